@@ -1,0 +1,34 @@
+// The move copies its source into its destination while powered, and rejects a number as
+// destination; the compare clears the rung state unless its operands are equal.
+#include <string>
+
+#include "elements/move.h"
+#include "text/number.h"
+#include "vm/vm_compiler.h"
+
+void ELEM_MOVE::vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const {
+  const std::string end = vmc.GenLabelOneShot("MOVE_End");
+  vmc.Comment(std::string(Marker()) + " " + dest + " = " + src);
+  if (IsNumber(dest)) {
+    vmc.CompileError("Move instruction: " + dest + " not a valid destination.");
+    return;
+  }
+  vmc.vmSkipIfBitSet(StateInOut);
+  vmc.vmGoto(end);
+  vmc.vmLoadR(src);
+  vmc.vmStoreR(dest);
+  vmc.vmLabel(end);
+}
+
+void ELEM_EQU::vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const {
+  const std::string end = vmc.GenLabelOneShot("EQU_End");
+  vmc.Comment(std::string(Marker()) + " " + op1 + " == " + op2);
+  vmc.vmSkipIfBitSet(StateInOut);
+  vmc.vmGoto(end);
+  vmc.vmLoadA(op1);
+  vmc.vmLoadB(op2);
+  vmc.vmSub("");
+  vmc.vmSkipIfFlagSet("EQ");
+  vmc.vmClearBit(StateInOut);
+  vmc.vmLabel(end);
+}

@@ -1,0 +1,88 @@
+// The timers count passes in their variable and compare the count with the period in cycles:
+// retentive keeps its count, on-delay restarts it when power goes, off-delay counts without power.
+#include <string>
+
+#include "driver/plc.h"
+#include "elements/timers.h"
+#include "vm/vm_compiler.h"
+
+int32_t ELEM_TIMER::Period() const {
+  const int32_t cycle = FOwner != nullptr ? FOwner->CycleTime() : 0;
+  if (cycle == 0) return 0;
+  // INT32_MIN / -1 cannot happen: the cycle time is a positive constant.
+  return delay / cycle;
+}
+
+void ELEM_TIMER::CommentLine(VM_COMPILER& vmc) const {
+  std::string text(Marker());
+  text.append(" ").append(name).append(" delay=").append(std::to_string(delay));
+  text.append(" period=").append(std::to_string(Period()));
+  vmc.Comment(text);
+}
+
+void ELEM_RTO::vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const {
+  const std::string elapsed = vmc.GenLabelOneShot("RTO_Elapsed");
+  const std::string end = vmc.GenLabelOneShot("RTO_End");
+  CommentLine(vmc);
+  vmc.vmLoadA(name);
+  vmc.vmLoadB(Period());
+  vmc.vmSub("", name + " - " + std::to_string(Period()));
+  vmc.vmSkipIfFlagSet("LEZ", "is elapsed ?");
+  vmc.vmGoto(elapsed, "yes");
+  vmc.vmSkipIfBitClear(StateInOut, "not elapsed");
+  vmc.vmIncTmr(name);
+  vmc.vmClearBit(StateInOut);
+  vmc.vmGoto(end);
+  vmc.vmLabel(elapsed);
+  vmc.vmSetBit(StateInOut, "elapsed, turn ON");
+  vmc.vmLabel(end);
+}
+
+void ELEM_TON::vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const {
+  const std::string restart = vmc.GenLabelOneShot("TON_Lbl");
+  const std::string end = vmc.GenLabelOneShot("TON_End");
+  CommentLine(vmc);
+  vmc.vmSkipIfBitSet(StateInOut);
+  vmc.vmGoto(restart);
+  vmc.vmLoadA(name);
+  vmc.vmLoadB(Period());
+  vmc.vmSub("");
+  vmc.vmSkipIfFlagSet("GE");
+  vmc.vmGoto(end);
+  vmc.vmInc(name);
+  vmc.vmClearBit(StateInOut);
+  vmc.vmGoto(end);
+  vmc.vmLabel(restart);
+  vmc.vmClear(name);
+  vmc.vmLabel(end);
+}
+
+void ELEM_TOF::vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const {
+  CommentLine(vmc);
+  const std::string antiglitch = "$" + name + "_antiglitch";
+  const std::string initialised = vmc.GenLabelOneShot("TOF_Lbl");
+  const std::string end = vmc.GenLabelOneShot("TOF_End");
+  vmc.AllocateBit(antiglitch);
+  vmc.Warning("replace antiGlitch with vmInitVar()");
+  // Give the count its initial value, the period, once.
+  vmc.vmSkipIfBitClear(antiglitch);
+  vmc.vmGoto(initialised);
+  vmc.vmLoadR(Period());
+  vmc.vmStoreR(name);
+  vmc.vmLabel(initialised);
+  vmc.vmSetBit(antiglitch);
+  // Power present: hold the count at zero and pass the power on.
+  vmc.vmSkipIfBitClear(StateInOut);
+  vmc.vmClear(name);
+  vmc.vmSkipIfBitClear(StateInOut);
+  vmc.vmGoto(end);
+  // Power absent: keep the rung powered until the count reaches the period.
+  vmc.vmLoadA(name);
+  vmc.vmLoadB(Period());
+  vmc.vmSub("");
+  vmc.vmSkipIfFlagSet("LE");
+  vmc.vmGoto(end);
+  vmc.vmInc(name);
+  vmc.vmSetBit(StateInOut);
+  vmc.vmLabel(end);
+}

@@ -1,0 +1,63 @@
+// Comment, open, short, contacts and coils: the elements every rung is made of.
+// Each is built from its trimmed 0.1 line; a malformed line throws a ParseError.
+#pragma once
+#include "elements/elem.h"
+
+class ELEM_COMMENT : public ELEM_LEAF {
+ public:
+  ELEM_COMMENT(PLC* owner, std::string_view line);
+  std::string_view Marker() const override;
+  void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
+  const std::string& Text() const { return comment; }
+
+ private:
+  std::string comment;
+};
+
+class ELEM_OPEN : public ELEM_LEAF {
+ public:
+  ELEM_OPEN(PLC* owner, std::string_view line);
+  std::string_view Marker() const override;
+  void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
+  void vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const override;
+};
+
+class ELEM_SHORT : public ELEM_LEAF {
+ public:
+  ELEM_SHORT(PLC* owner, std::string_view line);
+  std::string_view Marker() const override;
+  void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
+  void vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const override;
+};
+
+class ELEM_CONTACTS : public ELEM_LEAF {
+ public:
+  ELEM_CONTACTS(PLC* owner, std::string_view line);
+  std::string_view Marker() const override;
+  void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
+  void vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const override;
+  const std::string& Name() const { return name; }
+  bool Negated() const { return negated; }
+
+ private:
+  std::string name;
+  bool negated = false;
+};
+
+class ELEM_COIL : public ELEM_LEAF {
+ public:
+  ELEM_COIL(PLC* owner, std::string_view line);
+  std::string_view Marker() const override;
+  void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
+  void vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const override;
+  const std::string& Name() const { return name; }
+  bool Negated() const { return negated; }
+  bool SetOnly() const { return setOnly; }
+  bool ResetOnly() const { return resetOnly; }
+
+ private:
+  std::string name;
+  bool negated = false;
+  bool setOnly = false;
+  bool resetOnly = false;
+};

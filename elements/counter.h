@@ -1,0 +1,34 @@
+// The circular counter and the rising and falling one-shots: elements that remember the
+// rung's power of the previous pass in a one-shot bit.
+#pragma once
+#include "elements/elem.h"
+
+class ELEM_CTC : public ELEM_LEAF {
+ public:
+  ELEM_CTC(PLC* owner, std::string_view line);
+  std::string_view Marker() const override;
+  void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
+  void vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const override;
+  const std::string& Name() const { return name; }
+  int32_t Max() const { return max; }
+
+ private:
+  std::string name;
+  int32_t max = 0;
+};
+
+class ELEM_ONE_SHOT_RISING : public ELEM_LEAF {
+ public:
+  ELEM_ONE_SHOT_RISING(PLC* owner, std::string_view line);
+  std::string_view Marker() const override;
+  void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
+  void vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const override;
+};
+
+class ELEM_ONE_SHOT_FALLING : public ELEM_LEAF {
+ public:
+  ELEM_ONE_SHOT_FALLING(PLC* owner, std::string_view line);
+  std::string_view Marker() const override;
+  void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
+  void vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const override;
+};

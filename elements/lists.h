@@ -1,0 +1,39 @@
+// The program, its rungs, the nested series and parallel sub-circuits, and the target list.
+// A series or parallel block reads and compiles exactly as a rung; only its marker differs.
+#pragma once
+#include "elements/elem.h"
+
+class ELEM_PROGRAM : public ELEM_LIST {
+ public:
+  explicit ELEM_PROGRAM(PLC* owner) : ELEM_LIST(owner) {}
+  std::string_view Marker() const override;
+  void LoadFromTextStream(LineReader& sr, int32_t& LineCounter) override;
+  void vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const override;
+};
+
+class ELEM_RUNG : public ELEM_LIST {
+ public:
+  ELEM_RUNG() = default;
+  explicit ELEM_RUNG(PLC* owner) : ELEM_LIST(owner) {}
+  std::string_view Marker() const override;
+  void LoadFromTextStream(LineReader& sr, int32_t& LineCounter) override;
+  void vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const override;
+};
+
+class ELEM_SERIES : public ELEM_RUNG {
+ public:
+  explicit ELEM_SERIES(PLC* owner) : ELEM_RUNG(owner) {}
+  std::string_view Marker() const override;
+};
+
+class ELEM_PARALLEL : public ELEM_RUNG {
+ public:
+  explicit ELEM_PARALLEL(PLC* owner) : ELEM_RUNG(owner) {}
+  std::string_view Marker() const override;
+};
+
+class ELEM_TARGET_LIST : public ELEM_LIST {
+ public:
+  explicit ELEM_TARGET_LIST(PLC* owner) : ELEM_LIST(owner) {}
+  std::string_view Marker() const override;
+};

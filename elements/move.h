@@ -1,0 +1,32 @@
+// Move of a value into a variable, and the equality compare of two operands.
+// Operands are printed as written, whether names or numbers.
+#pragma once
+#include "elements/elem.h"
+
+class ELEM_MOVE : public ELEM_LEAF {
+ public:
+  ELEM_MOVE(PLC* owner, std::string_view line);
+  std::string_view Marker() const override;
+  void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
+  void vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const override;
+  const std::string& Src() const { return src; }
+  const std::string& Dest() const { return dest; }
+
+ private:
+  std::string src;
+  std::string dest;
+};
+
+class ELEM_EQU : public ELEM_LEAF {
+ public:
+  ELEM_EQU(PLC* owner, std::string_view line);
+  std::string_view Marker() const override;
+  void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
+  void vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const override;
+  const std::string& Op1() const { return op1; }
+  const std::string& Op2() const { return op2; }
+
+ private:
+  std::string op1;
+  std::string op2;
+};

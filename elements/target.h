@@ -1,0 +1,66 @@
+// The target description (chip, cycle, crystal, baud, output path) and its I/O list, whose
+// entries tie ladder names to port bits.
+#pragma once
+#include "elements/elem.h"
+
+class ELEM_IO_LIST : public ELEM_LIST {
+ public:
+  explicit ELEM_IO_LIST(PLC* owner) : ELEM_LIST(owner) {}
+  std::string_view Marker() const override;
+  void LoadFromTextStream(LineReader& sr, int32_t& LineCounter) override;
+  void vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const override;
+  // Reads one "name at pin" line of the old I/O list and appends its entry.
+  void OldFormat0_1_IO(std::string_view str);
+};
+
+class ELEM_TARGET : public ELEM {
+ public:
+  explicit ELEM_TARGET(PLC* owner);
+  std::string_view Marker() const override;
+  void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
+  void LoadFromTextStream(LineReader& sr, int32_t& LineCounter) override;
+  void vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const override;
+
+  std::string micro;
+  int32_t cycleTime = 0;
+  int32_t mcuClock = 0;
+  int32_t baudRate = 0;
+  std::string compiled;
+  std::unique_ptr<ELEM_IO_LIST> io_list;
+};
+
+class ELEM_IO : public ELEM {
+ public:
+  ELEM_IO() = default;
+  ELEM_IO(PLC* owner, std::string_view line);
+  std::string_view Marker() const override;
+  void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
+  void vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const override;
+
+  std::string name;
+  std::string port;
+  int32_t size = 0;
+  int32_t pin = 0;
+  int32_t bit = 0;
+};
+
+class ELEM_IO_INPUT : public ELEM_IO {
+ public:
+  ELEM_IO_INPUT() = default;
+  ELEM_IO_INPUT(PLC* owner, std::string_view line) : ELEM_IO(owner, line) {}
+  std::string_view Marker() const override;
+};
+
+class ELEM_IO_OUTPUT : public ELEM_IO {
+ public:
+  ELEM_IO_OUTPUT() = default;
+  ELEM_IO_OUTPUT(PLC* owner, std::string_view line) : ELEM_IO(owner, line) {}
+  std::string_view Marker() const override;
+};
+
+class ELEM_IO_RELAY : public ELEM_IO {
+ public:
+  ELEM_IO_RELAY() = default;
+  ELEM_IO_RELAY(PLC* owner, std::string_view line) : ELEM_IO(owner, line) {}
+  std::string_view Marker() const override;
+};

@@ -1,0 +1,41 @@
+// The timers: a named count variable and a delay, whose period in cycles is the delay
+// divided by the project's cycle time.
+#pragma once
+#include "elements/elem.h"
+
+class ELEM_TIMER : public ELEM_LEAF {
+ public:
+  ELEM_TIMER() = default;
+  ELEM_TIMER(PLC* owner, std::string_view line);
+  std::string_view Marker() const override;
+  void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
+  int32_t Period() const;
+
+  std::string name;
+  int32_t delay = 0;
+
+ protected:
+  // The comment line every timer opens with: marker, name, delay and period.
+  void CommentLine(VM_COMPILER& vmc) const;
+};
+
+class ELEM_RTO : public ELEM_TIMER {
+ public:
+  ELEM_RTO(PLC* owner, std::string_view line) : ELEM_TIMER(owner, line) {}
+  std::string_view Marker() const override;
+  void vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const override;
+};
+
+class ELEM_TON : public ELEM_TIMER {
+ public:
+  ELEM_TON(PLC* owner, std::string_view line) : ELEM_TIMER(owner, line) {}
+  std::string_view Marker() const override;
+  void vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const override;
+};
+
+class ELEM_TOF : public ELEM_TIMER {
+ public:
+  ELEM_TOF(PLC* owner, std::string_view line) : ELEM_TIMER(owner, line) {}
+  std::string_view Marker() const override;
+  void vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const override;
+};

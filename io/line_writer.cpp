@@ -1,0 +1,41 @@
+#include "io/line_writer.h"
+
+#include <cerrno>
+#include <charconv>
+#include <unistd.h>
+
+bool FdSink::Write(std::string_view bytes) {
+  if (error_ != 0) return false;
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      error_ = errno;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
+LineWriter& LineWriter::PutInt(int32_t value) {
+  char digits[16];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  return Put(std::string_view(digits, static_cast<size_t>(result.ptr - digits)));
+}
+
+LineWriter& LineWriter::PutHex(uint32_t value, int minDigits) {
+  char digits[16];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value, 16);
+  const int count = static_cast<int>(result.ptr - digits);
+  for (int i = count; i < minDigits; ++i) Put('0');
+  return Put(std::string_view(digits, static_cast<size_t>(count)));
+}
+
+bool LineWriter::Flush() {
+  if (!buffer_.empty()) {
+    if (ok_ && !sink_.Write(buffer_)) ok_ = false;
+    buffer_.clear();
+  }
+  return ok_;
+}

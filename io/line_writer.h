@@ -1,0 +1,75 @@
+// The one line writer: buffered text output to a sink, each line ended by the writer's line
+// end. The console, the 2.0 program files and the tests' in-memory captures all use it.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Where buffered bytes go. Write returns false when the bytes could not be stored.
+class OutputSink {
+ public:
+  virtual ~OutputSink() = default;
+  virtual bool Write(std::string_view bytes) = 0;
+};
+
+// Collects everything in memory (tests, the fuzzer).
+class StringSink : public OutputSink {
+ public:
+  bool Write(std::string_view bytes) override {
+    text.append(bytes);
+    return true;
+  }
+  std::string text;
+};
+
+// Writes to an open file descriptor, retrying short writes. Remembers the first error.
+class FdSink : public OutputSink {
+ public:
+  explicit FdSink(int fd) : fd_(fd) {}
+  bool Write(std::string_view bytes) override;
+  int error() const { return error_; }
+
+ private:
+  int fd_;
+  int error_ = 0;
+};
+
+class LineWriter {
+ public:
+  static constexpr std::string_view kCrLf = "\r\n";
+
+  explicit LineWriter(OutputSink& sink, std::string_view lineEnd = kCrLf)
+      : sink_(sink), lineEnd_(lineEnd) {
+    buffer_.reserve(kFlushSize + 4096);
+  }
+  ~LineWriter() { Flush(); }
+  LineWriter(const LineWriter&) = delete;
+  LineWriter& operator=(const LineWriter&) = delete;
+
+  // Text without a line end; the next output continues the same line.
+  LineWriter& Put(std::string_view text) {
+    buffer_.append(text);
+    if (buffer_.size() >= kFlushSize) Flush();
+    return *this;
+  }
+  LineWriter& Put(char c) {
+    buffer_.push_back(c);
+    return *this;
+  }
+  LineWriter& PutInt(int32_t value);
+  // Lower-case hexadecimal of the value's 32-bit pattern, zero-filled to `minDigits`.
+  LineWriter& PutHex(uint32_t value, int minDigits = 1);
+  LineWriter& EndLine() { return Put(lineEnd_); }
+  LineWriter& Line(std::string_view text) { return Put(text).EndLine(); }
+
+  // Hands the buffered bytes to the sink; false once any write has failed.
+  bool Flush();
+  bool ok() const { return ok_; }
+
+ private:
+  static constexpr size_t kFlushSize = 1 << 18;
+  OutputSink& sink_;
+  std::string_view lineEnd_;
+  std::string buffer_;
+  bool ok_ = true;
+};

@@ -1,0 +1,92 @@
+// Element constructors: each takes its fields from the tokens of its trimmed 0.1 line and
+// throws a ParseError when the line has too few tokens or a number breaks the number rule.
+#include <string>
+
+#include "elements/contacts.h"
+#include "elements/counter.h"
+#include "elements/move.h"
+#include "elements/timers.h"
+#include "reader/parse_error.h"
+#include "reader/tokens.h"
+#include "text/number.h"
+
+LineTokens SplitTokens(std::string_view line, size_t wanted) {
+  LineTokens result;
+  if (wanted > LineTokens::kMax) wanted = LineTokens::kMax;
+  size_t start = 0;
+  while (result.count < wanted) {
+    const size_t blank = line.find(' ', start);
+    const size_t end = blank == std::string_view::npos ? line.size() : blank;
+    result.token[result.count++] = line.substr(start, end - start);
+    if (blank == std::string_view::npos) break;
+    start = blank + 1;
+  }
+  return result;
+}
+
+bool FlagToken(std::string_view token, std::string_view word) {
+  return token.find('1') != std::string_view::npos || token.find(word) != std::string_view::npos;
+}
+
+namespace {
+
+LineTokens RequireTokens(std::string_view line, size_t needed) {
+  LineTokens tokens = SplitTokens(line, needed);
+  if (tokens.count < needed) {
+    throw ParseError("expected " + std::to_string(needed) + " tokens");
+  }
+  return tokens;
+}
+
+int32_t NumberToken(std::string_view token) {
+  const std::optional<int32_t> value = ParseNumber(token);
+  if (!value) throw ParseError("not a 32-bit decimal number: " + std::string(token));
+  return *value;
+}
+
+}  // namespace
+
+ELEM_COMMENT::ELEM_COMMENT(PLC* owner, std::string_view line) : ELEM_LEAF(owner), comment(line) {}
+
+ELEM_OPEN::ELEM_OPEN(PLC* owner, std::string_view) : ELEM_LEAF(owner) {}
+ELEM_SHORT::ELEM_SHORT(PLC* owner, std::string_view) : ELEM_LEAF(owner) {}
+ELEM_ONE_SHOT_RISING::ELEM_ONE_SHOT_RISING(PLC* owner, std::string_view) : ELEM_LEAF(owner) {}
+ELEM_ONE_SHOT_FALLING::ELEM_ONE_SHOT_FALLING(PLC* owner, std::string_view) : ELEM_LEAF(owner) {}
+
+ELEM_CONTACTS::ELEM_CONTACTS(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
+  const LineTokens t = RequireTokens(line, 3);
+  name = t.token[1];
+  negated = FlagToken(t.token[2], "negated");
+}
+
+ELEM_COIL::ELEM_COIL(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
+  const LineTokens t = RequireTokens(line, 5);
+  name = t.token[1];
+  negated = FlagToken(t.token[2], "negated");
+  setOnly = FlagToken(t.token[3], "setOnly");
+  resetOnly = FlagToken(t.token[4], "resetOnly");
+}
+
+ELEM_TIMER::ELEM_TIMER(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
+  const LineTokens t = RequireTokens(line, 3);
+  name = t.token[1];
+  delay = NumberToken(t.token[2]);
+}
+
+ELEM_CTC::ELEM_CTC(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
+  const LineTokens t = RequireTokens(line, 3);
+  name = t.token[1];
+  max = NumberToken(t.token[2]);
+}
+
+ELEM_MOVE::ELEM_MOVE(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
+  const LineTokens t = RequireTokens(line, 3);
+  dest = t.token[1];
+  src = t.token[2];
+}
+
+ELEM_EQU::ELEM_EQU(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
+  const LineTokens t = RequireTokens(line, 3);
+  op1 = t.token[1];
+  op2 = t.token[2];
+}

@@ -1,0 +1,18 @@
+// Splitting of an element line at single blanks: two blanks in a row give an empty token,
+// and a tab stays inside its token. Only the first tokens a kind reads are cut out.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+struct LineTokens {
+  static constexpr size_t kMax = 5;
+  std::array<std::string_view, kMax> token{};
+  size_t count = 0;  // tokens found, at most kMax
+};
+
+// Splits `line` into its first `wanted` (at most LineTokens::kMax) tokens.
+LineTokens SplitTokens(std::string_view line, size_t wanted);
+
+// The flag rule: true when the token holds a "1" or the flag's own word.
+bool FlagToken(std::string_view token, std::string_view word);

@@ -1,0 +1,13 @@
+// Locale-independent case mapping of bit names: the Unicode simple uppercase mapping.
+// Names compare equal when their case keys are equal; the key is what the bit index stores.
+#pragma once
+#include <string>
+#include <string_view>
+
+// Simple uppercase mapping of one code point; code points without a mapping map to themselves.
+char32_t SimpleUppercase(char32_t cp);
+
+// Appends to `out` the lookup key of a bit name: every code point replaced by its simple
+// uppercase mapping, re-encoded as UTF-8. Bytes that are not valid UTF-8 are copied unchanged
+// (so the function is total). ASCII-only text takes a plain byte loop and never reads the table.
+void AppendCaseKey(std::string_view name, std::string& out);

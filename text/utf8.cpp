@@ -1,0 +1,86 @@
+#include "text/utf8.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// Allowed range of the second byte after a given lead byte; later bytes are 80..BF.
+struct LeadInfo {
+  size_t length;
+  unsigned char secondLow;
+  unsigned char secondHigh;
+};
+
+LeadInfo InfoForLead(unsigned char lead) {
+  if (lead < 0x80) return {1, 0, 0};
+  if (lead >= 0xC2 && lead <= 0xDF) return {2, 0x80, 0xBF};
+  if (lead == 0xE0) return {3, 0xA0, 0xBF};
+  if (lead == 0xED) return {3, 0x80, 0x9F};
+  if (lead >= 0xE1 && lead <= 0xEF) return {3, 0x80, 0xBF};
+  if (lead == 0xF0) return {4, 0x90, 0xBF};
+  if (lead >= 0xF1 && lead <= 0xF3) return {4, 0x80, 0xBF};
+  if (lead == 0xF4) return {4, 0x80, 0x8F};
+  return {0, 0, 0};
+}
+
+bool AllAscii8(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return (word & 0x8080808080808080ull) == 0;
+}
+
+}  // namespace
+
+size_t ValidSequenceLength(std::string_view text, size_t pos, size_t& invalidLength) {
+  const auto byteAt = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const LeadInfo info = InfoForLead(byteAt(pos));
+  if (info.length == 0) {
+    invalidLength = 1;
+    return 0;
+  }
+  for (size_t k = 1; k < info.length; ++k) {
+    const unsigned char low = k == 1 ? info.secondLow : 0x80;
+    const unsigned char high = k == 1 ? info.secondHigh : 0xBF;
+    if (pos + k >= text.size() || byteAt(pos + k) < low || byteAt(pos + k) > high) {
+      invalidLength = k;
+      return 0;
+    }
+  }
+  return info.length;
+}
+
+bool IsValidUtf8(std::string_view text) {
+  size_t pos = 0;
+  while (pos < text.size()) {
+    if (pos + 8 <= text.size() && AllAscii8(text.data() + pos)) {
+      pos += 8;
+      continue;
+    }
+    size_t invalid = 0;
+    const size_t length = ValidSequenceLength(text, pos, invalid);
+    if (length == 0) return false;
+    pos += length;
+  }
+  return true;
+}
+
+void AppendRepairedUtf8(std::string_view text, std::string& out) {
+  size_t pos = 0;
+  size_t validStart = 0;
+  while (pos < text.size()) {
+    size_t invalid = 0;
+    const size_t length = ValidSequenceLength(text, pos, invalid);
+    if (length != 0) {
+      pos += length;
+      continue;
+    }
+    out.append(text.substr(validStart, pos - validStart));
+    out.append(kReplacement);
+    pos += invalid;
+    validStart = pos;
+  }
+  out.append(text.substr(validStart));
+}

@@ -1,0 +1,76 @@
+// The emitter: instruction lines "mnemonic operand ; comment", labels that stay open for the
+// next line, comment lines and diagnostics.
+#include <algorithm>
+#include <cstdint>
+
+#include "io/line_writer.h"
+#include "vm/vm_compiler.h"
+
+namespace {
+constexpr std::string_view kCommentMargin = "                            ; ";  // 28 blanks
+}
+
+void VM_COMPILER::EndInstruction(std::string_view comment) {
+  out_.Put(" ; ").Put(comment).EndLine();
+}
+
+void VM_COMPILER::EmitBitOp(std::string_view mnemonic, std::string_view bitName,
+                            std::string_view comment) {
+  out_.Put(mnemonic).Put(' ').Put(BitAssemblyName(bitName));
+  EndInstruction(comment);
+}
+
+void VM_COMPILER::EmitTextOp(std::string_view mnemonic, std::string_view operand,
+                             std::string_view comment) {
+  out_.Put(mnemonic).Put(' ').Put(operand);
+  EndInstruction(comment);
+}
+
+void VM_COMPILER::EmitIntOp(std::string_view mnemonic, int32_t operand, std::string_view comment) {
+  out_.Put(mnemonic).Put(' ').PutInt(operand);
+  EndInstruction(comment);
+}
+
+void VM_COMPILER::vmSetBit(std::string_view b, std::string_view c) { EmitBitOp("vmSetBit", b, c); }
+void VM_COMPILER::vmClearBit(std::string_view b, std::string_view c) { EmitBitOp("vmClearBit", b, c); }
+void VM_COMPILER::vmGetBit(std::string_view b, std::string_view c) { EmitBitOp("vmGetBit", b, c); }
+void VM_COMPILER::vmPutBit(std::string_view b, std::string_view c) { EmitBitOp("vmPutBit", b, c); }
+void VM_COMPILER::vmSkipIfBitSet(std::string_view b, std::string_view c) {
+  EmitBitOp("vmSkipIfBitSet", b, c);
+}
+void VM_COMPILER::vmSkipIfBitClear(std::string_view b, std::string_view c) {
+  EmitBitOp("vmSkipIfBitClear", b, c);
+}
+
+void VM_COMPILER::vmClear(std::string_view v, std::string_view c) { EmitTextOp("vmClear", v, c); }
+void VM_COMPILER::vmLoadA(std::string_view v, std::string_view c) { EmitTextOp("vmLoadA", v, c); }
+void VM_COMPILER::vmLoadA(int32_t v, std::string_view c) { EmitIntOp("vmLoadA", v, c); }
+void VM_COMPILER::vmLoadB(std::string_view v, std::string_view c) { EmitTextOp("vmLoadB", v, c); }
+void VM_COMPILER::vmLoadB(int32_t v, std::string_view c) { EmitIntOp("vmLoadB", v, c); }
+void VM_COMPILER::vmLoadR(std::string_view v, std::string_view c) { EmitTextOp("vmLoadR", v, c); }
+void VM_COMPILER::vmLoadR(int32_t v, std::string_view c) { EmitIntOp("vmLoadR", v, c); }
+void VM_COMPILER::vmStoreR(std::string_view v, std::string_view c) { EmitTextOp("vmStoreR", v, c); }
+void VM_COMPILER::vmSub(std::string_view v, std::string_view c) { EmitTextOp("vmSub", v, c); }
+void VM_COMPILER::vmSkipIfFlagSet(std::string_view f, std::string_view c) {
+  EmitTextOp("vmSkipIfFlagSet", f, c);
+}
+void VM_COMPILER::vmGoto(std::string_view l, std::string_view c) { EmitTextOp("vmGoto", l, c); }
+void VM_COMPILER::vmInc(std::string_view v, std::string_view c) { EmitTextOp("vmInc", v, c); }
+void VM_COMPILER::vmIncTmr(std::string_view v, std::string_view c) { EmitTextOp("vmIncTmr", v, c); }
+
+void VM_COMPILER::vmLabel(std::string_view label) { out_.Put(label).Put(": "); }
+
+void VM_COMPILER::vmInitVar(std::string_view, int32_t, std::string_view) {
+  Comment("This code will be called once PLC run");
+}
+
+void VM_COMPILER::Comment(std::string_view msg) { out_.Put(kCommentMargin).Put(msg).EndLine(); }
+
+void VM_COMPILER::Oops(std::string_view msg) { out_.Put("Oops : ").Put(msg).EndLine(); }
+
+void VM_COMPILER::CompileError(std::string_view msg) { out_.Put("*ERROR* ").Put(msg).EndLine(); }
+
+void VM_COMPILER::Indent(int32_t count) {
+  const int64_t sum = static_cast<int64_t>(indentCount) + count;
+  indentCount = sum < 0 ? 0 : static_cast<int32_t>(std::min<int64_t>(sum, INT32_MAX));
+}
