@@ -2,8 +2,9 @@
 # Times korvane-compile on generated programs of about 100k and 1M lines, against a floor of
 # plain `cat` moving the same bytes, and checks the time, memory and linearity targets.
 # Usage: bench/run_bench.sh BUILD_DIR   (run by `make bench`)
-#   BENCH_RUNS=n   timed runs per size, at least 5 (default 5)
-#   BENCH_KEEP=1   keep the listings and written files under BUILD_DIR/bench
+#   BENCH_RUNS=n            timed runs per size, at least 5 (default 7)
+#   BENCH_BUDGET_SECONDS=s  time allowed for the timed runs of one size (default 360)
+#   BENCH_KEEP=1            keep the listings and written files under BUILD_DIR/bench
 # Exit status: 0 when every target is met, 1 when one is missed or a run went wrong.
 set -euo pipefail
 export LC_ALL=C
@@ -18,11 +19,11 @@ tool=$build/korvane-compile
 gen=$build/korvane-genprog
 [[ -x $tool ]] || die "missing $tool (build first)"
 [[ -x $gen ]] || die "missing $gen (build first)"
-runs=${BENCH_RUNS:-5}
+runs=${BENCH_RUNS:-7}
 if ! [[ $runs =~ ^[0-9]+$ ]] || (( runs < 5 )); then die "BENCH_RUNS must be a number >= 5"; fi
-# A single run slower than this means something is badly non-linear; more runs would only
-# stretch `make bench` past its time budget, so the size is then timed once.
-max_run_us=$(( ${BENCH_MAX_RUN_SECONDS:-60} * 1000000 ))
+# A tool slow enough to blow this budget gets fewer runs, so `make bench` stays bounded;
+# fewer than 5 runs is reported and counted as a miss.
+budget_us=$(( ${BENCH_BUDGET_SECONDS:-360} * 1000000 ))
 
 scratch=$build/bench
 mkdir -p "$scratch"
@@ -58,7 +59,7 @@ timed() {
   local report
   report=$("$measure" "$@") || true
   [[ $report =~ wall_us=([0-9]+)\ maxrss_kib=([0-9]+)\ status=([0-9]+) ]] \
-    || die "measure gave no report for: ${*:2}"
+    || fail "measure gave no report for: ${*:2}"
   run_us=${BASH_REMATCH[1]} run_kib=${BASH_REMATCH[2]} run_status=${BASH_REMATCH[3]}
 }
 
@@ -99,10 +100,14 @@ bench_size() {
   echo "== $label: blink.ld $(lines_of "$program") lines, $in_bytes bytes ($(fmt_mib "$in_bytes"))"
   echo "   ${summary#genprog: }"
 
-  # Warm-up run: fills the page cache and gives the bytes the floor has to move.
+  # Warm-up run: fills the page cache and gives the bytes the floor has to move. What the
+  # tool says on standard error is kept aside; its first line is shown once.
   cd "$dir/run"
-  timed "$listing" "$tool"
+  timed "$listing" "$tool" 2> "$dir/stderr.txt"
   local warm_us=$run_us
+  if [[ -s $dir/stderr.txt ]]; then
+    echo "   stderr  $(lines_of "$dir/stderr.txt") line(s), first: $(head -n1 "$dir/stderr.txt")"
+  fi
   (( run_status == 0 )) || fail "korvane-compile exited with $run_status"
   check_listing "$listing" "$rungs" || fail "the generated program did not load completely"
   cp "$listing" "$dir/floor/saved.listing"
@@ -112,11 +117,14 @@ bench_size() {
   ld2_bytes=$(size_of "$dir/run/blink.ld2")
   test_bytes=$(size_of "$dir/run/Test.ld")
 
-  local n=$runs
-  if (( warm_us > max_run_us )); then
-    n=1
-    echo "   warm-up took $(fmt_s "$warm_us"): timing this size once only (REDUCED, counted as a miss)"
-    failures=$(( failures + 1 ))
+  local n=$runs affordable=$(( budget_us / (warm_us + 1) ))
+  if (( affordable < n )); then
+    n=$(( affordable > 0 ? affordable : 1 ))
+    echo "   warm-up took $(fmt_s "$warm_us"): only $n timed run(s) fit the time budget"
+    if (( n < 5 )); then
+      echo "   fewer than 5 runs (counted as a miss)"
+      failures=$(( failures + 1 ))
+    fi
   fi
 
   # Floor: read the input once, write the listing to standard output and the 2.0 file twice.
@@ -125,7 +133,7 @@ bench_size() {
   local tool_us=() floor_us=() peak_kib=0 i
   for (( i = 0; i < n; i++ )); do
     cd "$dir/run"
-    timed "$listing" "$tool"
+    timed "$listing" "$tool" 2>> "$dir/stderr.txt"
     (( run_status == 0 )) || fail "korvane-compile exited with $run_status"
     [[ $(size_of "$listing") == "$out_bytes" ]] || fail "the listing size changed between runs"
     tool_us+=("$run_us")

@@ -78,7 +78,8 @@ if [ -f "$case_dir/setup.sh" ]; then
     fi
 fi
 
-# Remember which outputs the setup made, so only files the run creates count.
+# Remember what the setup left, so only files the run creates count.
+before_run=$(cd "$run_dir" && ls -A | LC_ALL=C sort)
 declare -A made_by_setup=()
 for output in blink.ld2 Test.ld; do
     if [ -e "$run_dir/$output" ]; then
@@ -90,7 +91,7 @@ runner=()
 if command -v timeout >/dev/null 2>&1; then
     runner=(timeout 300)
 fi
-(cd "$run_dir" && "${runner[@]}" "$binary" </dev/null >"$out_dir/stdout" 2>"$out_dir/stderr")
+(cd "$run_dir" && ${runner[@]+"${runner[@]}"} "$binary" </dev/null >"$out_dir/stdout" 2>"$out_dir/stderr")
 rc=$?
 
 compare_file "standard output" "$case_dir/expected.out" "$out_dir/stdout"
@@ -116,6 +117,14 @@ for output in blink.ld2 Test.ld; do
         fail "$output was created but no file was expected"
     fi
 done
+
+# The run may add blink.ld2 and Test.ld and nothing else (no temporaries left behind).
+after_run=$(cd "$run_dir" && ls -A | LC_ALL=C sort)
+extra=$(comm -13 <(printf '%s\n' "$before_run" blink.ld2 Test.ld | LC_ALL=C sort -u) \
+                 <(printf '%s\n' "$after_run"))
+if [ -n "$extra" ]; then
+    fail "unexpected files left in the working directory: $(echo $extra)"
+fi
 
 if [ -f "$case_dir/check.sh" ]; then
     if ! (cd "$run_dir" && bash "$case_dir/check.sh"); then
