@@ -5,18 +5,8 @@
 #include "elements/contacts.h"
 #include "vm/vm_compiler.h"
 
-namespace {
-
-void MarkerComment(VM_COMPILER& vmc, std::string_view marker, std::string_view name) {
-  std::string text(marker);
-  text.append(" ").append(name);
-  vmc.Comment(text);
-}
-
-}  // namespace
-
 void ELEM_CONTACTS::vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const {
-  MarkerComment(vmc, Marker(), name);
+  vmc.Comment({Marker(), " ", name});
   vmc.AllocateBit(name);
   if (negated) {
     vmc.vmSkipIfBitClear(name);
@@ -27,7 +17,7 @@ void ELEM_CONTACTS::vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) co
 }
 
 void ELEM_COIL::vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const {
-  MarkerComment(vmc, Marker(), name);
+  vmc.Comment({Marker(), " ", name});
   vmc.AllocateBit(name);
   if (negated) {
     vmc.vmClearBit("$Bit", "set $Bit used by GetBit/PutBit");

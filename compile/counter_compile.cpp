@@ -6,7 +6,7 @@
 #include "vm/vm_compiler.h"
 
 void ELEM_CTC::vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const {
-  vmc.Comment(std::string(Marker()) + " " + name);
+  vmc.Comment({Marker(), " ", name});
   const std::string end = vmc.GenLabelOneShot("CTC_End");
   const std::string previous = vmc.AllocateBitOneShot(name);
   // Count only when power is present now and was absent on the pass before.
@@ -27,7 +27,7 @@ void ELEM_CTC::vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const {
 
 void ELEM_ONE_SHOT_RISING::vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const {
   const std::string previous = vmc.AllocateBitOneShot("StoreOSR");
-  vmc.Comment(std::string(Marker()) + " " + previous);
+  vmc.Comment({Marker(), " ", previous});
   vmc.vmGetBit(StateInOut);
   vmc.vmSkipIfBitClear(previous);
   vmc.vmClearBit(StateInOut);
@@ -38,7 +38,7 @@ void ELEM_ONE_SHOT_FALLING::vmCompile2(VM_COMPILER& vmc, std::string_view StateI
   const std::string previous = vmc.AllocateBitOneShot("StoreOSF");
   const std::string powered = vmc.GenLabelOneShot("OSF_Lbl");
   const std::string end = vmc.GenLabelOneShot("OSF_End");
-  vmc.Comment(std::string(Marker()) + " " + previous);
+  vmc.Comment({Marker(), " ", previous});
   vmc.vmGetBit(StateInOut);
   vmc.vmSkipIfBitClear(StateInOut);
   vmc.vmGoto(powered);

@@ -8,7 +8,7 @@
 
 void ELEM_MOVE::vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const {
   const std::string end = vmc.GenLabelOneShot("MOVE_End");
-  vmc.Comment(std::string(Marker()) + " " + dest + " = " + src);
+  vmc.Comment({Marker(), " ", dest, " = ", src});
   if (IsNumber(dest)) {
     vmc.CompileError("Move instruction: " + dest + " not a valid destination.");
     return;
@@ -22,7 +22,7 @@ void ELEM_MOVE::vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const 
 
 void ELEM_EQU::vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const {
   const std::string end = vmc.GenLabelOneShot("EQU_End");
-  vmc.Comment(std::string(Marker()) + " " + op1 + " == " + op2);
+  vmc.Comment({Marker(), " ", op1, " == ", op2});
   vmc.vmSkipIfBitSet(StateInOut);
   vmc.vmGoto(end);
   vmc.vmLoadA(op1);

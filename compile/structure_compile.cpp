@@ -11,7 +11,7 @@ constexpr std::string_view kRungTop = "$rung_top";
 }
 
 void ELEM_TARGET::vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const {
-  vmc.Comment("Target : " + micro);
+  vmc.Comment({"Target : ", micro});
   io_list->vmCompile2(vmc, StateInOut);
 }
 
@@ -21,7 +21,7 @@ void ELEM_IO_LIST::vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) con
 
 void ELEM_IO::vmCompile2(VM_COMPILER& vmc, std::string_view) const {
   std::string address = port + ":#" + std::to_string(bit);
-  vmc.Comment(name + " = " + address);
+  vmc.Comment({name, " = ", address});
   vmc.AddBitInfo(name, address);
 }
 

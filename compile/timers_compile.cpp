@@ -14,10 +14,9 @@ int32_t ELEM_TIMER::Period() const {
 }
 
 void ELEM_TIMER::CommentLine(VM_COMPILER& vmc) const {
-  std::string text(Marker());
-  text.append(" ").append(name).append(" delay=").append(std::to_string(delay));
-  text.append(" period=").append(std::to_string(Period()));
-  vmc.Comment(text);
+  const std::string delayText = std::to_string(delay);
+  const std::string periodText = std::to_string(Period());
+  vmc.Comment({Marker(), " ", name, " delay=", delayText, " period=", periodText});
 }
 
 void ELEM_RTO::vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const {

@@ -32,10 +32,21 @@ LineWriter& LineWriter::PutHex(uint32_t value, int minDigits) {
   return Put(std::string_view(digits, static_cast<size_t>(count)));
 }
 
+LineWriter& LineWriter::PutLarge(std::string_view text) {
+  Flush();
+  if (text.size() >= kCapacity) {
+    if (ok_ && !sink_.Write(text)) ok_ = false;
+    return *this;
+  }
+  std::memcpy(buffer_.get(), text.data(), text.size());
+  used_ = text.size();
+  return *this;
+}
+
 bool LineWriter::Flush() {
-  if (!buffer_.empty()) {
-    if (ok_ && !sink_.Write(buffer_)) ok_ = false;
-    buffer_.clear();
+  if (used_ != 0) {
+    if (ok_ && !sink_.Write(std::string_view(buffer_.get(), used_))) ok_ = false;
+    used_ = 0;
   }
   return ok_;
 }

@@ -2,6 +2,8 @@
 // end. The console, the 2.0 program files and the tests' in-memory captures all use it.
 #pragma once
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -39,21 +41,21 @@ class LineWriter {
   static constexpr std::string_view kCrLf = "\r\n";
 
   explicit LineWriter(OutputSink& sink, std::string_view lineEnd = kCrLf)
-      : sink_(sink), lineEnd_(lineEnd) {
-    buffer_.reserve(kFlushSize + 4096);
-  }
+      : sink_(sink), lineEnd_(lineEnd), buffer_(new char[kCapacity]) {}
   ~LineWriter() { Flush(); }
   LineWriter(const LineWriter&) = delete;
   LineWriter& operator=(const LineWriter&) = delete;
 
   // Text without a line end; the next output continues the same line.
   LineWriter& Put(std::string_view text) {
-    buffer_.append(text);
-    if (buffer_.size() >= kFlushSize) Flush();
+    if (text.size() > kCapacity - used_) return PutLarge(text);
+    std::memcpy(buffer_.get() + used_, text.data(), text.size());
+    used_ += text.size();
     return *this;
   }
   LineWriter& Put(char c) {
-    buffer_.push_back(c);
+    if (used_ == kCapacity) Flush();
+    buffer_[used_++] = c;
     return *this;
   }
   LineWriter& PutInt(int32_t value);
@@ -67,9 +69,13 @@ class LineWriter {
   bool ok() const { return ok_; }
 
  private:
-  static constexpr size_t kFlushSize = 1 << 18;
+  static constexpr size_t kCapacity = size_t{1} << 18;
+  // Text that does not fit what is left of the buffer.
+  LineWriter& PutLarge(std::string_view text);
+
   OutputSink& sink_;
   std::string_view lineEnd_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  size_t used_ = 0;
   bool ok_ = true;
 };

@@ -1,5 +1,6 @@
 // The loader: reads the 0.1 file, runs the top-level line loop under the one handler that
 // catches every reading failure, and writes the side copy Test.ld afterwards.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -21,10 +22,15 @@ std::string ReadWholeFile(const std::string& path) {
   if (fd < 0) throw SourceUnreadable(std::strerror(errno));
   std::string content;
   struct stat info {};
-  if (::fstat(fd, &info) == 0 && info.st_size > 0) content.reserve(static_cast<size_t>(info.st_size));
-  char chunk[1 << 16];
+  size_t expected = 0;
+  if (::fstat(fd, &info) == 0 && info.st_size > 0) expected = static_cast<size_t>(info.st_size);
+  // Read straight into the string; files that grow or report no size simply take more rounds.
+  size_t used = 0;
   for (;;) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (content.size() - used < (1 << 16)) {
+      content.resize(std::max({expected + 1, content.size() * 2, size_t{1} << 20}));
+    }
+    const ssize_t got = ::read(fd, content.data() + used, content.size() - used);
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -32,8 +38,9 @@ std::string ReadWholeFile(const std::string& path) {
       ::close(fd);
       throw SourceUnreadable(std::strerror(error));
     }
-    content.append(chunk, static_cast<size_t>(got));
+    used += static_cast<size_t>(got);
   }
+  content.resize(used);
   ::close(fd);
   return content;
 }

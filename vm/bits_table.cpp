@@ -1,6 +1,7 @@
 // The bits table: predefined system bits, allocated "$Bits" storage, one-shot names, labels
 // and the table dump that closes the listing.
 #include <charconv>
+#include <cstring>
 #include <string>
 
 #include "io/line_writer.h"
@@ -35,25 +36,39 @@ VM_COMPILER::VM_COMPILER(LineWriter& out) : out_(out) {
 
 void VM_COMPILER::Reset() {
   bits.clear();
-  bitIndex_.clear();
+  bitIndex_.Clear();
   oneShotNext_.clear();
+  recentCount_ = 0;
+  recentNext_ = 0;
   for (const PredefinedBit& bit : kPredefinedBits) AppendBitRow(bit.bitName, bit.assemblyName);
   BitAllocationCounter = 0;
   indentCount = 0;
 }
 
 int64_t VM_COMPILER::FindBitRow(std::string_view bitName) {
+  for (size_t i = 0; i < recentCount_; ++i) {
+    if (recentBits_[i].Name() == bitName) return recentBits_[i].row;
+  }
   keyScratch_.clear();
   AppendCaseKey(bitName, keyScratch_);
-  const auto found = bitIndex_.find(keyScratch_);
-  return found == bitIndex_.end() ? -1 : static_cast<int64_t>(found->second);
+  const uint32_t found = bitIndex_.Find(keyScratch_);
+  if (found == BitIndex::kAbsent) return -1;
+  // Rows are never removed or reordered before Reset, so a found row stays the answer.
+  if (bitName.size() > RecentBit::kMaxName) return found;
+  RecentBit& slot = recentBits_[recentNext_];
+  std::memcpy(slot.name, bitName.data(), bitName.size());
+  slot.size = static_cast<uint8_t>(bitName.size());
+  slot.row = found;
+  recentNext_ = (recentNext_ + 1) % kRecentBits;
+  if (recentCount_ < kRecentBits) ++recentCount_;
+  return found;
 }
 
 void VM_COMPILER::AppendBitRow(std::string_view bitName, std::string_view assemblyName) {
   keyScratch_.clear();
   AppendCaseKey(bitName, keyScratch_);
   // The first row of a name is the one every lookup finds; later duplicates are only listed.
-  bitIndex_.emplace(keyScratch_, static_cast<uint32_t>(bits.size()));
+  bitIndex_.InsertFirst(keyScratch_, static_cast<uint32_t>(bits.size()));
   bits.emplace_back(std::string(bitName), std::string(assemblyName));
 }
 

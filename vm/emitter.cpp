@@ -64,7 +64,13 @@ void VM_COMPILER::vmInitVar(std::string_view, int32_t, std::string_view) {
   Comment("This code will be called once PLC run");
 }
 
-void VM_COMPILER::Comment(std::string_view msg) { out_.Put(kCommentMargin).Put(msg).EndLine(); }
+void VM_COMPILER::Comment(std::string_view msg) { Comment({msg}); }
+
+void VM_COMPILER::Comment(std::initializer_list<std::string_view> parts) {
+  out_.Put(kCommentMargin);
+  for (std::string_view part : parts) out_.Put(part);
+  out_.EndLine();
+}
 
 void VM_COMPILER::Oops(std::string_view msg) { out_.Put("Oops : ").Put(msg).EndLine(); }
 

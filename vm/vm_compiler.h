@@ -1,12 +1,15 @@
 // The VM code generator: bits table, labels and one-shot names, the operation table, and the
 // emitter that prints the VM listing. The only place that knows the listing's line formats.
 #pragma once
+#include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "vm/bit_index.h"
 #include "vm/vm_bit_info.h"
 #include "vm/vm_op.h"
 
@@ -66,6 +69,8 @@ class VM_COMPILER {
 
   // --- comments and diagnostics ---
   void Comment(std::string_view msg);
+  // A comment line whose text is the parts joined, without building the text first.
+  void Comment(std::initializer_list<std::string_view> parts);
   void Oops(std::string_view msg);
   void CompileError(std::string_view msg);
   void Warning(std::string_view) {}
@@ -104,8 +109,21 @@ class VM_COMPILER {
 
   // Lookups never scan the table: the first row of each case-mapped name is indexed, and
   // each one-shot prefix remembers the first suffix that may still be free.
-  std::unordered_map<std::string, uint32_t> bitIndex_;
+  BitIndex bitIndex_;
   std::unordered_map<std::string, int64_t> oneShotNext_;
+  // The listing names the same few bits over and over ("$rung_top", the element's own bit):
+  // the last rows found are remembered by their exact spelling before any case mapping.
+  struct RecentBit {
+    static constexpr size_t kMaxName = 46;  // longer names are simply not remembered
+    char name[kMaxName];
+    uint8_t size = 0;
+    uint32_t row = 0;
+    std::string_view Name() const { return std::string_view(name, size); }
+  };
+  static constexpr size_t kRecentBits = 4;
+  std::array<RecentBit, kRecentBits> recentBits_;
+  size_t recentCount_ = 0;
+  size_t recentNext_ = 0;
   std::string keyScratch_;
   std::string unknownBitScratch_;
 };
