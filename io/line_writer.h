@@ -49,6 +49,8 @@ class LineWriter {
   // Text without a line end; the next output continues the same line.
   LineWriter& Put(std::string_view text) {
     if (text.size() > kCapacity - used_) return PutLarge(text);
+    // An empty view may carry a null pointer, which memcpy must not be given.
+    if (text.empty()) return *this;
     std::memcpy(buffer_.get() + used_, text.data(), text.size());
     used_ += text.size();
     return *this;

@@ -22,6 +22,7 @@ class VM_OP {
   int32_t fop;
   int32_t fbin;
   std::string fgenLine;
-  bool fimplemented = false;
-  bool fused = false;
+  // Flags of the row that nothing reads yet.
+  [[maybe_unused]] bool fimplemented = false;
+  [[maybe_unused]] bool fused = false;
 };

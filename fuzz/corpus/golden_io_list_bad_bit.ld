@@ -1,0 +1,5 @@
+Korvane0.1
+IO LIST
+    INPUT Xok PortA:#7
+    OUTPUT Ybad PortB:#x
+END

@@ -1,0 +1,15 @@
+Korvane0.1
+MICRO=Atmel AVR ATmega8 28-PDIP
+IO LIST
+    Xa at 4
+PROGRAM
+RUNG
+    CONTACTS Xa 0
+    Yb at 15
+END
+RUNG
+    COIL Yb 0 0 0
+END
+RUNG
+    COIL Yb 0 0 0
+END

@@ -1,0 +1,12 @@
+Korvane0.1
+
+PROGRAM
+
+RUNG
+    CONTACTS Xa 0
+END
+
+RUNG
+    CONTACTS Xb
+    COIL Yc 0 0 0
+END

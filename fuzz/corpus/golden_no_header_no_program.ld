@@ -1,0 +1,6 @@
+hello
+
+Korvane 0.1
+RUNG
+  CONTACTS Xa 0
+END

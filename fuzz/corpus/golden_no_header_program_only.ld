@@ -1,0 +1,5 @@
+PROGRAM
+RUNG
+    CONTACTS Xa 0
+    COIL Yb 0 0 0
+END

@@ -1,0 +1,20 @@
+Korvane0.1
+MICRO=Atmel AVR ATmega16
+CYCLE= 10000
+CRYSTAL=4294967295
+BAUD=+9600
+COMPILED= out dir/x.hex
+IO LIST
+    Xa at 40
+END
+PROGRAM
+RUNG
+    CTC Cmax 2147483647
+    CTC Cmin -2147483648
+    CTC Cz +007
+    TON Tbig 2147483647
+    TON Tneg -15000
+    TON Ttab 	30000 extra
+    TOF Tplus +25000
+    EQU Cmax -2147483648
+END

@@ -1,0 +1,13 @@
+Korvane0.1
+MICRO=Atmel AVR ATmega8 28-PDIP
+IO LIST
+    Xbutton at 4
+    Yled at 15
+END
+CYCLE=10000
+CRYSTAL=4294967296
+PROGRAM
+RUNG
+    CONTACTS Xbutton 0
+    COIL Yled 0 0 0
+END

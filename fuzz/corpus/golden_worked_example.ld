@@ -1,0 +1,15 @@
+Korvane0.1
+MICRO=Atmel AVR ATmega8 28-PDIP
+CYCLE=10000
+CRYSTAL=4000000
+BAUD=2400
+COMPILED=
+IO LIST
+    Xbutton at 4
+    Yled at 15
+END
+PROGRAM
+RUNG
+    CONTACTS Xbutton 0
+    COIL Yled 0 0 0
+END
