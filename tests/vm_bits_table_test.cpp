@@ -243,6 +243,8 @@ const LookupCase kLookupCases[] = {
     {"i", "İ", false},         // no Turkish rule
     {"\xFF" "a", "\xFF" "A", true},  // bytes that are not UTF-8 compare as they are
     {"\xFF", "\xFE", false},
+    {"Conveyor_belt_main_drive_overload_relay_ok", "Conveyor_belt_main_drive_overload_relay_no", false},
+    {"Conveyor_belt_main_drive_overload_relay_ok", "CONVEYOR_BELT_MAIN_DRIVE_OVERLOAD_RELAY_OK", true},
     {"Conveyor_belt_main_drive_overload_protection_ok", "CONVEYOR_BELT_MAIN_DRIVE_OVERLOAD_PROTECTION_OK",
      true},
     {"Conveyor_belt_main_drive_overload_protection_ok", "Conveyor_belt_main_drive_overload_protection_no",

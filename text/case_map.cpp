@@ -93,17 +93,20 @@ void AppendUtf8(char32_t cp, std::string& out) {
   }
 }
 
-size_t FirstNonAscii(std::string_view text) {
-  const auto isNonAscii = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
-  return static_cast<size_t>(std::find_if(text.begin(), text.end(), isNonAscii) - text.begin());
-}
-
-// Appends the ASCII text in one piece and upper-cases it in place, touching only new bytes.
-void AppendAsciiUpper(std::string_view ascii, std::string& out) {
+// Appends the upper-case form of the leading ASCII run of `text` in one pass and returns its
+// length; stops at the first byte outside ASCII.
+size_t AppendAsciiPrefixUpper(std::string_view text, std::string& out) {
   const size_t start = out.size();
-  out.append(ascii);
-  std::transform(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(),
-                 out.begin() + static_cast<std::ptrdiff_t>(start), AsciiUpper);
+  out.resize(start + text.size());
+  char* dst = out.data() + start;
+  size_t i = 0;
+  for (; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80) break;
+    dst[i] = AsciiUpper(static_cast<char>(c));
+  }
+  out.resize(start + i);
+  return i;
 }
 
 }  // namespace
@@ -123,8 +126,7 @@ char32_t SimpleUppercase(char32_t cp) {
 }
 
 void AppendCaseKey(std::string_view name, std::string& out) {
-  size_t pos = FirstNonAscii(name);
-  AppendAsciiUpper(name.substr(0, pos), out);
+  size_t pos = AppendAsciiPrefixUpper(name, out);
   while (pos < name.size()) {
     const char byte = name[pos];
     if (static_cast<unsigned char>(byte) < 0x80) {

@@ -39,29 +39,45 @@ void VM_COMPILER::Reset() {
   bitIndex_.Clear();
   oneShotNext_.clear();
   recentCount_ = 0;
-  recentNext_ = 0;
   for (const PredefinedBit& bit : kPredefinedBits) AppendBitRow(bit.bitName, bit.assemblyName);
   BitAllocationCounter = 0;
   indentCount = 0;
 }
 
 int64_t VM_COMPILER::FindBitRow(std::string_view bitName) {
+  ++lookupClock_;
   for (size_t i = 0; i < recentCount_; ++i) {
-    if (recentBits_[i].Name() == bitName) return recentBits_[i].row;
+    RecentBit& recent = recentBits_[i];
+    if (recent.Name() == bitName) {
+      recent.lastUse = lookupClock_;
+      return recent.row;
+    }
   }
   keyScratch_.clear();
   AppendCaseKey(bitName, keyScratch_);
   const uint32_t found = bitIndex_.Find(keyScratch_);
   if (found == BitIndex::kAbsent) return -1;
+  RememberRecent(bitName, found);
+  return found;
+}
+
+void VM_COMPILER::RememberRecent(std::string_view bitName, uint32_t row) {
   // Rows are never removed or reordered before Reset, so a found row stays the answer.
-  if (bitName.size() > RecentBit::kMaxName) return found;
-  RecentBit& slot = recentBits_[recentNext_];
+  if (bitName.size() > RecentBit::kMaxName) return;
+  size_t victim = recentCount_;
+  if (recentCount_ < kRecentBits) {
+    ++recentCount_;
+  } else {
+    victim = 0;
+    for (size_t i = 1; i < kRecentBits; ++i) {
+      if (recentBits_[i].lastUse < recentBits_[victim].lastUse) victim = i;
+    }
+  }
+  RecentBit& slot = recentBits_[victim];
   std::memcpy(slot.name, bitName.data(), bitName.size());
   slot.size = static_cast<uint8_t>(bitName.size());
-  slot.row = found;
-  recentNext_ = (recentNext_ + 1) % kRecentBits;
-  if (recentCount_ < kRecentBits) ++recentCount_;
-  return found;
+  slot.row = row;
+  slot.lastUse = lookupClock_;
 }
 
 void VM_COMPILER::AppendBitRow(std::string_view bitName, std::string_view assemblyName) {
@@ -84,7 +100,10 @@ const VM_BIT_INFO* VM_COMPILER::FindBit1(std::string_view bitName) {
 }
 
 void VM_COMPILER::AllocateBit(std::string_view bitName) {
-  if (IsBitAllocated(bitName)) return;
+  if (!IsBitAllocated(bitName)) AppendAllocatedBit(bitName);
+}
+
+void VM_COMPILER::AppendAllocatedBit(std::string_view bitName) {
   const int32_t byte = BitAllocationCounter / 8;
   const int32_t bit = BitAllocationCounter % 8;
   ++BitAllocationCounter;
@@ -107,7 +126,7 @@ std::string VM_COMPILER::AllocateBitOneShot(std::string_view prefix) {
     if (!IsBitAllocated(name)) break;
   }
   ++next;
-  AllocateBit(name);
+  AppendAllocatedBit(name);  // just found free: what AllocateBit would do, without a second look
   return name;
 }
 

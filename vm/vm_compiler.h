@@ -96,6 +96,9 @@ class VM_COMPILER {
   // Index of the first row whose name matches, or -1.
   int64_t FindBitRow(std::string_view bitName);
   void AppendBitRow(std::string_view bitName, std::string_view assemblyName);
+  // Appends a row for a name known to be absent, with the next "$Bits" address.
+  void AppendAllocatedBit(std::string_view bitName);
+  void RememberRecent(std::string_view bitName, uint32_t row);
 
   LineWriter& out_;
   int32_t GenSymbCountOneShot = 0;
@@ -118,12 +121,13 @@ class VM_COMPILER {
     char name[kMaxName];
     uint8_t size = 0;
     uint32_t row = 0;
+    uint64_t lastUse = 0;
     std::string_view Name() const { return std::string_view(name, size); }
   };
   static constexpr size_t kRecentBits = 4;
   std::array<RecentBit, kRecentBits> recentBits_;
   size_t recentCount_ = 0;
-  size_t recentNext_ = 0;
+  uint64_t lookupClock_ = 0;
   std::string keyScratch_;
   std::string unknownBitScratch_;
 };
