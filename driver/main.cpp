@@ -6,6 +6,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "driver/heap_tuning.h"
 #include "driver/plc.h"
 #include "driver/run.h"
 #include "io/line_writer.h"
@@ -25,6 +26,7 @@ void WaitForEnter() {
 }  // namespace
 
 int main() {
+  TuneHeapForOneLargeTree();
   // A closed pipe must be an error we report, not a silent death.
   std::signal(SIGPIPE, SIG_IGN);
   FdSink outSink(STDOUT_FILENO);

@@ -1,5 +1,6 @@
 #include "driver/plc.h"
 
+#include <typeinfo>
 #include <vector>
 
 #include "io/line_writer.h"
@@ -27,8 +28,9 @@ bool PLC::HoldsParallel() const {
     const ELEM_LIST* list = pending.back();
     pending.pop_back();
     for (const auto& item : list->items) {
-      if (dynamic_cast<const ELEM_PARALLEL*>(item.get()) != nullptr) return true;
-      if (const auto* block = dynamic_cast<const ELEM_RUNG*>(item.get())) pending.push_back(block);
+      const std::type_info& type = typeid(*item);
+      if (type == typeid(ELEM_PARALLEL)) return true;
+      if (type == typeid(ELEM_SERIES)) pending.push_back(static_cast<const ELEM_SERIES*>(item.get()));
     }
   }
   return false;

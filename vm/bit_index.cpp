@@ -3,7 +3,7 @@
 #include <cstring>
 
 uint32_t BitIndex::Hash(std::string_view key) {
-  // FNV-1a, 64-bit, folded: names are short and this keeps the index self-contained.
+  // FNV-1a, 64-bit, folded to 32: names are short and this keeps the index self-contained.
   uint64_t hash = 14695981039346656037ull;
   for (const char c : key) {
     hash ^= static_cast<unsigned char>(c);
@@ -12,31 +12,48 @@ uint32_t BitIndex::Hash(std::string_view key) {
   return static_cast<uint32_t>(hash ^ (hash >> 32));
 }
 
+std::string_view BitIndex::KeyOf(const Slot& slot) const {
+  if (slot.keySize <= kInlineKey) return std::string_view(slot.inlineKey, slot.keySize);
+  return std::string_view(longKeys_).substr(ArenaOffset(slot), slot.keySize);
+}
+
+uint64_t BitIndex::ArenaOffset(const Slot& slot) {
+  uint64_t offset = 0;
+  std::memcpy(&offset, slot.inlineKey, sizeof offset);
+  return offset;
+}
+
 size_t BitIndex::Probe(std::string_view key, uint32_t hash) const {
   const size_t mask = slots_.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
-    if (slot.entry == kAbsent) return i;
-    if (slot.hash == hash && KeyOf(entries_[slot.entry]) == key) return i;
+    if (slot.value == kAbsent) return i;
+    if (slot.hash == hash && slot.keySize == key.size() && KeyOf(slot) == key) return i;
   }
 }
 
 uint32_t BitIndex::Find(std::string_view key) const {
   if (slots_.empty()) return kAbsent;
-  const Slot& slot = slots_[Probe(key, Hash(key))];
-  return slot.entry == kAbsent ? kAbsent : entries_[slot.entry].value;
+  return slots_[Probe(key, Hash(key))].value;
 }
 
 void BitIndex::InsertFirst(std::string_view key, uint32_t value) {
   // Keep the table at most half full so probes stay short.
-  if ((entries_.size() + 1) * 2 > slots_.size()) Grow();
+  if ((count_ + 1) * 2 > slots_.size()) Grow();
   const uint32_t hash = Hash(key);
   Slot& slot = slots_[Probe(key, hash)];
-  if (slot.entry != kAbsent) return;
+  if (slot.value != kAbsent) return;
   slot.hash = hash;
-  slot.entry = static_cast<uint32_t>(entries_.size());
-  entries_.push_back(Entry{keys_.size(), static_cast<uint32_t>(key.size()), value});
-  keys_.append(key);
+  slot.value = value;
+  slot.keySize = static_cast<uint32_t>(key.size());
+  if (key.size() <= kInlineKey) {
+    std::memcpy(slot.inlineKey, key.data(), key.size());
+  } else {
+    const uint64_t offset = longKeys_.size();
+    std::memcpy(slot.inlineKey, &offset, sizeof offset);
+    longKeys_.append(key);
+  }
+  ++count_;
 }
 
 void BitIndex::Grow() {
@@ -44,15 +61,15 @@ void BitIndex::Grow() {
   slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
   const size_t mask = slots_.size() - 1;
   for (const Slot& slot : old) {
-    if (slot.entry == kAbsent) continue;
+    if (slot.value == kAbsent) continue;
     size_t i = slot.hash & mask;
-    while (slots_[i].entry != kAbsent) i = (i + 1) & mask;
+    while (slots_[i].value != kAbsent) i = (i + 1) & mask;
     slots_[i] = slot;
   }
 }
 
 void BitIndex::Clear() {
   slots_.clear();
-  entries_.clear();
-  keys_.clear();
+  count_ = 0;
+  longKeys_.clear();
 }

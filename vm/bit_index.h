@@ -1,5 +1,6 @@
-// Index of the bits table by case-mapped name: open addressing over a flat slot array, the
-// keys kept in one arena, so a lookup touches a slot and one key instead of a node chain.
+// Index of the bits table by case-mapped name: open addressing over a flat slot array. Short
+// keys live in the slot itself, so a lookup usually touches one cache line; longer keys are
+// kept in an arena.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -17,25 +18,24 @@ class BitIndex {
   void Clear();
 
  private:
+  static constexpr size_t kInlineKey = 20;
   struct Slot {
     uint32_t hash = 0;
-    uint32_t entry = kAbsent;  // index into entries_
+    uint32_t value = kAbsent;  // kAbsent marks an empty slot
+    uint32_t keySize = 0;
+    // The key itself, or for longer keys its offset in the arena (8 bytes, copied in and out).
+    char inlineKey[kInlineKey] = {};
   };
-  struct Entry {
-    size_t keyOffset;
-    uint32_t keySize;
-    uint32_t value;
-  };
+  static_assert(sizeof(Slot) == 32);
 
   static uint32_t Hash(std::string_view key);
-  std::string_view KeyOf(const Entry& entry) const {
-    return std::string_view(keys_).substr(entry.keyOffset, entry.keySize);
-  }
+  std::string_view KeyOf(const Slot& slot) const;
+  static uint64_t ArenaOffset(const Slot& slot);
   // Slot holding `key`, or the empty slot where it would go.
   size_t Probe(std::string_view key, uint32_t hash) const;
   void Grow();
 
   std::vector<Slot> slots_;
-  std::vector<Entry> entries_;
-  std::string keys_;
+  size_t count_ = 0;
+  std::string longKeys_;
 };
