@@ -30,7 +30,9 @@ bool PLC::HoldsParallel() const {
     for (const auto& item : list->items) {
       const std::type_info& type = typeid(*item);
       if (type == typeid(ELEM_PARALLEL)) return true;
-      if (type == typeid(ELEM_SERIES)) pending.push_back(static_cast<const ELEM_SERIES*>(item.get()));
+      if (type == typeid(ELEM_RUNG) || type == typeid(ELEM_SERIES)) {
+        pending.push_back(static_cast<const ELEM_RUNG*>(item.get()));
+      }
     }
   }
   return false;
