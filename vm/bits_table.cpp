@@ -21,6 +21,22 @@ constexpr PredefinedBit kPredefinedBits[] = {
     {"$rung_top", "vmSysBits:#RungTop"}, {"$Bit", "vmSysBits:#Bit"},
 };
 
+// Equal bytes, for the short names of the recent-lookup cache: compares eight bytes at a time
+// inline instead of calling memcmp.
+bool SameBytes(const char* cached, std::string_view name) {
+  size_t i = 0;
+  for (; i + 8 <= name.size(); i += 8) {
+    uint64_t a, b;
+    std::memcpy(&a, cached + i, 8);
+    std::memcpy(&b, name.data() + i, 8);
+    if (a != b) return false;
+  }
+  for (; i < name.size(); ++i) {
+    if (cached[i] != name[i]) return false;
+  }
+  return true;
+}
+
 std::string ToHex(int32_t value) {
   char digits[16];
   const auto result = std::to_chars(digits, digits + sizeof digits, static_cast<uint32_t>(value), 16);
@@ -48,7 +64,7 @@ int64_t VM_COMPILER::FindBitRow(std::string_view bitName) {
   ++lookupClock_;
   for (size_t i = 0; i < recentCount_; ++i) {
     RecentBit& recent = recentBits_[i];
-    if (recent.Name() == bitName) {
+    if (recent.size == bitName.size() && SameBytes(recent.name, bitName)) {
       recent.lastUse = lookupClock_;
       return recent.row;
     }
