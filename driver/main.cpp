@@ -9,6 +9,7 @@
 #include "driver/heap_tuning.h"
 #include "driver/plc.h"
 #include "driver/run.h"
+#include "io/background_sink.h"
 #include "io/line_writer.h"
 
 namespace {
@@ -29,15 +30,16 @@ int main() {
   TuneHeapForOneLargeTree();
   // A closed pipe must be an error we report, not a silent death.
   std::signal(SIGPIPE, SIG_IGN);
-  FdSink outSink(STDOUT_FILENO);
+  FdSink stdoutSink(STDOUT_FILENO);
+  BackgroundSink outSink(stdoutSink);  // the listing is written while it is compiled
   FdSink errSink(STDERR_FILENO);
   LineWriter console(outSink);
   LineWriter errors(errSink, "\n");
 
   int exitCode = RunCompiler(console, errors);
   console.Line("; ... press Enter key");
-  if (!console.Flush()) {
-    ReportProblem(errors, std::string("cannot write standard output: ") + std::strerror(outSink.error()));
+  if (!console.Flush() || !outSink.Finish()) {
+    ReportProblem(errors, std::string("cannot write standard output: ") + std::strerror(stdoutSink.error()));
     exitCode = 1;
   }
   WaitForEnter();

@@ -28,7 +28,8 @@ bool PLC::HoldsParallel() const {
     const ELEM_LIST* list = pending.back();
     pending.pop_back();
     for (const auto& item : list->items) {
-      const std::type_info& type = typeid(*item);
+      const ELEM& node = *item;
+      const std::type_info& type = typeid(node);
       if (type == typeid(ELEM_PARALLEL)) return true;
       if (type == typeid(ELEM_RUNG) || type == typeid(ELEM_SERIES)) {
         pending.push_back(static_cast<const ELEM_RUNG*>(item.get()));

@@ -37,11 +37,7 @@ int RunCompiler(LineWriter& console, LineWriter& errors) {
   PrintBanner(console);
   if (!SourceExists()) return 0;
 
-  // The project lives until the process ends, as the tool's one project: releasing a million
-  // nodes one by one at exit would only cost time. It stays reachable through this pointer.
-  static PLC* project = nullptr;
-  project = new PLC(console, errors);
-  PLC& plc = *project;
+  PLC plc(console, errors);
   VM_COMPILER vmc(console);
   bool loaded = false;
   try {

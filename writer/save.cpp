@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "driver/plc.h"
+#include "io/background_sink.h"
 #include "io/line_writer.h"
 #include "writer/atomic_file.h"
 
@@ -16,9 +17,11 @@ bool PLC::SaveToFile(const std::string& path) const {
   AtomicFile file(path);
   bool written = file.Open();
   if (written) {
-    LineWriter sw(file);
+    // The kernel copies one block while the next is rendered.
+    BackgroundSink background(file);
+    LineWriter sw(background);
     WriteToTextStream(sw, "");
-    written = sw.Flush() && file.Commit();
+    written = sw.Flush() && background.Finish() && file.Commit();
   }
   if (!written) {
     ReportProblem(errors_, "cannot write " + path + ": " + std::strerror(file.error()));
