@@ -1,6 +1,7 @@
 #include "driver/run.h"
 
 #include <filesystem>
+#include <new>
 #include <string>
 
 #include "driver/plc.h"
@@ -37,7 +38,10 @@ int RunCompiler(LineWriter& console, LineWriter& errors) {
   PrintBanner(console);
   if (!SourceExists()) return 0;
 
-  PLC plc(console, errors);
+  // The project lives until the process ends, like the tool's one run: releasing a million
+  // nodes one by one at exit would only cost time. The storage keeps it reachable.
+  alignas(PLC) static unsigned char projectStorage[sizeof(PLC)];
+  PLC& plc = *new (projectStorage) PLC(console, errors);
   VM_COMPILER vmc(console);
   bool loaded = false;
   try {

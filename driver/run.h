@@ -4,4 +4,5 @@
 
 class LineWriter;
 
+// Runs once per process: the project it loads is kept, never destroyed.
 int RunCompiler(LineWriter& console, LineWriter& errors);

@@ -2,6 +2,8 @@
 // copying of it overlap. Chunks reach the target in order; the first failure is kept.
 #pragma once
 #include <condition_variable>
+#include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -17,21 +19,34 @@ class BackgroundSink : public OutputSink {
   BackgroundSink(const BackgroundSink&) = delete;
   BackgroundSink& operator=(const BackgroundSink&) = delete;
 
-  // Queues a copy of the bytes; waits while the queue is full. False once the target failed.
+  // Queue the bytes (a copy, or the block itself, swapped for a spare one); wait while the
+  // queue is full. False once the target failed.
   bool Write(std::string_view bytes) override;
+  bool WriteBlock(std::unique_ptr<char[]>& block, size_t size, size_t capacity) override;
   // Waits until every queued byte reached the target; false if any write failed.
   bool Finish();
 
  private:
   static constexpr size_t kMaxQueued = 8;  // chunks waiting; bounds the memory held here
 
+  struct Chunk {
+    std::unique_ptr<char[]> bytes;
+    size_t size = 0;
+    size_t capacity = 0;  // 0: not reused
+  };
+
+  // Waits for room in the queue; false when the target has failed.
+  bool WaitForRoom(std::unique_lock<std::mutex>& lock);
+  // A spare buffer of `capacity` bytes, or a new one.
+  std::unique_ptr<char[]> TakeSpare(size_t capacity);
+  void Enqueue(std::unique_lock<std::mutex>& lock, Chunk chunk);
   void Run();
 
   OutputSink& target_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::vector<std::string> queue_;  // chunks in order; front is written next
-  std::vector<std::string> spare_;  // emptied chunks, reused to avoid allocations
+  std::deque<Chunk> queue_;  // in order; the front is written next
+  std::vector<Chunk> spare_;  // written chunks, reused to avoid allocations
   bool writing_ = false;
   bool closing_ = false;
   bool failed_ = false;

@@ -45,7 +45,7 @@ LineWriter& LineWriter::PutLarge(std::string_view text) {
 
 bool LineWriter::Flush() {
   if (used_ != 0) {
-    if (ok_ && !sink_.Write(std::string_view(buffer_.get(), used_))) ok_ = false;
+    if (ok_ && !sink_.WriteBlock(buffer_, used_, kCapacity)) ok_ = false;
     used_ = 0;
   }
   return ok_;

@@ -12,6 +12,11 @@ class OutputSink {
  public:
   virtual ~OutputSink() = default;
   virtual bool Write(std::string_view bytes) = 0;
+  // Takes the first `size` bytes of a writer's whole buffer. A sink that keeps the bytes for
+  // later may swap in another buffer of the same capacity instead of copying.
+  virtual bool WriteBlock(std::unique_ptr<char[]>& block, size_t size, size_t /*capacity*/) {
+    return Write(std::string_view(block.get(), size));
+  }
 };
 
 // Collects everything in memory (tests, the fuzzer).
