@@ -197,3 +197,17 @@ TEST(AppendCaseKey, AgreesWithSimpleUppercaseForEveryScalarValue) {
 }
 
 }  // namespace
+
+// Long ASCII names go through the eight-bytes-at-a-time path: every byte value, at every
+// position of a word, must come out as the one-byte rule says.
+TEST(AppendCaseKey, LongAsciiNamesMatchTheByteRule) {
+  for (int offset = 0; offset < 8; ++offset) {
+    std::string name(offset, '#');
+    for (int c = 0; c < 0x80; ++c) name.push_back(static_cast<char>(c));
+    std::string expected;
+    for (char c : name) expected.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c);
+    std::string key;
+    AppendCaseKey(name, key);
+    EXPECT_EQ(key, expected) << "offset " << offset;
+  }
+}
