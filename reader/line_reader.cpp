@@ -21,11 +21,14 @@ LineReader::LineReader(std::string content, LineWriter& console, std::string sou
 
 bool LineReader::ReadLine(std::string_view& line) {
   if (pos_ >= content_.size()) return false;
+  // The next LF is remembered: a text with CR-only line ends would otherwise be searched to
+  // its end for every line.
+  if (nextLf_ == kUnknown || nextLf_ < pos_) {
+    const void* lf = std::memchr(content_.data() + pos_, '\n', content_.size() - pos_);
+    nextLf_ = lf ? static_cast<size_t>(static_cast<const char*>(lf) - content_.data()) : content_.size();
+  }
   const char* start = content_.data() + pos_;
-  const size_t rest = content_.size() - pos_;
-  // Find the first CR or LF; memchr for each is much faster than a byte loop on long lines.
-  const void* lf = std::memchr(start, '\n', rest);
-  const size_t lfAt = lf ? static_cast<size_t>(static_cast<const char*>(lf) - start) : rest;
+  const size_t lfAt = nextLf_ - pos_;
   const void* cr = std::memchr(start, '\r', lfAt);
   const size_t end = cr ? static_cast<size_t>(static_cast<const char*>(cr) - start) : lfAt;
   line = std::string_view(start, end);

@@ -25,6 +25,8 @@ class LineReader {
  private:
   std::string content_;
   size_t pos_ = 0;
+  static constexpr size_t kUnknown = static_cast<size_t>(-1);
+  size_t nextLf_ = kUnknown;  // the first LF at or after pos_, or the size when none is left
   LineWriter& console_;
   std::string sourceName_;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "driver/plc.h"
@@ -144,6 +145,22 @@ TEST(Robustness, NumericKeyValuesWithNothingAfterTheEqualsSignFail) {
       EXPECT_FALSE(out.loaded) << key;
       EXPECT_NE(out.console.find("Error near line 2\r\n"), std::string::npos) << key;
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Line ends of one kind only, at a size where a search to the end of the text for every line
+// would not finish: each line must cost only its own length.
+TEST(Robustness, LongTextsWithOneKindOfLineEnd) {
+  for (const char* lineEnd : {"\r", "\n", "\r\n"}) {
+    std::string input = std::string("Korvane0.1") + lineEnd + "PROGRAM" + lineEnd;
+    for (int i = 0; i < 300'000; ++i) input += std::string("RUNG") + lineEnd + "SHORT" + lineEnd + "END" + lineEnd;
+    const RunOutput out = RunAll(std::move(input));
+    ASSERT_TRUE(out.loaded);
+    EXPECT_NE(out.console.find("\r\n  300000 RUNG\r\n"), std::string::npos) << "line end size " << std::strlen(lineEnd);
   }
 }
 
