@@ -14,18 +14,19 @@
 
 namespace {
 
-// Element lines that start with a keyword and a blank, tested in this order.
 template <typename T>
 std::unique_ptr<ELEM> Make(PLC* owner, std::string_view line) {
   return std::make_unique<T>(owner, line);
 }
 
-struct PrefixKeyword {
-  std::string_view prefix;
+// A keyword of the rung reader and the element its line builds.
+struct ElementKeyword {
+  std::string_view keyword;
   std::unique_ptr<ELEM> (*make)(PLC*, std::string_view);
 };
 
-constexpr PrefixKeyword kPrefixKeywords[] = {
+// Element lines that start with a keyword and a blank, tested in this order.
+constexpr ElementKeyword kPrefixKeywords[] = {
     {"COMMENT ", Make<ELEM_COMMENT>}, {"CONTACTS ", Make<ELEM_CONTACTS>},
     {"COIL ", Make<ELEM_COIL>},       {"TON ", Make<ELEM_TON>},
     {"TOF ", Make<ELEM_TOF>},         {"CTC ", Make<ELEM_CTC>},
@@ -33,7 +34,7 @@ constexpr PrefixKeyword kPrefixKeywords[] = {
 };
 
 // Element lines made of the keyword alone.
-constexpr PrefixKeyword kWholeKeywords[] = {
+constexpr ElementKeyword kWholeKeywords[] = {
     {"OPEN", Make<ELEM_OPEN>},
     {"SHORT", Make<ELEM_SHORT>},
     {"OSR", Make<ELEM_ONE_SHOT_RISING>},
@@ -41,11 +42,11 @@ constexpr PrefixKeyword kWholeKeywords[] = {
 };
 
 std::unique_ptr<ELEM> MakeElement(PLC* owner, std::string_view line) {
-  for (const PrefixKeyword& keyword : kPrefixKeywords) {
-    if (line.starts_with(keyword.prefix)) return keyword.make(owner, line);
+  for (const ElementKeyword& element : kPrefixKeywords) {
+    if (line.starts_with(element.keyword)) return element.make(owner, line);
   }
-  for (const PrefixKeyword& keyword : kWholeKeywords) {
-    if (line == keyword.prefix) return keyword.make(owner, line);
+  for (const ElementKeyword& element : kWholeKeywords) {
+    if (line == element.keyword) return element.make(owner, line);
   }
   return nullptr;
 }

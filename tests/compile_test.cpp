@@ -16,28 +16,13 @@
 #include "reader/mcu_selection.h"
 #include "vm/vm_compiler.h"
 
+#include "tests/test_support.h"
 namespace {
 
 using Lines = std::vector<std::string>;
 
 // Comment lines of the listing start with 28 blanks and "; ".
 std::string C(std::string_view text) { return std::string(28, ' ') + "; " + std::string(text); }
-
-// Splits at CR LF; a label still waiting for its instruction is kept as the last piece.
-Lines SplitCrLf(const std::string& text) {
-  Lines lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
 
 class Compile : public testing::Test {
  protected:

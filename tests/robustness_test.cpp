@@ -6,46 +6,14 @@
 #include <cstring>
 #include <string>
 
-#include "driver/plc.h"
-#include "io/line_writer.h"
-#include "reader/line_reader.h"
-#include "reader/mcu_selection.h"
+#include "driver/in_memory_run.h"
 #include "text/utf8.h"
-#include "vm/vm_compiler.h"
 
 namespace {
 
-struct RunOutput {
-  bool loaded = false;
-  std::string console;
-  std::string errors;
-  std::string file;  // the 2.0 text
-};
+using RunOutput = InMemoryRun;
 
-// The tool's whole pipeline, in memory.
-RunOutput RunAll(std::string input) {
-  mcuOldFormat0_1 = 0;
-  RunOutput result;
-  StringSink consoleSink, errorSink, fileSink;
-  {
-    LineWriter console(consoleSink);
-    LineWriter errors(errorSink, "\n");
-    PLC plc(console, errors);
-    LineReader sr(std::move(input), console);
-    result.loaded = plc.LoadFromLines(sr);
-    LineWriter file(fileSink);
-    plc.WriteToTextStream(file, "");
-    VM_COMPILER vmc(console);
-    vmc.Mnemo0_1();
-    vmc.Reset();
-    plc.vmCompile2(vmc, "$mcr");
-    vmc.DumpBitsTable(console);
-  }
-  result.console = std::move(consoleSink.text);
-  result.errors = std::move(errorSink.text);
-  result.file = std::move(fileSink.text);
-  return result;
-}
+RunOutput RunAll(std::string input) { return RunInMemory(std::move(input)); }
 
 // Deterministic bytes, the same on every machine.
 std::string PseudoRandomBytes(size_t size, uint64_t seed) {

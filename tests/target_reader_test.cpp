@@ -16,22 +16,8 @@
 #include "reader/mcu_selection.h"
 #include "reader/parse_error.h"
 
+#include "tests/test_support.h"
 namespace {
-
-std::vector<std::string> SplitCrLf(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
 
 // One I/O entry as its fields, for comparing whole lists at once.
 struct Entry {
