@@ -3,13 +3,24 @@
 #include <cstring>
 
 uint32_t BitIndex::Hash(std::string_view key) {
-  // FNV-1a, 64-bit, folded to 32: names are short and this keeps the index self-contained.
-  uint64_t hash = 14695981039346656037ull;
-  for (const char c : key) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 1099511628211ull;
+  // Eight bytes per step, each mixed in by a multiply; enough spread for an index of names.
+  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  uint64_t hash = key.size() * kMultiplier;
+  size_t i = 0;
+  for (; i + 8 <= key.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, key.data() + i, 8);
+    hash = (hash ^ word) * kMultiplier;
+    hash ^= hash >> 29;
   }
-  return static_cast<uint32_t>(hash ^ (hash >> 32));
+  if (i < key.size()) {
+    uint64_t word = 0;
+    std::memcpy(&word, key.data() + i, key.size() - i);
+    hash = (hash ^ word) * kMultiplier;
+  }
+  hash ^= hash >> 32;
+  hash *= 0xBF58476D1CE4E5B9ull;
+  return static_cast<uint32_t>(hash ^ (hash >> 29));
 }
 
 std::string_view BitIndex::KeyOf(const Slot& slot) const {
