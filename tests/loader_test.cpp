@@ -42,28 +42,9 @@ std::string Repeat(std::string_view line, int times) {
   return out;
 }
 
-class Loader : public testing::Test {
+class Loader : public testing::Test, public LoadedProject {
  protected:
-  void SetUp() override { mcuOldFormat0_1 = 0; }
-
-  bool Load(std::string content) {
-    LineReader sr(std::move(content), console, "blink.ld");
-    const bool result = plc.LoadFromLines(sr);
-    console.Flush();
-    errors.Flush();
-    return result;
-  }
-  std::vector<std::string> ConsoleLines() {
-    console.Flush();
-    return SplitCrLf(consoleSink.text);
-  }
   std::string ProgramShape() const { return Shape(plc.Program()); }
-
-  StringSink consoleSink;
-  StringSink errorSink;
-  LineWriter console{consoleSink};
-  LineWriter errors{errorSink, "\n"};
-  PLC plc{console, errors};
 };
 
 using Lines = std::vector<std::string>;
@@ -141,20 +122,14 @@ TEST_F(Loader, RungReaderKeywordTable) {
   };
   for (const RungLineCase& c : cases) {
     SCOPED_TRACE("line \"" + c.line + "\"");
-    StringSink sink;
-    LineWriter out(sink);
-    StringSink errSink;
-    LineWriter err(errSink, "\n");
-    PLC fresh(out, err);
+    LoadedProject fresh;
     // The END after the line closes a SERIES or PARALLEL it opened; the file end the rung.
-    LineReader sr("PROGRAM\nRUNG\n" + c.line + "\nEND\n", out, "blink.ld");
-    EXPECT_TRUE(fresh.LoadFromLines(sr));
-    EXPECT_EQ(Shape(fresh.Program()), "PROGRAM[" + c.shape + "]");
-    out.Flush();
+    EXPECT_TRUE(fresh.Load("PROGRAM\nRUNG\n" + c.line + "\nEND\n"));
+    EXPECT_EQ(Shape(fresh.plc.Program()), "PROGRAM[" + c.shape + "]");
     Lines expected{"PLC created"};
     if (!c.ignored.empty()) expected.push_back(c.ignored);
     expected.push_back("  1 RUNG");
-    EXPECT_EQ(SplitCrLf(sink.text), expected);
+    EXPECT_EQ(fresh.ConsoleLines(), expected);
   }
 }
 

@@ -50,28 +50,10 @@ std::vector<Entry> Entries(const ELEM_IO_LIST& list) {
 using Lines = std::vector<std::string>;
 constexpr std::string_view kAtmega8 = "Atmel AVR ATmega8 28-PDIP";
 
-class TargetReader : public testing::Test {
+class TargetReader : public testing::Test, public LoadedProject {
  protected:
-  void SetUp() override { mcuOldFormat0_1 = 0; }
-
-  bool Load(std::string content) {
-    LineReader sr(std::move(content), console, "blink.ld");
-    const bool result = plc.LoadFromLines(sr);
-    console.Flush();
-    return result;
-  }
-  Lines ConsoleLines() {
-    console.Flush();
-    return SplitCrLf(consoleSink.text);
-  }
   const ELEM_TARGET& Target() const { return *plc.SelectedTarget(); }
   std::vector<Entry> TargetEntries() const { return Entries(*plc.SelectedTarget()->io_list); }
-
-  StringSink consoleSink;
-  StringSink errorSink;
-  LineWriter console{consoleSink};
-  LineWriter errors{errorSink, "\n"};
-  PLC plc{console, errors};
 };
 
 TEST_F(TargetReader, ReadsKeyLinesAndMapsPinsThroughTheSelectedChip) {
@@ -128,14 +110,9 @@ TEST_F(TargetReader, UnsignedKeyValuesAndTheLastLineCounts) {
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.line);
-    StringSink sink;
-    LineWriter out(sink);
-    StringSink errSink;
-    LineWriter err(errSink, "\n");
-    PLC fresh(out, err);
-    LineReader sr("Korvane0.1\nCYCLE=1\nCRYSTAL=1\nBAUD=1\n" + c.line + "\nEND\n", out);
-    EXPECT_TRUE(fresh.LoadFromLines(sr));
-    EXPECT_EQ(fresh.SelectedTarget()->*c.field, c.value);
+    LoadedProject fresh;
+    EXPECT_TRUE(fresh.Load("Korvane0.1\nCYCLE=1\nCRYSTAL=1\nBAUD=1\n" + c.line + "\nEND\n"));
+    EXPECT_EQ(fresh.plc.SelectedTarget()->*c.field, c.value);
   }
 }
 
@@ -153,22 +130,15 @@ TEST_F(TargetReader, BadUnsignedValueEndsTheLoadAtItsLine) {
   };
   for (const std::string& bad : badLines) {
     SCOPED_TRACE(bad);
-    StringSink sink;
-    LineWriter out(sink);
-    StringSink errSink;
-    LineWriter err(errSink, "\n");
-    PLC fresh(out, err);
-    LineReader sr("Korvane0.1\n\nBAUD=2400\n" + bad + "\nMICRO=ANSI C Code\nPROGRAM\nRUNG\nEND\n",
-                  out);
-    EXPECT_FALSE(fresh.LoadFromLines(sr));
-    out.Flush();
-    EXPECT_EQ(SplitCrLf(sink.text), (Lines{"PLC created", "Target created", "Error near line 4"}));
+    LoadedProject fresh;
+    EXPECT_FALSE(fresh.Load("Korvane0.1\n\nBAUD=2400\n" + bad + "\nMICRO=ANSI C Code\nPROGRAM\nRUNG\nEND\n"));
+    EXPECT_EQ(fresh.ConsoleLines(), (Lines{"PLC created", "Target created", "Error near line 4"}));
     // The partly read target stays selected but never enters the list.
-    ASSERT_NE(fresh.SelectedTarget(), nullptr);
-    EXPECT_EQ(fresh.Targets().Count(), 0);
-    EXPECT_EQ(fresh.SelectedTarget()->baudRate, 2400);
-    EXPECT_EQ(fresh.SelectedTarget()->micro, "");
-    EXPECT_EQ(fresh.Program().Count(), 0);
+    ASSERT_NE(fresh.plc.SelectedTarget(), nullptr);
+    EXPECT_EQ(fresh.plc.Targets().Count(), 0);
+    EXPECT_EQ(fresh.plc.SelectedTarget()->baudRate, 2400);
+    EXPECT_EQ(fresh.plc.SelectedTarget()->micro, "");
+    EXPECT_EQ(fresh.plc.Program().Count(), 0);
   }
 }
 
@@ -210,17 +180,11 @@ TEST_F(TargetReader, ChipsWithoutPinsOrNoSelectionLeavePortsEmpty) {
   const std::string chips[] = {"MICRO=", "MICRO=PIC16F877", "MICRO=ANSI C Code"};
   for (const std::string& chip : chips) {
     SCOPED_TRACE(chip);
-    StringSink sink;
-    LineWriter out(sink);
-    StringSink errSink;
-    LineWriter err(errSink, "\n");
-    PLC fresh(out, err);
-    LineReader sr("Korvane0.1\n" + chip + "\nIO LIST\nXa at 2\nYb at 10\nEND\nEND\n", out);
-    EXPECT_TRUE(fresh.LoadFromLines(sr));
-    EXPECT_EQ(Entries(*fresh.SelectedTarget()->io_list),
+    LoadedProject fresh;
+    EXPECT_TRUE(fresh.Load("Korvane0.1\n" + chip + "\nIO LIST\nXa at 2\nYb at 10\nEND\nEND\n"));
+    EXPECT_EQ(Entries(*fresh.plc.SelectedTarget()->io_list),
               (std::vector<Entry>{{"INPUT", "Xa", "", 2, 0}, {"OUTPUT", "Yb", "", 10, 0}}));
-    out.Flush();
-    EXPECT_EQ(SplitCrLf(sink.text), (Lines{"PLC created", "Target created", "  0 RUNG"}));
+    EXPECT_EQ(fresh.ConsoleLines(), (Lines{"PLC created", "Target created", "  0 RUNG"}));
   }
 }
 
@@ -251,6 +215,19 @@ struct IoLineCase {
   std::string ignored;         // the console line it gives, if any
 };
 
+// Reads one I/O list line after `header` (the target's lines before "IO LIST") in a fresh
+// project and checks the entries it adds and what the console says.
+void CheckIoLine(const std::string& header, const IoLineCase& c) {
+  SCOPED_TRACE("line \"" + c.line + "\"");
+  LoadedProject project;
+  EXPECT_TRUE(project.Load("Korvane0.1\n" + header + "IO LIST\n" + c.line + "\nEND\nEND\n"));
+  EXPECT_EQ(Entries(*project.plc.SelectedTarget()->io_list), c.entries);
+  Lines expected{"PLC created", "Target created"};
+  if (!c.ignored.empty()) expected.push_back(c.ignored);
+  expected.push_back("  0 RUNG");
+  EXPECT_EQ(project.ConsoleLines(), expected);
+}
+
 TEST_F(TargetReader, IoListLinesInTheOldLayout) {
   const IoLineCase cases[] = {
       {"Xbutton at 4", {{"INPUT", "Xbutton", "PortD", 4, 2}}, ""},
@@ -270,23 +247,7 @@ TEST_F(TargetReader, IoListLinesInTheOldLayout) {
       {"PROGRAM", {}, "Ignored : PROGRAM"},
       {"", {}, ""},
   };
-  for (const IoLineCase& c : cases) {
-    SCOPED_TRACE("line \"" + c.line + "\"");
-    StringSink sink;
-    LineWriter out(sink);
-    StringSink errSink;
-    LineWriter err(errSink, "\n");
-    PLC fresh(out, err);
-    LineReader sr("Korvane0.1\nMICRO=Atmel AVR ATmega8 28-PDIP\nIO LIST\n" + c.line + "\nEND\nEND\n",
-                  out);
-    EXPECT_TRUE(fresh.LoadFromLines(sr));
-    EXPECT_EQ(Entries(*fresh.SelectedTarget()->io_list), c.entries);
-    out.Flush();
-    Lines expected{"PLC created", "Target created"};
-    if (!c.ignored.empty()) expected.push_back(c.ignored);
-    expected.push_back("  0 RUNG");
-    EXPECT_EQ(SplitCrLf(sink.text), expected);
-  }
+  for (const IoLineCase& c : cases) CheckIoLine("MICRO=Atmel AVR ATmega8 28-PDIP\n", c);
 }
 
 TEST_F(TargetReader, BadPinEndsTheLoadAndKeepsEarlierEntries) {
@@ -294,21 +255,14 @@ TEST_F(TargetReader, BadPinEndsTheLoadAndKeepsEarlierEntries) {
                                   "Xa at \xD9\xA3"};
   for (const std::string& bad : badLines) {
     SCOPED_TRACE(bad);
-    StringSink sink;
-    LineWriter out(sink);
-    StringSink errSink;
-    LineWriter err(errSink, "\n");
-    PLC fresh(out, err);
-    LineReader sr("Korvane0.1\nMICRO=Atmel AVR ATmega8 28-PDIP\nIO LIST\nXok at 4\n\n" + bad +
-                      "\nYlater at 15\nEND\nEND\nPROGRAM\nRUNG\nEND\n",
-                  out);
-    EXPECT_FALSE(fresh.LoadFromLines(sr));
-    out.Flush();
-    EXPECT_EQ(SplitCrLf(sink.text), (Lines{"PLC created", "Target created", "Error near line 6"}));
-    EXPECT_EQ(fresh.Targets().Count(), 0);
-    EXPECT_EQ(Entries(*fresh.SelectedTarget()->io_list),
+    LoadedProject fresh;
+    EXPECT_FALSE(fresh.Load("Korvane0.1\nMICRO=Atmel AVR ATmega8 28-PDIP\nIO LIST\nXok at 4\n\n" + bad +
+                      "\nYlater at 15\nEND\nEND\nPROGRAM\nRUNG\nEND\n"));
+    EXPECT_EQ(fresh.ConsoleLines(), (Lines{"PLC created", "Target created", "Error near line 6"}));
+    EXPECT_EQ(fresh.plc.Targets().Count(), 0);
+    EXPECT_EQ(Entries(*fresh.plc.SelectedTarget()->io_list),
               (std::vector<Entry>{{"INPUT", "Xok", "PortD", 4, 2}}));
-    EXPECT_EQ(fresh.Program().Count(), 0);
+    EXPECT_EQ(fresh.plc.Program().Count(), 0);
   }
 }
 
@@ -357,15 +311,10 @@ TEST_F(TargetReader, TargetSectionEndedByEndOrProgramReadsTheSameProgram) {
   const std::string endings[] = {"PROGRAM\n", "END\nPROGRAM\n", "END\n"};
   for (const std::string& ending : endings) {
     SCOPED_TRACE(ending);
-    StringSink sink;
-    LineWriter out(sink);
-    StringSink errSink;
-    LineWriter err(errSink, "\n");
-    PLC fresh(out, err);
-    LineReader sr("Korvane0.1\nMICRO=ANSI C Code\n" + ending + program, out);
-    EXPECT_TRUE(fresh.LoadFromLines(sr));
-    EXPECT_EQ(fresh.Targets().Count(), 1);
-    EXPECT_EQ(fresh.Program().Count(), 2);
+    LoadedProject fresh;
+    EXPECT_TRUE(fresh.Load("Korvane0.1\nMICRO=ANSI C Code\n" + ending + program));
+    EXPECT_EQ(fresh.plc.Targets().Count(), 1);
+    EXPECT_EQ(fresh.plc.Program().Count(), 2);
   }
 }
 
@@ -393,22 +342,7 @@ TEST_F(TargetReader, IoListLinesInTheKindLayout) {
       {"INPUT Xa\tPortB:#3", {{"INPUT", "Xa\tPortB:#3", "", 0, 0}}, ""},
       {"input Xa PortB:#3", {}, "Ignored : input Xa PortB:#3"},
   };
-  for (const IoLineCase& c : cases) {
-    SCOPED_TRACE("line \"" + c.line + "\"");
-    StringSink sink;
-    LineWriter out(sink);
-    StringSink errSink;
-    LineWriter err(errSink, "\n");
-    PLC fresh(out, err);
-    LineReader sr("Korvane0.1\nIO LIST\n" + c.line + "\nEND\nEND\n", out);
-    EXPECT_TRUE(fresh.LoadFromLines(sr));
-    EXPECT_EQ(Entries(*fresh.SelectedTarget()->io_list), c.entries);
-    out.Flush();
-    Lines expected{"PLC created", "Target created"};
-    if (!c.ignored.empty()) expected.push_back(c.ignored);
-    expected.push_back("  0 RUNG");
-    EXPECT_EQ(SplitCrLf(sink.text), expected);
-  }
+  for (const IoLineCase& c : cases) CheckIoLine("", c);
 }
 
 TEST_F(TargetReader, BadBitInTheKindLayoutIsAMalformedLine) {
@@ -418,16 +352,10 @@ TEST_F(TargetReader, BadBitInTheKindLayoutIsAMalformedLine) {
     SCOPED_TRACE(bad);
     EXPECT_THROW(ELEM_IO_INPUT(&plc, bad), ParseError);
 
-    StringSink sink;
-    LineWriter out(sink);
-    StringSink errSink;
-    LineWriter err(errSink, "\n");
-    PLC fresh(out, err);
-    LineReader sr("Korvane0.1\nIO LIST\nINPUT Xok P:#1\n" + bad + "\nEND\nEND\n", out);
-    EXPECT_FALSE(fresh.LoadFromLines(sr));
-    out.Flush();
-    EXPECT_EQ(SplitCrLf(sink.text), (Lines{"PLC created", "Target created", "Error near line 4"}));
-    EXPECT_EQ(Entries(*fresh.SelectedTarget()->io_list),
+    LoadedProject fresh;
+    EXPECT_FALSE(fresh.Load("Korvane0.1\nIO LIST\nINPUT Xok P:#1\n" + bad + "\nEND\nEND\n"));
+    EXPECT_EQ(fresh.ConsoleLines(), (Lines{"PLC created", "Target created", "Error near line 4"}));
+    EXPECT_EQ(Entries(*fresh.plc.SelectedTarget()->io_list),
               (std::vector<Entry>{{"INPUT", "Xok", "P", 0, 1}}));
   }
 }
