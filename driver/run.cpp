@@ -1,6 +1,7 @@
 #include "driver/run.h"
 
 #include <filesystem>
+#include <future>
 #include <new>
 #include <string>
 
@@ -51,15 +52,20 @@ int RunCompiler(LineWriter& console, LineWriter& errors) {
     return 1;
   }
   console.Line("; create blink.ld2 file with new file format");
-  plc.SaveToFile(kOutputFile);
+  // The 2.0 file is written on a second core while the program compiles: from here on the
+  // tree is only read. Its failure report, if any, comes before the warning below, as it
+  // would one after the other.
+  std::future<bool> saved =
+      std::async(std::launch::async, [&plc] { return plc.SaveToFile(kOutputFile); });
   console.Line("").Line("; Compile for vmMachine...").Line("");
-  if (plc.HoldsParallel()) {
-    ReportProblem(errors, "warning: PARALLEL blocks compile as SERIES in this version");
-  }
   vmc.Mnemo0_1();
   vmc.Reset();
   plc.vmCompile2(vmc, "$mcr");
   console.Line("");
   vmc.DumpBitsTable(console);
+  saved.wait();
+  if (plc.HoldsParallel()) {
+    ReportProblem(errors, "warning: PARALLEL blocks compile as SERIES in this version");
+  }
   return loaded && !plc.WriteFailed() ? 0 : 1;
 }

@@ -24,12 +24,12 @@ std::string ReadWholeFile(const std::string& path) {
   struct stat info {};
   size_t expected = 0;
   if (::fstat(fd, &info) == 0 && info.st_size > 0) expected = static_cast<size_t>(info.st_size);
-  // Read straight into the string; files that grow or report no size simply take more rounds.
+  // Read straight into the string. One spare byte lets the end of file be seen without
+  // growing; a file that grows or reports no size simply takes more rounds.
+  content.resize(expected + 1);
   size_t used = 0;
   for (;;) {
-    if (content.size() - used < (1 << 16)) {
-      content.resize(std::max({expected + 1, content.size() * 2, size_t{1} << 20}));
-    }
+    if (used == content.size()) content.resize(std::max(content.size() * 2, size_t{1} << 16));
     const ssize_t got = ::read(fd, content.data() + used, content.size() - used);
     if (got == 0) break;
     if (got < 0) {
