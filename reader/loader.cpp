@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <future>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,7 +53,8 @@ bool PLC::LoadFromFile(const std::string& path) {
   LineReader sr(ReadWholeFile(path), console_, path);
   const bool result = LoadFromLines(sr);
   console_.Line("Source closed");
-  SaveToFile("Test.ld");
+  // Rendering the side copy overlaps with what the run does next; the tree is only read now.
+  sideCopy_ = std::async(std::launch::async, [this] { return WriteProjectFile("Test.ld"); });
   return result;
 }
 

@@ -14,6 +14,11 @@ void PLC::WriteToTextStream(LineWriter& sw, std::string_view Indent) const {
 }
 
 bool PLC::SaveToFile(const std::string& path) const {
+  if (sideCopy_.valid()) sideCopy_.get();
+  return WriteProjectFile(path);
+}
+
+bool PLC::WriteProjectFile(const std::string& path) const {
   AtomicFile file(path);
   bool written = file.Open();
   if (written) {
