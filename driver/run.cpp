@@ -63,7 +63,7 @@ int RunCompiler(LineWriter& console, LineWriter& errors) {
   plc.vmCompile2(vmc, "$mcr");
   console.Line("");
   vmc.DumpBitsTable(console);
-  saved.wait();
+  saved.get();
   if (plc.HoldsParallel()) {
     ReportProblem(errors, "warning: PARALLEL blocks compile as SERIES in this version");
   }
