@@ -6,27 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "tests/test_support.h"
 namespace {
-
-// Written independently of the code under test, so a round trip checks its decoder.
-void AppendEncoded(char32_t cp, std::string& s) {
-  const auto add = [&](uint32_t bits) { s.push_back(static_cast<char>(bits & 0xFF)); };
-  if (cp < 0x80) {
-    add(cp);
-  } else if (cp < 0x800) {
-    add(0xC0 | (cp >> 6));
-    add(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    add(0xE0 | (cp >> 12));
-    add(0x80 | ((cp >> 6) & 0x3F));
-    add(0x80 | (cp & 0x3F));
-  } else {
-    add(0xF0 | (cp >> 18));
-    add(0x80 | ((cp >> 12) & 0x3F));
-    add(0x80 | ((cp >> 6) & 0x3F));
-    add(0x80 | (cp & 0x3F));
-  }
-}
 
 std::string CaseKey(std::string_view name) {
   std::string key;
@@ -180,11 +161,11 @@ TEST(AppendCaseKey, AgreesWithSimpleUppercaseForEveryScalarValue) {
     if (cp >= 0xD800 && cp <= 0xDFFF) continue;
     name.clear();
     name.push_back('a');
-    AppendEncoded(cp, name);
+    name += EncodeUtf8(cp);
     name.push_back('b');
     expected.clear();
     expected.push_back('A');
-    AppendEncoded(SimpleUppercase(cp), expected);
+    expected += EncodeUtf8(SimpleUppercase(cp));
     expected.push_back('B');
     key.clear();
     AppendCaseKey(name, key);

@@ -1,6 +1,7 @@
-// Helpers shared by the unit tests: console and file text split into lines, and a project
-// loaded from text in memory with its console and error output.
+// Helpers shared by the unit tests: a UTF-8 encoder of their own, captured output, console
+// text split into lines, and a project loaded from text in memory.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,43 @@
 #include "io/line_writer.h"
 #include "reader/line_reader.h"
 #include "reader/mcu_selection.h"
+
+// Written independently of the code under test, so that cases built with it check the
+// code's own decoding.
+inline std::string EncodeUtf8(char32_t cp) {
+  std::string s;
+  const auto add = [&](uint32_t bits) { s.push_back(static_cast<char>(bits & 0xFF)); };
+  if (cp < 0x80) {
+    add(cp);
+  } else if (cp < 0x800) {
+    add(0xC0 | (cp >> 6));
+    add(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    add(0xE0 | (cp >> 12));
+    add(0x80 | ((cp >> 6) & 0x3F));
+    add(0x80 | (cp & 0x3F));
+  } else {
+    add(0xF0 | (cp >> 18));
+    add(0x80 | ((cp >> 12) & 0x3F));
+    add(0x80 | ((cp >> 6) & 0x3F));
+    add(0x80 | (cp & 0x3F));
+  }
+  return s;
+}
+
+// A writer whose bytes the test takes piece by piece.
+struct CapturedOutput {
+  // Everything written since the last call.
+  std::string TakeOutput() {
+    out.Flush();
+    std::string text = std::move(sink.text);
+    sink.text.clear();
+    return text;
+  }
+
+  StringSink sink;
+  LineWriter out{sink};
+};
 
 // Splits at CR LF; text after the last CR LF (a label still waiting for its line) is kept as
 // the last piece.

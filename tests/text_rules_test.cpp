@@ -11,29 +11,8 @@
 #include "text/trim.h"
 #include "text/utf8.h"
 
+#include "tests/test_support.h"
 namespace {
-
-// Written here rather than taken from the code under test, so the cases check its decoding.
-std::string Utf8(char32_t cp) {
-  std::string s;
-  const auto add = [&](uint32_t bits) { s.push_back(static_cast<char>(bits & 0xFF)); };
-  if (cp < 0x80) {
-    add(cp);
-  } else if (cp < 0x800) {
-    add(0xC0 | (cp >> 6));
-    add(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    add(0xE0 | (cp >> 12));
-    add(0x80 | ((cp >> 6) & 0x3F));
-    add(0x80 | (cp & 0x3F));
-  } else {
-    add(0xF0 | (cp >> 18));
-    add(0x80 | ((cp >> 12) & 0x3F));
-    add(0x80 | ((cp >> 6) & 0x3F));
-    add(0x80 | (cp & 0x3F));
-  }
-  return s;
-}
 
 // Every White_Space code point of Unicode.
 constexpr char32_t kWhiteSpace[] = {
@@ -51,7 +30,7 @@ constexpr char32_t kNotWhiteSpace[] = {
 
 TEST(Trim, RemovesEveryUnicodeWhiteSpaceFromBothEnds) {
   for (const char32_t cp : kWhiteSpace) {
-    const std::string ws = Utf8(cp);
+    const std::string ws = EncodeUtf8(cp);
     SCOPED_TRACE(testing::Message() << "U+" << std::hex << static_cast<uint32_t>(cp));
     EXPECT_EQ(Trim(ws + "x" + ws), "x");
     EXPECT_EQ(Trim(ws + ws + "a b" + ws + ws), "a b");
@@ -63,7 +42,7 @@ TEST(Trim, RemovesEveryUnicodeWhiteSpaceFromBothEnds) {
 
 TEST(Trim, KeepsCharactersThatAreNotWhiteSpace) {
   for (const char32_t cp : kNotWhiteSpace) {
-    const std::string c = Utf8(cp);
+    const std::string c = EncodeUtf8(cp);
     SCOPED_TRACE(testing::Message() << "U+" << std::hex << static_cast<uint32_t>(cp));
     EXPECT_EQ(Trim(c + "x" + c), c + "x" + c);
     EXPECT_EQ(Trim(" " + c + "\t"), c);
@@ -72,12 +51,12 @@ TEST(Trim, KeepsCharactersThatAreNotWhiteSpace) {
 
 TEST(Trim, MixedRunsAndEmptyText) {
   const std::string mixed =
-      Utf8(0x3000) + " \t" + Utf8(0x2028) + "Korvane0.1" + Utf8(0x205F) + Utf8(0x00A0) + "\r";
+      EncodeUtf8(0x3000) + " \t" + EncodeUtf8(0x2028) + "Korvane0.1" + EncodeUtf8(0x205F) + EncodeUtf8(0x00A0) + "\r";
   EXPECT_EQ(Trim(mixed), "Korvane0.1");
   EXPECT_EQ(Trim(""), "");
   EXPECT_EQ(Trim(std::string_view("\0", 1)), std::string_view("\0", 1));
   // Zero-width space before the text keeps the text from matching a keyword.
-  EXPECT_EQ(Trim(Utf8(0x200B) + "END "), Utf8(0x200B) + "END");
+  EXPECT_EQ(Trim(EncodeUtf8(0x200B) + "END "), EncodeUtf8(0x200B) + "END");
 }
 
 struct NumberCase {

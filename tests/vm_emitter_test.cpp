@@ -9,22 +9,13 @@
 #include "io/line_writer.h"
 #include "vm/vm_compiler.h"
 
+#include "tests/test_support.h"
 namespace {
 
-class VmEmitter : public ::testing::Test {
+class VmEmitter : public ::testing::Test, public CapturedOutput {
  protected:
   void SetUp() override { vmc.Reset(); }
 
-  // Everything written since the last call.
-  std::string TakeOutput() {
-    out.Flush();
-    std::string text = std::move(sink.text);
-    sink.text.clear();
-    return text;
-  }
-
-  StringSink sink;
-  LineWriter out{sink};
   VM_COMPILER vmc{out};
 };
 

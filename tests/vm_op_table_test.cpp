@@ -9,6 +9,7 @@
 #include "io/line_writer.h"
 #include "vm/vm_compiler.h"
 
+#include "tests/test_support.h"
 namespace {
 
 class TestableVm : public VM_COMPILER {
@@ -18,18 +19,8 @@ class TestableVm : public VM_COMPILER {
   using VM_COMPILER::Op;
 };
 
-class VmOpTable : public ::testing::Test {
+class VmOpTable : public ::testing::Test, public CapturedOutput {
  protected:
-  // Everything written since the last call.
-  std::string TakeOutput() {
-    out.Flush();
-    std::string text = std::move(sink.text);
-    sink.text.clear();
-    return text;
-  }
-
-  StringSink sink;
-  LineWriter out{sink};
   TestableVm vmc{out};
 };
 
