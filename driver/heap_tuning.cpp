@@ -22,8 +22,8 @@ void TuneHeapForOneLargeTree() {
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
   mallopt(M_TOP_PAD, kTopPad);
 
-  // Make the heap grow once by the pad, then ask for huge pages on that whole range: a page
-  // fault costs the same for 4 KiB as for 2 MiB, and the tree touches a hundred megabytes.
+  // Make the heap grow once by the pad, then ask for huge pages on that whole range: one page
+  // fault then maps 2 MiB instead of 4 KiB, and the tree touches a hundred megabytes.
   char* const before = static_cast<char*>(sbrk(0));
   void* const block = std::malloc(kHugePage);
   char* const after = static_cast<char*>(sbrk(0));
