@@ -17,6 +17,7 @@
 #include "reader/line_reader.h"
 #include "reader/mcu_selection.h"
 #include "text/trim.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -38,14 +39,8 @@ Lines SplitCrLfStrict(const std::string& text) {
   return lines;
 }
 
-class Writer : public testing::Test {
+class Writer : public testing::Test, public LoadedProject {
  protected:
-  void SetUp() override { mcuOldFormat0_1 = 0; }
-
-  bool Load(std::string content) {
-    LineReader sr(std::move(content), console, "blink.ld");
-    return plc.LoadFromLines(sr);
-  }
   Lines Written() const {
     StringSink sink;
     {
@@ -54,12 +49,6 @@ class Writer : public testing::Test {
     }
     return SplitCrLfStrict(sink.text);
   }
-
-  StringSink consoleSink;
-  StringSink errorSink;
-  LineWriter console{consoleSink};
-  LineWriter errors{errorSink, "\n"};
-  PLC plc{console, errors};
 };
 
 // One element's line, written with the given indent.
