@@ -1,35 +1,35 @@
 # Thin wrapper around CMake: `make run` and `make test` are the two everyday commands.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+BUILD_RUN := build/run-build
 BUILD_RELEASE := build/release
 BUILD_SANITIZE := build/sanitize
 BUILD_FUZZ := build/fuzz
 RUN_DIR := build/run
 FUZZ_SECONDS ?= 300
 
-.PHONY: all deps run test sanitize bench fuzz fuzz-regression clean
+.PHONY: all run test sanitize bench fuzz fuzz-regression clean FORCE
 
-all: $(BUILD_RELEASE)/korvane-compile
+all: test
 
-# Installs whatever a fresh machine lacks (only where missing).
-deps:
-	bash tools/install-deps.sh
-
-$(BUILD_RELEASE)/Makefile: CMakeLists.txt | deps
-	cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release
-
-$(BUILD_RELEASE)/korvane-compile: FORCE $(BUILD_RELEASE)/Makefile
-	cmake --build $(BUILD_RELEASE) -j $(JOBS)
-
-# Runs the compiler on the shipped example in a scratch copy, so the source tree stays clean.
-run: deps $(BUILD_RELEASE)/korvane-compile
+# The compiler alone (no tests, no fuzzer), then the shipped example in a scratch folder.
+run:
+	bash tools/install-deps.sh run
+	cmake -S . -B $(BUILD_RUN) -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=OFF
+	cmake --build $(BUILD_RUN) -j $(JOBS) --target korvane-compile
 	rm -rf $(RUN_DIR) && mkdir -p $(RUN_DIR)
 	cp examples/blink.ld $(RUN_DIR)/blink.ld
-	cd $(RUN_DIR) && ../release/korvane-compile
+	cd $(RUN_DIR) && ../run-build/korvane-compile
 
-test: deps $(BUILD_RELEASE)/korvane-compile
+$(BUILD_RELEASE)/korvane-compile: FORCE
+	bash tools/install-deps.sh test
+	cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD_RELEASE) -j $(JOBS)
+
+test: $(BUILD_RELEASE)/korvane-compile
 	cd $(BUILD_RELEASE) && ctest --output-on-failure -j $(JOBS)
 
-sanitize: deps
+sanitize:
+	bash tools/install-deps.sh test
 	cmake -S . -B $(BUILD_SANITIZE) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_SANITIZE=ON
 	cmake --build $(BUILD_SANITIZE) -j $(JOBS)
 	cd $(BUILD_SANITIZE) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
@@ -37,18 +37,24 @@ sanitize: deps
 bench: $(BUILD_RELEASE)/korvane-compile
 	bash bench/run_bench.sh $(BUILD_RELEASE)
 
-$(BUILD_FUZZ)/korvane-fuzz: FORCE | deps
+$(BUILD_FUZZ)/korvane-fuzz: FORCE
+	bash tools/install-deps.sh fuzz
 	CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_SANITIZE=ON -DKORVANE_FUZZ=ON -DKORVANE_TESTS=OFF
 	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target korvane-fuzz
 
-# Bounded fuzz run from the checked-in seed corpus; new inputs go to a scratch corpus.
-fuzz: $(BUILD_FUZZ)/korvane-fuzz
-	mkdir -p $(BUILD_FUZZ)/corpus
-	$(BUILD_FUZZ)/korvane-fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -timeout=10 -rss_limit_mb=4096 $(BUILD_FUZZ)/corpus fuzz/corpus
+# The seeds: the kept findings in fuzz/corpus and every golden test's input, where it is.
+GOLDEN_INPUTS = $(wildcard tests/golden/*/blink.ld tests/golden/*/*.ld2 tests/golden/*/*.ld)
 
-# Replays the seed corpus and every kept finding once.
+# Bounded fuzz run; new inputs go to a scratch corpus seeded with the golden inputs.
+fuzz: $(BUILD_FUZZ)/korvane-fuzz
+	rm -rf $(BUILD_FUZZ)/seeds && mkdir -p $(BUILD_FUZZ)/corpus $(BUILD_FUZZ)/seeds
+	i=0; for f in $(GOLDEN_INPUTS); do i=$$((i+1)); cp "$$f" $(BUILD_FUZZ)/seeds/golden_$$i; done
+	$(BUILD_FUZZ)/korvane-fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -timeout=10 -rss_limit_mb=4096 $(BUILD_FUZZ)/corpus fuzz/corpus $(BUILD_FUZZ)/seeds
+
+# Replays every kept finding and every golden input once.
 fuzz-regression: $(BUILD_FUZZ)/korvane-fuzz
 	$(BUILD_FUZZ)/korvane-fuzz -runs=0 fuzz/corpus
+	$(BUILD_FUZZ)/korvane-fuzz $(GOLDEN_INPUTS)
 
 clean:
 	rm -rf build

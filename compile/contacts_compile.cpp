@@ -5,40 +5,40 @@
 #include "elements/contacts.h"
 #include "vm/vm_compiler.h"
 
-void ELEM_CONTACTS::vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const {
+void ELEM_CONTACTS::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
   vmc.Comment({Marker(), " ", name});
-  vmc.AllocateBit(name);
+  vmc.AllocateBit(*symbol, name);
   if (negated) {
-    vmc.vmSkipIfBitClear(name);
+    vmc.vmSkipIfBitClear(*symbol);
   } else {
-    vmc.vmSkipIfBitSet(name);
+    vmc.vmSkipIfBitSet(*symbol);
   }
   vmc.vmClearBit(StateInOut);
 }
 
-void ELEM_COIL::vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const {
+void ELEM_COIL::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
   vmc.Comment({Marker(), " ", name});
-  vmc.AllocateBit(name);
+  vmc.AllocateBit(*symbol, name);
   if (negated) {
-    vmc.vmClearBit("$Bit", "set $Bit used by GetBit/PutBit");
+    vmc.vmClearBit(vmc.Accumulator(), "set $Bit used by GetBit/PutBit");
     vmc.vmSkipIfBitSet(StateInOut);
-    vmc.vmSetBit("$Bit");
-    vmc.vmPutBit(name);
+    vmc.vmSetBit(vmc.Accumulator());
+    vmc.vmPutBit(*symbol);
   } else if (setOnly) {
     vmc.vmSkipIfBitClear(StateInOut);
-    vmc.vmSetBit(name, "set only");
+    vmc.vmSetBit(*symbol, "set only");
   } else if (resetOnly) {
     vmc.vmSkipIfBitClear(StateInOut);
-    vmc.vmClearBit(name, "reset only");
+    vmc.vmClearBit(*symbol, "reset only");
   } else {
     vmc.vmGetBit(StateInOut);
-    vmc.vmPutBit(name);
+    vmc.vmPutBit(*symbol);
   }
 }
 
-void ELEM_OPEN::vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const {
+void ELEM_OPEN::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
   vmc.Comment(Marker());
   vmc.vmClearBit(StateInOut);
 }
 
-void ELEM_SHORT::vmCompile2(VM_COMPILER& vmc, std::string_view) const { vmc.Comment(Marker()); }
+void ELEM_SHORT::vmCompile2(VM_COMPILER& vmc, const Symbol&) const { vmc.Comment(Marker()); }

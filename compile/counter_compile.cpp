@@ -5,10 +5,10 @@
 #include "elements/counter.h"
 #include "vm/vm_compiler.h"
 
-void ELEM_CTC::vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const {
+void ELEM_CTC::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
   vmc.Comment({Marker(), " ", name});
   const std::string end = vmc.GenLabelOneShot("CTC_End");
-  const std::string previous = vmc.AllocateBitOneShot(name);
+  const Symbol& previous = vmc.NewOneShotBit(name);
   // Count only when power is present now and was absent on the pass before.
   vmc.vmSkipIfBitSet(StateInOut);
   vmc.vmGoto(end);
@@ -25,20 +25,20 @@ void ELEM_CTC::vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const {
   vmc.vmPutBit(previous);
 }
 
-void ELEM_ONE_SHOT_RISING::vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const {
-  const std::string previous = vmc.AllocateBitOneShot("StoreOSR");
-  vmc.Comment({Marker(), " ", previous});
+void ELEM_ONE_SHOT_RISING::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
+  const Symbol& previous = vmc.NewOneShotBit("StoreOSR");
+  vmc.Comment({Marker(), " ", vmc.BitName(previous)});
   vmc.vmGetBit(StateInOut);
   vmc.vmSkipIfBitClear(previous);
   vmc.vmClearBit(StateInOut);
   vmc.vmPutBit(previous);
 }
 
-void ELEM_ONE_SHOT_FALLING::vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const {
-  const std::string previous = vmc.AllocateBitOneShot("StoreOSF");
+void ELEM_ONE_SHOT_FALLING::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
+  const Symbol& previous = vmc.NewOneShotBit("StoreOSF");
   const std::string powered = vmc.GenLabelOneShot("OSF_Lbl");
   const std::string end = vmc.GenLabelOneShot("OSF_End");
-  vmc.Comment({Marker(), " ", previous});
+  vmc.Comment({Marker(), " ", vmc.BitName(previous)});
   vmc.vmGetBit(StateInOut);
   vmc.vmSkipIfBitClear(StateInOut);
   vmc.vmGoto(powered);

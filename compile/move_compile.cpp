@@ -6,7 +6,7 @@
 #include "text/number.h"
 #include "vm/vm_compiler.h"
 
-void ELEM_MOVE::vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const {
+void ELEM_MOVE::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
   const std::string end = vmc.GenLabelOneShot("MOVE_End");
   vmc.Comment({Marker(), " ", dest, " = ", src});
   if (IsNumber(dest)) {
@@ -20,7 +20,7 @@ void ELEM_MOVE::vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const 
   vmc.vmLabel(end);
 }
 
-void ELEM_EQU::vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const {
+void ELEM_EQU::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
   const std::string end = vmc.GenLabelOneShot("EQU_End");
   vmc.Comment({Marker(), " ", op1, " == ", op2});
   vmc.vmSkipIfBitSet(StateInOut);

@@ -3,35 +3,46 @@
 #include <string>
 
 #include "elements/lists.h"
+#include "elements/plc.h"
 #include "elements/target.h"
 #include "vm/vm_compiler.h"
 
-namespace {
-constexpr std::string_view kRungTop = "$rung_top";
+
+void ELEM::vmCompile2(VM_COMPILER& vmc, const Symbol&) const {
+  std::string msg = "*ERROR* ELEM  vmCompile2 : ";
+  msg.append(Marker());
+  vmc.Oops(msg);
 }
 
-void ELEM_TARGET::vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const {
+void PLC::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
+  // A file without a header line has no target; its part of the listing is left out.
+  if (selTarget != nullptr) selTarget->vmCompile2(vmc, StateInOut);
+  vmc.vmSetBit(vmc.MasterRelay(), "master relay");
+  program->vmCompile2(vmc, StateInOut);
+}
+
+void ELEM_TARGET::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
   vmc.Comment({"Target : ", micro});
   io_list->vmCompile2(vmc, StateInOut);
 }
 
-void ELEM_IO_LIST::vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const {
+void ELEM_IO_LIST::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
   for (const auto& item : items) item->vmCompile2(vmc, StateInOut);
 }
 
-void ELEM_IO::vmCompile2(VM_COMPILER& vmc, std::string_view) const {
+void ELEM_IO::vmCompile2(VM_COMPILER& vmc, const Symbol&) const {
   std::string address = port + ":#" + std::to_string(bit);
   vmc.Comment({name, " = ", address});
-  vmc.AddBitInfo(name, address);
+  vmc.AddBitInfo(*symbol, name, address);
 }
 
-void ELEM_PROGRAM::vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const {
+void ELEM_PROGRAM::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
   for (const auto& rung : items) rung->vmCompile2(vmc, StateInOut);
 }
 
-void ELEM_RUNG::vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const {
+void ELEM_RUNG::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
   vmc.Comment("= RUNG =");
   vmc.vmGetBit(StateInOut);
-  vmc.vmPutBit(kRungTop);
-  for (const auto& item : items) item->vmCompile2(vmc, kRungTop);
+  vmc.vmPutBit(vmc.RungTop());
+  for (const auto& item : items) item->vmCompile2(vmc, vmc.RungTop());
 }

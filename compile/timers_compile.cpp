@@ -2,14 +2,14 @@
 // retentive keeps its count, on-delay restarts it when power goes, off-delay counts without power.
 #include <string>
 
-#include "driver/plc.h"
+#include "elements/plc.h"
 #include "elements/timers.h"
 #include "vm/vm_compiler.h"
 
 int32_t ELEM_TIMER::Period() const {
   const int32_t cycle = FOwner != nullptr ? FOwner->CycleTime() : 0;
   if (cycle == 0) return 0;
-  // INT32_MIN / -1 cannot happen: the cycle time is a positive constant.
+  // INT32_MIN / -1 cannot happen: the cycle time is always positive.
   return delay / cycle;
 }
 
@@ -19,7 +19,7 @@ void ELEM_TIMER::CommentLine(VM_COMPILER& vmc) const {
   vmc.Comment({Marker(), " ", name, " delay=", delayText, " period=", periodText});
 }
 
-void ELEM_RTO::vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const {
+void ELEM_RTO::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
   const std::string elapsed = vmc.GenLabelOneShot("RTO_Elapsed");
   const std::string end = vmc.GenLabelOneShot("RTO_End");
   CommentLine(vmc);
@@ -37,7 +37,7 @@ void ELEM_RTO::vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const {
   vmc.vmLabel(end);
 }
 
-void ELEM_TON::vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const {
+void ELEM_TON::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
   const std::string restart = vmc.GenLabelOneShot("TON_Lbl");
   const std::string end = vmc.GenLabelOneShot("TON_End");
   CommentLine(vmc);
@@ -56,12 +56,13 @@ void ELEM_TON::vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const {
   vmc.vmLabel(end);
 }
 
-void ELEM_TOF::vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const {
+void ELEM_TOF::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
   CommentLine(vmc);
-  const std::string antiglitch = "$" + name + "_antiglitch";
+  const std::string antiglitchName = "$" + name + "_antiglitch";
+  Symbol& antiglitch = vmc.Names().Intern(antiglitchName);
   const std::string initialised = vmc.GenLabelOneShot("TOF_Lbl");
   const std::string end = vmc.GenLabelOneShot("TOF_End");
-  vmc.AllocateBit(antiglitch);
+  vmc.AllocateBit(antiglitch, antiglitchName);
   vmc.Warning("replace antiGlitch with vmInitVar()");
   // Give the count its initial value, the period, once.
   vmc.vmSkipIfBitClear(antiglitch);

@@ -1,8 +1,29 @@
-// One run of the tool on the fixed files of the current directory, up to the line that asks
-// for Enter. Returns the exit code the run has earned so far.
+// One run of the tool: what `main`, the tests and the fuzzer all call. Everything the run
+// touches outside itself comes in through RunEnvironment, so runs are independent.
 #pragma once
+#include <string>
+#include <vector>
 
-class LineWriter;
+class FileSystem;
+class OutputSink;
 
-// Runs once per process: the project it loads is kept, never destroyed.
-int RunCompiler(LineWriter& console, LineWriter& errors);
+// Standard input, as the run uses it.
+class InputSource {
+ public:
+  virtual ~InputSource() = default;
+  // Reads and drops one line; the end of the input ends the wait too.
+  virtual void WaitForLine() = 0;
+  // Everything left; false with the reason when it cannot be read.
+  virtual bool ReadAll(std::string& content, std::string& reason) = 0;
+};
+
+struct RunEnvironment {
+  FileSystem& files;
+  OutputSink& out;  // standard output
+  OutputSink& err;  // standard error
+  InputSource& in;  // standard input
+};
+
+// Runs the tool with the command line's arguments (without the program name) and returns
+// the exit code. Without arguments: the fixed console run on blink.ld.
+int Run(const std::vector<std::string>& args, RunEnvironment& env);

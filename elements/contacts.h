@@ -19,7 +19,7 @@ class ELEM_OPEN : public ELEM_LEAF {
   ELEM_OPEN(PLC* owner, std::string_view line);
   std::string_view Marker() const override;
   void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
-  void vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const override;
+  void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
 };
 
 class ELEM_SHORT : public ELEM_LEAF {
@@ -27,7 +27,7 @@ class ELEM_SHORT : public ELEM_LEAF {
   ELEM_SHORT(PLC* owner, std::string_view line);
   std::string_view Marker() const override;
   void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
-  void vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const override;
+  void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
 };
 
 class ELEM_CONTACTS : public ELEM_LEAF {
@@ -35,12 +35,13 @@ class ELEM_CONTACTS : public ELEM_LEAF {
   ELEM_CONTACTS(PLC* owner, std::string_view line);
   std::string_view Marker() const override;
   void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
-  void vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const override;
+  void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
   const std::string& Name() const { return name; }
   bool Negated() const { return negated; }
 
  private:
   std::string name;
+  Symbol* symbol = nullptr;  // the name, interned when read
   bool negated = false;
 };
 
@@ -49,7 +50,7 @@ class ELEM_COIL : public ELEM_LEAF {
   ELEM_COIL(PLC* owner, std::string_view line);
   std::string_view Marker() const override;
   void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
-  void vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const override;
+  void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
   const std::string& Name() const { return name; }
   bool Negated() const { return negated; }
   bool SetOnly() const { return setOnly; }
@@ -57,6 +58,7 @@ class ELEM_COIL : public ELEM_LEAF {
 
  private:
   std::string name;
+  Symbol* symbol = nullptr;
   bool negated = false;
   bool setOnly = false;
   bool resetOnly = false;

@@ -8,7 +8,7 @@ class ELEM_CTC : public ELEM_LEAF {
   ELEM_CTC(PLC* owner, std::string_view line);
   std::string_view Marker() const override;
   void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
-  void vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const override;
+  void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
   const std::string& Name() const { return name; }
   int32_t Max() const { return max; }
 
@@ -22,7 +22,7 @@ class ELEM_ONE_SHOT_RISING : public ELEM_LEAF {
   ELEM_ONE_SHOT_RISING(PLC* owner, std::string_view line);
   std::string_view Marker() const override;
   void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
-  void vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const override;
+  void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
 };
 
 class ELEM_ONE_SHOT_FALLING : public ELEM_LEAF {
@@ -30,5 +30,5 @@ class ELEM_ONE_SHOT_FALLING : public ELEM_LEAF {
   ELEM_ONE_SHOT_FALLING(PLC* owner, std::string_view line);
   std::string_view Marker() const override;
   void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
-  void vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const override;
+  void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
 };

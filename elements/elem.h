@@ -11,22 +11,25 @@ class PLC;
 class VM_COMPILER;
 class LineWriter;
 class LineReader;
+struct Symbol;
 
 class ELEM {
  public:
   ELEM() = default;
   explicit ELEM(PLC* owner) : FOwner(owner) {}
-
   virtual std::string_view Marker() const;
   virtual void WriteToTextStream(LineWriter& sw, std::string_view Indent) const;
-  virtual void LoadFromTextStream(LineReader& sr, int32_t& LineCounter);
-  virtual void vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const;
+  virtual void LoadFromTextStream(LineReader& sr);
+  // `StateInOut` is the rung state bit: set while power reaches this point of the rung.
+  virtual void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const;
   virtual ~ELEM() = default;
-
   ELEM(const ELEM&) = delete;
   ELEM& operator=(const ELEM&) = delete;
 
   PLC* FOwner = nullptr;
+  // Where the node's line was read, for diagnostics found later; 0 when not read from a file.
+  int32_t sourceLine = 0;
+  int32_t sourceColumn = 0;
 };
 
 // A node with an ordered list of children that it owns.
@@ -34,10 +37,8 @@ class ELEM_LIST : public ELEM {
  public:
   ELEM_LIST() = default;
   explicit ELEM_LIST(PLC* owner) : ELEM(owner) {}
-
   std::string_view Marker() const override;
   void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
-
   int32_t Count() const { return static_cast<int32_t>(items.size()); }
   void Add(std::unique_ptr<ELEM> item) { items.push_back(std::move(item)); }
 

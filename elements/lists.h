@@ -7,8 +7,8 @@ class ELEM_PROGRAM : public ELEM_LIST {
  public:
   explicit ELEM_PROGRAM(PLC* owner) : ELEM_LIST(owner) {}
   std::string_view Marker() const override;
-  void LoadFromTextStream(LineReader& sr, int32_t& LineCounter) override;
-  void vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const override;
+  void LoadFromTextStream(LineReader& sr) override;
+  void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
 };
 
 class ELEM_RUNG : public ELEM_LIST {
@@ -16,8 +16,8 @@ class ELEM_RUNG : public ELEM_LIST {
   ELEM_RUNG() = default;
   explicit ELEM_RUNG(PLC* owner) : ELEM_LIST(owner) {}
   std::string_view Marker() const override;
-  void LoadFromTextStream(LineReader& sr, int32_t& LineCounter) override;
-  void vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const override;
+  void LoadFromTextStream(LineReader& sr) override;
+  void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
 };
 
 class ELEM_SERIES : public ELEM_RUNG {

@@ -8,7 +8,7 @@ class ELEM_MOVE : public ELEM_LEAF {
   ELEM_MOVE(PLC* owner, std::string_view line);
   std::string_view Marker() const override;
   void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
-  void vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const override;
+  void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
   const std::string& Src() const { return src; }
   const std::string& Dest() const { return dest; }
 
@@ -22,7 +22,7 @@ class ELEM_EQU : public ELEM_LEAF {
   ELEM_EQU(PLC* owner, std::string_view line);
   std::string_view Marker() const override;
   void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
-  void vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const override;
+  void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
   const std::string& Op1() const { return op1; }
   const std::string& Op2() const { return op2; }
 

@@ -7,10 +7,10 @@ class ELEM_IO_LIST : public ELEM_LIST {
  public:
   explicit ELEM_IO_LIST(PLC* owner) : ELEM_LIST(owner) {}
   std::string_view Marker() const override;
-  void LoadFromTextStream(LineReader& sr, int32_t& LineCounter) override;
-  void vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const override;
+  void LoadFromTextStream(LineReader& sr) override;
+  void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
   // Reads one "name at pin" line of the old I/O list and appends its entry.
-  void OldFormat0_1_IO(std::string_view str);
+  void OldFormat0_1_IO(LineReader& sr, std::string_view str);
 };
 
 class ELEM_TARGET : public ELEM {
@@ -18,8 +18,8 @@ class ELEM_TARGET : public ELEM {
   explicit ELEM_TARGET(PLC* owner);
   std::string_view Marker() const override;
   void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
-  void LoadFromTextStream(LineReader& sr, int32_t& LineCounter) override;
-  void vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const override;
+  void LoadFromTextStream(LineReader& sr) override;
+  void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
 
   std::string micro;
   int32_t cycleTime = 0;
@@ -35,9 +35,10 @@ class ELEM_IO : public ELEM {
   ELEM_IO(PLC* owner, std::string_view line);
   std::string_view Marker() const override;
   void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
-  void vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const override;
+  void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
 
   std::string name;
+  Symbol* symbol = nullptr;  // the name, interned when read
   std::string port;
   int32_t size = 0;
   int32_t pin = 0;

@@ -23,19 +23,19 @@ class ELEM_RTO : public ELEM_TIMER {
  public:
   ELEM_RTO(PLC* owner, std::string_view line) : ELEM_TIMER(owner, line) {}
   std::string_view Marker() const override;
-  void vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const override;
+  void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
 };
 
 class ELEM_TON : public ELEM_TIMER {
  public:
   ELEM_TON(PLC* owner, std::string_view line) : ELEM_TIMER(owner, line) {}
   std::string_view Marker() const override;
-  void vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const override;
+  void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
 };
 
 class ELEM_TOF : public ELEM_TIMER {
  public:
   ELEM_TOF(PLC* owner, std::string_view line) : ELEM_TIMER(owner, line) {}
   std::string_view Marker() const override;
-  void vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const override;
+  void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
 };

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <unistd.h>
 
 bool FdSink::Write(std::string_view bytes) {
@@ -17,6 +18,8 @@ bool FdSink::Write(std::string_view bytes) {
   }
   return true;
 }
+
+std::string FdSink::Reason() const { return std::strerror(error_); }
 
 LineWriter& LineWriter::PutInt(int32_t value) {
   char digits[16];
@@ -45,7 +48,7 @@ LineWriter& LineWriter::PutLarge(std::string_view text) {
 
 bool LineWriter::Flush() {
   if (used_ != 0) {
-    if (ok_ && !sink_.WriteBlock(buffer_, used_, kCapacity)) ok_ = false;
+    if (ok_ && !sink_.Write(std::string_view(buffer_.get(), used_))) ok_ = false;
     used_ = 0;
   }
   return ok_;

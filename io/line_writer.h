@@ -12,11 +12,14 @@ class OutputSink {
  public:
   virtual ~OutputSink() = default;
   virtual bool Write(std::string_view bytes) = 0;
-  // Takes the first `size` bytes of a writer's whole buffer. A sink that keeps the bytes for
-  // later may swap in another buffer of the same capacity instead of copying.
-  virtual bool WriteBlock(std::unique_ptr<char[]>& block, size_t size, size_t /*capacity*/) {
-    return Write(std::string_view(block.get(), size));
-  }
+  // Why the last write failed.
+  virtual std::string Reason() const { return {}; }
+};
+
+// Drops everything: the console of a run whose progress lines nobody reads.
+class NullSink : public OutputSink {
+ public:
+  bool Write(std::string_view) override { return true; }
 };
 
 // Collects everything in memory (tests, the fuzzer).
@@ -34,6 +37,7 @@ class FdSink : public OutputSink {
  public:
   explicit FdSink(int fd) : fd_(fd) {}
   bool Write(std::string_view bytes) override;
+  std::string Reason() const override;
   int error() const { return error_; }
 
  private:

@@ -1,6 +1,9 @@
 // Element constructors: each takes its fields from the tokens of its trimmed 0.1 line and
 // throws a ParseError when the line has too few tokens or a number breaks the number rule.
+// Bit names are interned as they are read.
 #include <string>
+
+#include "elements/plc.h"
 
 #include "elements/contacts.h"
 #include "elements/counter.h"
@@ -30,17 +33,19 @@ bool FlagToken(std::string_view token, std::string_view word) {
 
 namespace {
 
-LineTokens RequireTokens(std::string_view line, size_t needed) {
+// The first `needed` tokens; a shorter line fails with `reason`, placed at the line's end.
+LineTokens RequireTokens(std::string_view line, size_t needed, const std::string& reason) {
   LineTokens tokens = SplitTokens(line, needed);
-  if (tokens.count < needed) {
-    throw ParseError("expected " + std::to_string(needed) + " tokens");
-  }
+  if (tokens.count < needed) throw ParseError(reason, line.substr(line.size()));
   return tokens;
 }
 
-int32_t NumberToken(std::string_view token) {
+int32_t NumberToken(std::string_view token, std::string_view what) {
   const std::optional<int32_t> value = ParseNumber(token);
-  if (!value) throw ParseError("not a 32-bit decimal number: " + std::string(token));
+  if (!value) {
+    throw ParseError(std::string(what) + " must be a 32-bit decimal number, found " + Quoted(token),
+                     token);
+  }
   return *value;
 }
 
@@ -54,39 +59,41 @@ ELEM_ONE_SHOT_RISING::ELEM_ONE_SHOT_RISING(PLC* owner, std::string_view) : ELEM_
 ELEM_ONE_SHOT_FALLING::ELEM_ONE_SHOT_FALLING(PLC* owner, std::string_view) : ELEM_LEAF(owner) {}
 
 ELEM_CONTACTS::ELEM_CONTACTS(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
-  const LineTokens t = RequireTokens(line, 3);
+  const LineTokens t = RequireTokens(line, 3, "CONTACTS needs a name and a flag");
   name = t.token[1];
+  symbol = &owner->Names().Intern(name);
   negated = FlagToken(t.token[2], "negated");
 }
 
 ELEM_COIL::ELEM_COIL(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
-  const LineTokens t = RequireTokens(line, 5);
+  const LineTokens t = RequireTokens(line, 5, "COIL needs a name and three flags");
   name = t.token[1];
+  symbol = &owner->Names().Intern(name);
   negated = FlagToken(t.token[2], "negated");
   setOnly = FlagToken(t.token[3], "setOnly");
   resetOnly = FlagToken(t.token[4], "resetOnly");
 }
 
 ELEM_TIMER::ELEM_TIMER(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
-  const LineTokens t = RequireTokens(line, 3);
+  const LineTokens t = RequireTokens(line, 3, std::string(line.substr(0, line.find(' '))) + " needs a name and a delay");
   name = t.token[1];
-  delay = NumberToken(t.token[2]);
+  delay = NumberToken(t.token[2], "delay");
 }
 
 ELEM_CTC::ELEM_CTC(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
-  const LineTokens t = RequireTokens(line, 3);
+  const LineTokens t = RequireTokens(line, 3, "CTC needs a name and a limit");
   name = t.token[1];
-  max = NumberToken(t.token[2]);
+  max = NumberToken(t.token[2], "limit");
 }
 
 ELEM_MOVE::ELEM_MOVE(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
-  const LineTokens t = RequireTokens(line, 3);
+  const LineTokens t = RequireTokens(line, 3, "MOVE needs a destination and a source");
   dest = t.token[1];
   src = t.token[2];
 }
 
 ELEM_EQU::ELEM_EQU(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
-  const LineTokens t = RequireTokens(line, 3);
+  const LineTokens t = RequireTokens(line, 3, "EQU needs two operands");
   op1 = t.token[1];
   op2 = t.token[2];
 }

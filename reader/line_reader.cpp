@@ -2,10 +2,20 @@
 
 #include <cstring>
 
+#include "io/line_writer.h"
+#include "reader/parse_error.h"
 #include "text/utf8.h"
 
 namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+}  // namespace
+
+std::string Quoted(std::string_view text) {
+  std::string quoted = "\"";
+  quoted.append(text).append("\"");
+  return quoted;
 }
 
 LineReader::LineReader(std::string content, LineWriter& console, std::string sourceName)
@@ -36,5 +46,41 @@ bool LineReader::ReadLine(std::string_view& line) {
   if (next < content_.size() && content_[next] == '\r') ++next;
   if (next < content_.size() && content_[next] == '\n') ++next;
   pos_ = next;
+  ++lineNumber_;
+  currentLine_ = line;
   return true;
+}
+
+int64_t LineReader::ColumnOf(std::string_view at) const {
+  const char* begin = currentLine_.data();
+  const char* end = begin + currentLine_.size();
+  if (at.data() == nullptr || at.data() < begin || at.data() > end) return 0;
+  int64_t column = 1;
+  for (const char* p = begin; p < at.data(); ++p) {
+    if (!IsContinuationByte(*p)) ++column;
+  }
+  return column;
+}
+
+void LineReader::Report(Diagnostic::Severity severity, std::string_view at, std::string reason) {
+  Diagnostic& found = diagnostics_.emplace_back();
+  found.severity = severity;
+  found.line = lineNumber_;
+  found.column = ColumnOf(at);
+  found.reason = std::move(reason);
+  found.sourceLine = currentLine_;
+}
+
+void LineReader::Ignored(std::string_view line) {
+  console_.Put("Ignored : ").Put(line).EndLine();
+  Unrecognised(line);
+}
+
+void LineReader::Unrecognised(std::string_view line) {
+  const std::string_view word = line.substr(0, line.find(' '));
+  if (inProgram) {
+    Report(Diagnostic::Severity::kError, line, "unknown element " + Quoted(word));
+  } else {
+    Report(Diagnostic::Severity::kWarning, line, "unknown line ignored: " + Quoted(line));
+  }
 }

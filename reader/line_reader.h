@@ -1,8 +1,13 @@
 // Line source of the 0.1 readers: UTF-8 text split at CR, LF or CR LF, a leading byte-order
-// mark skipped, invalid UTF-8 already replaced by U+FFFD. Also carries the reading's console.
+// mark skipped, invalid UTF-8 already replaced by U+FFFD. It counts the lines it hands out,
+// collects what the readers find, and carries the load's state (chip selection, depth).
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "io/diagnostic.h"
 
 class LineWriter;
 
@@ -12,21 +17,48 @@ class LineReader {
   static constexpr int kMaxBlockDepth = 1000;
 
   LineReader(std::string content, LineWriter& console, std::string sourceName = "blink.ld");
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
 
   // The next line without its line end; false at the end of the text.
   bool ReadLine(std::string_view& line);
+  // 1-based number of the last line handed out; 0 before the first.
+  int64_t LineNumber() const { return lineNumber_; }
+  // The last line handed out, as read.
+  std::string_view CurrentLine() const { return currentLine_; }
+  // 1-based column, in characters, of the place `at` points to in the current line; 0 when
+  // `at` does not point into it.
+  int64_t ColumnOf(std::string_view at) const;
+
+  // A finding on the current line at `at` (see ColumnOf).
+  void Report(Diagnostic::Severity severity, std::string_view at, std::string reason);
+  // A line the readers do not know: printed as "Ignored : " on the console, and reported:
+  // an error from the program section on, a warning before it.
+  void Ignored(std::string_view line);
+  // The same without the console line, for lines the no-argument run skips silently.
+  void Unrecognised(std::string_view line);
+  std::vector<Diagnostic>& Diagnostics() { return diagnostics_; }
 
   LineWriter& Console() { return console_; }
   const std::string& SourceName() const { return sourceName_; }
 
-  // Depth of the SERIES/PARALLEL block being read; ELEM_RUNG's reader keeps it up to date.
+  // Depth of the SERIES/PARALLEL block being read; the rung reader keeps it up to date.
   int blockDepth = 0;
+  // The catalogue entry selected by the last MICRO= line of this load; negative for none.
+  int32_t mcuOldFormat0_1 = 0;
+  // True once the program section has begun.
+  bool inProgram = false;
+  // True once the end of the file was met inside a rung or block.
+  bool endOfFileInBlock = false;
 
  private:
   std::string content_;
   size_t pos_ = 0;
   static constexpr size_t kUnknown = static_cast<size_t>(-1);
   size_t nextLf_ = kUnknown;  // the first LF at or after pos_, or the size when none is left
+  int64_t lineNumber_ = 0;
+  std::string_view currentLine_;
   LineWriter& console_;
   std::string sourceName_;
+  std::vector<Diagnostic> diagnostics_;
 };

@@ -1,10 +1,8 @@
-// The catalogue entry selected by the last MICRO= line, shared by every target read in this
-// process; a negative value means no entry is selected.
+// Choosing a catalogue entry by the name on a MICRO= line. The choice is state of the load
+// that reads the line (LineReader::mcuOldFormat0_1), never of the process.
 #pragma once
 #include <cstdint>
 #include <string_view>
 
-extern int32_t mcuOldFormat0_1;
-
-// Selects the last catalogue entry whose chip name equals `name` or starts with it.
-void FindOldMcu(std::string_view name);
+// The last catalogue entry whose chip name equals `name` or starts with it; -1 for none.
+int32_t FindOldMcu(std::string_view name);

@@ -1,17 +1,21 @@
-// Failures of the 0.1 readers. Nothing below the loader catches them; the loader reports
-// "Error near line N" and stops reading.
+// The reader's own failure: a malformed line, with the reason and the place in the line where
+// the fault lies. Nothing below the loader catches it; the loader reports it and stops.
 #pragma once
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 class ParseError : public std::runtime_error {
  public:
-  explicit ParseError(const std::string& what) : std::runtime_error(what) {}
+  // `at` is a view into the line being read whose start is the fault's place (an empty view
+  // at the line's end for something missing); a default view means the whole line.
+  ParseError(const std::string& reason, std::string_view at = {})
+      : std::runtime_error(reason), at_(at) {}
+  std::string_view At() const { return at_; }
+
+ private:
+  std::string_view at_;
 };
 
-// Blocks nested past the supported depth. Besides the usual report the loader says why on
-// standard error, since the line itself is well-formed.
-class NestingTooDeep : public ParseError {
- public:
-  NestingTooDeep() : ParseError("nesting too deep") {}
-};
+// `text` in double quotes, for reasons that quote what they found.
+std::string Quoted(std::string_view text);

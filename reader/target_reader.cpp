@@ -2,7 +2,7 @@
 // pin numbers become port bits through the selected catalogue entry.
 #include <string>
 
-#include "driver/plc.h"
+#include "elements/plc.h"
 #include "elements/target.h"
 #include "io/line_writer.h"
 #include "reader/line_reader.h"
@@ -13,19 +13,23 @@
 #include "text/number.h"
 #include "text/trim.h"
 
-int32_t mcuOldFormat0_1 = 0;
-
-void FindOldMcu(std::string_view name) {
+int32_t FindOldMcu(std::string_view name) {
   for (int32_t index = kSupportedMcuCount - 1; index >= 0; --index) {
-    if (std::string_view(SupportedMcus[index].mcuName).starts_with(name)) {
-      mcuOldFormat0_1 = index;
-      return;
-    }
+    if (std::string_view(SupportedMcus[index].mcuName).starts_with(name)) return index;
   }
-  mcuOldFormat0_1 = -1;
+  return -1;
 }
 
 namespace {
+
+std::string_view StripBlanksAndTabs(std::string_view text) {
+  const auto blankOrTab = [](char c) { return c == ' ' || c == '\t'; };
+  while (!text.empty() && blankOrTab(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blankOrTab(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool IsAsciiDigitOrSign(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-'; }
 
 std::string_view AfterFirstEquals(std::string_view line) {
   return line.substr(line.find('=') + 1);
@@ -34,13 +38,17 @@ std::string_view AfterFirstEquals(std::string_view line) {
 int32_t UnsignedValue(std::string_view line) {
   const std::string_view text = AfterFirstEquals(line);
   const std::optional<int32_t> value = ParseUnsignedPattern(text);
-  if (!value) throw ParseError("not an unsigned 32-bit number: " + std::string(text));
+  if (!value) {
+    const std::string_view key = line.substr(0, line.find('='));
+    throw ParseError(std::string(key) + " must be an unsigned 32-bit number, found " + Quoted(text),
+                     text);
+  }
   return *value;
 }
 
-const McuIoPinInfoTag* FindPin(int32_t pin) {
-  if (mcuOldFormat0_1 < 0 || mcuOldFormat0_1 >= kSupportedMcuCount) return nullptr;
-  const McuIoInfoTag& mcu = SupportedMcus[mcuOldFormat0_1];
+const McuIoPinInfoTag* FindPin(int32_t selected, int32_t pin) {
+  if (selected < 0 || selected >= kSupportedMcuCount) return nullptr;
+  const McuIoInfoTag& mcu = SupportedMcus[selected];
   for (int32_t i = mcu.pinCount - 1; i >= 0; --i) {
     if (mcu.pinInfo[i].pin == pin) return &mcu.pinInfo[i];
   }
@@ -53,16 +61,20 @@ ELEM_TARGET::ELEM_TARGET(PLC* owner) : ELEM(owner), io_list(std::make_unique<ELE
   if (owner != nullptr) owner->Console().Line("Target created");
 }
 
-void ELEM_TARGET::LoadFromTextStream(LineReader& sr, int32_t& LineCounter) {
+void ELEM_TARGET::LoadFromTextStream(LineReader& sr) {
   std::string_view raw;
   while (sr.ReadLine(raw)) {
-    ++LineCounter;
     const std::string_view line = Trim(raw);
     if (line == "IO LIST") {
-      io_list->LoadFromTextStream(sr, LineCounter);
+      io_list->LoadFromTextStream(sr);
     } else if (line.starts_with("MICRO=")) {
-      micro = AfterFirstEquals(line);
-      FindOldMcu(micro);
+      const std::string_view name = AfterFirstEquals(line);
+      micro = name;
+      sr.mcuOldFormat0_1 = FindOldMcu(name);
+      if (sr.mcuOldFormat0_1 < 0) {
+        sr.Report(Diagnostic::Severity::kWarning, name,
+                  "unknown chip " + Quoted(name) + " (see --list-chips)");
+      }
     } else if (line.starts_with("CYCLE=")) {
       cycleTime = UnsignedValue(line);
     } else if (line.starts_with("CRYSTAL=")) {
@@ -74,18 +86,17 @@ void ELEM_TARGET::LoadFromTextStream(LineReader& sr, int32_t& LineCounter) {
     } else if (line == "END" || line == "PROGRAM") {
       return;
     } else if (!line.empty()) {
-      sr.Console().Put("Ignored : ").Put(line).EndLine();
+      sr.Ignored(line);
     }
   }
 }
 
-void ELEM_IO_LIST::LoadFromTextStream(LineReader& sr, int32_t& LineCounter) {
+void ELEM_IO_LIST::LoadFromTextStream(LineReader& sr) {
   std::string_view raw;
   while (sr.ReadLine(raw)) {
-    ++LineCounter;
     const std::string_view line = Trim(raw);
     if (line.find(" at ") != std::string_view::npos) {
-      OldFormat0_1_IO(line);
+      OldFormat0_1_IO(sr, line);
     } else if (line.starts_with("INPUT")) {
       Add(std::make_unique<ELEM_IO_INPUT>(FOwner, line));
     } else if (line.starts_with("OUTPUT")) {
@@ -95,12 +106,12 @@ void ELEM_IO_LIST::LoadFromTextStream(LineReader& sr, int32_t& LineCounter) {
     } else if (line == "END") {
       return;
     } else if (!line.empty()) {
-      sr.Console().Put("Ignored : ").Put(line).EndLine();
+      sr.Ignored(line);
     }
   }
 }
 
-void ELEM_IO_LIST::OldFormat0_1_IO(std::string_view str) {
+void ELEM_IO_LIST::OldFormat0_1_IO(LineReader& sr, std::string_view str) {
   std::unique_ptr<ELEM_IO> entry;
   switch (str.empty() ? '\0' : str.front()) {
     case 'X': entry = std::make_unique<ELEM_IO_INPUT>(); break;
@@ -109,11 +120,15 @@ void ELEM_IO_LIST::OldFormat0_1_IO(std::string_view str) {
     default: return;
   }
   entry->name = str.substr(0, str.find(' '));
-  const std::string_view pinText = str.substr(str.rfind(' '));
+  entry->symbol = &FOwner->Names().Intern(entry->name);
+  // Only blanks and tabs may stand around the pin number.
+  const std::string_view pinText = StripBlanksAndTabs(str.substr(str.rfind(' ')));
   const std::optional<int32_t> pin = ParseNumber(pinText);
-  if (!pin) throw ParseError("not a pin number: " + std::string(pinText));
+  if (!pin || pinText.empty() || !IsAsciiDigitOrSign(pinText.front())) {
+    throw ParseError("pin number expected, found " + Quoted(pinText), pinText);
+  }
   entry->pin = *pin;
-  if (const McuIoPinInfoTag* record = FindPin(entry->pin)) {
+  if (const McuIoPinInfoTag* record = FindPin(sr.mcuOldFormat0_1, entry->pin)) {
     entry->port = std::string("Port") + record->port;
     entry->bit = record->bit;
   }
@@ -124,13 +139,14 @@ void ELEM_IO_LIST::OldFormat0_1_IO(std::string_view str) {
 ELEM_IO::ELEM_IO(PLC* owner, std::string_view line) : ELEM(owner) {
   const LineTokens t = SplitTokens(line, 3);
   if (t.count > 1) name = t.token[1];
+  symbol = &owner->Names().Intern(name);
   if (t.count < 3) return;
   const std::string_view portAndBit = t.token[2];
   const size_t mark = portAndBit.find(":#");
   if (mark == std::string_view::npos) return;
   const std::string_view bitText = portAndBit.substr(mark + 2);
   const std::optional<int32_t> value = ParseNumber(bitText);
-  if (!value) throw ParseError("not a bit number: " + std::string(bitText));
+  if (!value) throw ParseError("bit number expected, found " + Quoted(bitText), bitText);
   port = portAndBit.substr(0, mark);
   bit = *value;
 }

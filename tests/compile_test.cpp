@@ -6,14 +6,13 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/plc.h"
+#include "elements/plc.h"
 #include "elements/contacts.h"
 #include "elements/counter.h"
 #include "elements/move.h"
 #include "elements/timers.h"
 #include "io/line_writer.h"
 #include "reader/line_reader.h"
-#include "reader/mcu_selection.h"
 #include "vm/vm_compiler.h"
 
 #include "tests/test_support.h"
@@ -27,7 +26,6 @@ std::string C(std::string_view text) { return std::string(28, ' ') + "; " + std:
 class Compile : public testing::Test {
  protected:
   void SetUp() override {
-    mcuOldFormat0_1 = 0;
     vmc.Mnemo0_1();
     vmc.Reset();
   }
@@ -37,7 +35,7 @@ class Compile : public testing::Test {
     return plc.LoadFromLines(sr);
   }
   // Compiles one element on the rung state bit, as a rung hands it to its children.
-  void Run(const ELEM& element) { element.vmCompile2(vmc, "$rung_top"); }
+  void Run(const ELEM& element) { element.vmCompile2(vmc, vmc.RungTop()); }
   Lines Listing() {
     listing.Flush();
     return SplitCrLf(listingSink.text);
@@ -64,8 +62,8 @@ class Compile : public testing::Test {
   LineWriter console{consoleSink};
   LineWriter errors{errorSink, "\n"};
   LineWriter listing{listingSink};
-  PLC plc{console, errors};
-  VM_COMPILER vmc{listing};
+  PLC plc{console};
+  VM_COMPILER vmc{listing, plc.Names()};
 };
 
 TEST_F(Compile, NegatedContactThenNegatedCoil) {
@@ -117,13 +115,13 @@ TEST_F(Compile, ContactAndCoilFormsWithFlagPrecedence) {
     SCOPED_TRACE(c.line);
     StringSink sink;
     LineWriter out(sink);
-    VM_COMPILER fresh(out);
+    VM_COMPILER fresh(out, plc.Names());
     fresh.Mnemo0_1();
     fresh.Reset();
     if (c.line.starts_with("CONTACTS")) {
-      ELEM_CONTACTS(&plc, c.line).vmCompile2(fresh, "$rung_top");
+      ELEM_CONTACTS(&plc, c.line).vmCompile2(fresh, fresh.RungTop());
     } else {
-      ELEM_COIL(&plc, c.line).vmCompile2(fresh, "$rung_top");
+      ELEM_COIL(&plc, c.line).vmCompile2(fresh, fresh.RungTop());
     }
     out.Flush();
     EXPECT_EQ(SplitCrLf(sink.text), c.listing);
@@ -183,7 +181,7 @@ TEST_F(Compile, WorkedExampleWithIoAddresses) {
   ASSERT_TRUE(Load(
       "Korvane0.1\nMICRO=Atmel AVR ATmega8 28-PDIP\nIO LIST\nXbutton at 4\nYled at 15\nEND\nEND\n"
       "PROGRAM\nRUNG\nCONTACTS Xbutton 0\nCOIL Yled 0 0 0\nEND\n"));
-  plc.vmCompile2(vmc, "$mcr");
+  plc.vmCompile2(vmc, vmc.MasterRelay());
   EXPECT_EQ(Listing(), (Lines{
                            C("Target : Atmel AVR ATmega8 28-PDIP"),
                            C("Xbutton = PortD:#2"),
@@ -205,7 +203,7 @@ TEST_F(Compile, WorkedExampleWithIoAddresses) {
 TEST_F(Compile, IoNamesMatchInAnyCaseAndTheFirstDuplicateWins) {
   ASSERT_TRUE(Load("Korvane0.1\nMICRO=Atmel AVR ATmega8 28-PDIP\nIO LIST\nRflag at 1\n"
                    "Xin at 4\nXIN at 15\nEND\nEND\nRUNG\nCONTACTS xin 0\nCOIL RFLAG 0 0 0\nEND\n"));
-  plc.vmCompile2(vmc, "$mcr");
+  plc.vmCompile2(vmc, vmc.MasterRelay());
   const Lines lines = Listing();
   ASSERT_EQ(lines.size(), 14u);
   EXPECT_EQ(lines[1], C("Rflag = :#0"));
@@ -219,13 +217,13 @@ TEST_F(Compile, IoNamesMatchInAnyCaseAndTheFirstDuplicateWins) {
 
 TEST_F(Compile, ProjectWithEmptyIoListAndProgram) {
   ASSERT_TRUE(Load("Korvane0.1\n"));
-  plc.vmCompile2(vmc, "$mcr");
+  plc.vmCompile2(vmc, vmc.MasterRelay());
   EXPECT_EQ(Listing(), (Lines{C("Target : "), "vmSetBit vmSysBits:#Mcr ; master relay"}));
 }
 
 TEST_F(Compile, WithoutHeaderTheTargetPartIsSkipped) {
   ASSERT_TRUE(Load("PROGRAM\nRUNG\nEND\n"));
-  plc.vmCompile2(vmc, "$mcr");
+  plc.vmCompile2(vmc, vmc.MasterRelay());
   EXPECT_EQ(Listing(), (Lines{"vmSetBit vmSysBits:#Mcr ; master relay", C("= RUNG ="),
                               "vmGetBit vmSysBits:#Mcr ; ", "vmPutBit vmSysBits:#RungTop ; "}));
 }
@@ -255,17 +253,17 @@ TEST_F(Compile, SeriesAndParallelCompileAlike) {
     LineWriter outWriter(out);
     StringSink err;
     LineWriter errWriter(err, "\n");
-    PLC project(outWriter, errWriter);
+    PLC project(outWriter);
     LineReader sr("PROGRAM\nRUNG\n" + block + "\nCONTACTS A 0\nCONTACTS B 1\nEND\n"
                   "COMMENT between\nOPEN\nEND\n",
                   outWriter);
     ASSERT_TRUE(project.LoadFromLines(sr));
     StringSink listed;
     LineWriter listedWriter(listed);
-    VM_COMPILER compiler(listedWriter);
+    VM_COMPILER compiler(listedWriter, project.Names());
     compiler.Mnemo0_1();
     compiler.Reset();
-    project.vmCompile2(compiler, "$mcr");
+    project.vmCompile2(compiler, compiler.MasterRelay());
     listedWriter.Flush();
     EXPECT_EQ(SplitCrLf(listed.text), expected);
   }
@@ -386,7 +384,7 @@ TEST_F(Compile, TimerPeriodsBelowOneCycleAndNegative) {
 
 TEST_F(Compile, CycleLineOfTheFileDoesNotChangeThePeriod) {
   ASSERT_TRUE(Load("Korvane0.1\nCYCLE=20000\nEND\nRUNG\nTON Tdelay 500000\nEND\n"));
-  plc.vmCompile2(vmc, "$mcr");
+  plc.vmCompile2(vmc, vmc.MasterRelay());
   const Lines lines = Listing();
   ASSERT_GE(lines.size(), 10u);
   EXPECT_EQ(lines[5], C("TON Tdelay delay=500000 period=50"));

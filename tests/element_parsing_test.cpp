@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/plc.h"
+#include "elements/plc.h"
 #include "elements/contacts.h"
 #include "elements/counter.h"
 #include "elements/move.h"
@@ -30,7 +30,7 @@ class ElementParsing : public testing::Test {
   StringSink errorSink;
   LineWriter console{consoleSink};
   LineWriter errors{errorSink, "\n"};
-  PLC plc{console, errors};
+  PLC plc{console};
 };
 
 struct ContactCase {

@@ -7,13 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/plc.h"
+#include "elements/plc.h"
 #include "elements/contacts.h"
 #include "elements/lists.h"
 #include "elements/target.h"
 #include "io/line_writer.h"
 #include "reader/line_reader.h"
-#include "reader/mcu_selection.h"
 
 #include "tests/test_support.h"
 namespace {
@@ -45,6 +44,16 @@ std::string Repeat(std::string_view line, int times) {
 class Loader : public testing::Test, public LoadedProject {
  protected:
   std::string ProgramShape() const { return Shape(plc.Program()); }
+  // The errors the load found, one "line:column: reason" each.
+  std::string Errors() const {
+    std::string text;
+    for (const Diagnostic& found : plc.Diagnostics()) {
+      if (found.severity != Diagnostic::Severity::kError) continue;
+      text += std::to_string(found.line) + ":" + std::to_string(found.column) + ": " +
+              found.reason + "\n";
+    }
+    return text;
+  }
 };
 
 using Lines = std::vector<std::string>;
@@ -75,7 +84,8 @@ TEST_F(Loader, ReadsNestedBlocksIntoRungs) {
   ASSERT_NE(plc.SelectedTarget(), nullptr);
   ASSERT_EQ(plc.Targets().Count(), 1);
   EXPECT_EQ(plc.Targets().items[0].get(), plc.SelectedTarget());
-  EXPECT_EQ(errorSink.text, "");
+  // Compiler mode refuses what this run ignores: the reason and place are kept.
+  EXPECT_EQ(Errors(), "15:5: unknown element \"RTO\"\n");
 }
 
 struct RungLineCase {
@@ -174,7 +184,7 @@ TEST_F(Loader, ErrorLineCountsBlankLinesAndKeepsEarlierRungs) {
   EXPECT_EQ(ProgramShape(), "PROGRAM[RUNG[CONTACTS(Xa)]]");
   EXPECT_EQ(ConsoleLines(), (Lines{"PLC created", "Target created", "Error near line 15"}));
   EXPECT_EQ(plc.Targets().Count(), 1);
-  EXPECT_EQ(errorSink.text, "");
+  EXPECT_EQ(Errors(), "15:12: delay must be a 32-bit decimal number, found \"500ms\"\n");
 
   // What was loaded is what gets written.
   StringSink written;
@@ -269,7 +279,7 @@ TEST_F(Loader, ThousandNestedBlocksLoad) {
     EXPECT_EQ(NestingDepth(static_cast<const ELEM_LIST&>(*rung)), kLimit);
   }
   EXPECT_EQ(ConsoleLines(), (Lines{"PLC created", "Target created", "  2 RUNG"}));
-  EXPECT_EQ(errorSink.text, "");
+  EXPECT_EQ(Errors(), "");
 }
 
 TEST_F(Loader, SiblingBlocksDoNotAddUpToTheLimit) {
@@ -293,8 +303,8 @@ TEST_F(Loader, OneLevelPastTheLimitFailsAtTheLineThatOpensIt) {
   const int failing = 5 + kLimit + 1;  // the rung line is 5, its blocks follow
   EXPECT_EQ(ConsoleLines(),
             (Lines{"PLC created", "Target created", "Error near line " + std::to_string(failing)}));
-  EXPECT_EQ(errorSink.text, "korvane-compile: blink.ld:" + std::to_string(failing) +
-                                ": nesting deeper than 1000 levels is not supported\n");
+  // The SERIES line that would open level 1,001 is named, at its first column.
+  EXPECT_EQ(Errors(), std::to_string(failing) + ":1: nesting deeper than 1000 levels is not supported\n");
   EXPECT_EQ(ProgramShape(), "PROGRAM[RUNG[]]");
 }
 
@@ -304,8 +314,7 @@ TEST_F(Loader, AMillionSeriesLinesStopAtTheFirstLevelPastTheLimit) {
   EXPECT_FALSE(Load(content));
   const auto elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(ConsoleLines(), (Lines{"PLC created", "Target created", "Error near line 1004"}));
-  EXPECT_EQ(errorSink.text,
-            "korvane-compile: blink.ld:1004: nesting deeper than 1000 levels is not supported\n");
+  EXPECT_EQ(Errors(), "1004:1: nesting deeper than 1000 levels is not supported\n");
   EXPECT_EQ(ProgramShape(), "PROGRAM[]");
   // Reported for information only: reading stops at line 1004 and so should be quick.
   RecordProperty("load_ms", static_cast<int>(

@@ -6,14 +6,22 @@
 #include <cstring>
 #include <string>
 
-#include "driver/in_memory_run.h"
+#include "tests/test_support.h"
 #include "text/utf8.h"
 
 namespace {
 
-using RunOutput = InMemoryRun;
+// What the tests below look at: did the load succeed, the console, the written 2.0 file.
+struct RunOutput {
+  bool loaded = false;
+  std::string console;
+  std::string file;
+};
 
-RunOutput RunAll(std::string input) { return RunInMemory(std::move(input)); }
+RunOutput RunAll(std::string input) {
+  ToolRun run = RunOnBlink(std::move(input));
+  return {run.exitCode == 0, std::move(run.out), std::move(run.files.files["blink.ld2"])};
+}
 
 // Deterministic bytes, the same on every machine.
 std::string PseudoRandomBytes(size_t size, uint64_t seed) {

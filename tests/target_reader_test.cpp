@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/plc.h"
+#include "elements/plc.h"
 #include "elements/target.h"
 #include "io/line_writer.h"
 #include "reader/line_reader.h"
-#include "reader/mcu_catalogue.h"
 #include "reader/mcu_selection.h"
+#include "reader/mcu_catalogue.h"
 #include "reader/parse_error.h"
 
 #include "tests/test_support.h"
@@ -78,7 +78,7 @@ TEST_F(TargetReader, ReadsKeyLinesAndMapsPinsThroughTheSelectedChip) {
   ASSERT_NE(plc.SelectedTarget(), nullptr);
   EXPECT_EQ(plc.Targets().Count(), 1);
   EXPECT_EQ(Target().micro, kAtmega8);
-  EXPECT_EQ(mcuOldFormat0_1, 5);
+  EXPECT_EQ(chip, 5);
   EXPECT_EQ(Target().cycleTime, 10000);
   EXPECT_EQ(Target().mcuClock, 4000000);
   EXPECT_EQ(Target().baudRate, 2400);
@@ -119,7 +119,7 @@ TEST_F(TargetReader, UnsignedKeyValuesAndTheLastLineCounts) {
 TEST_F(TargetReader, KeyValuesAfterTheFirstEqualsSignAreKeptAsWritten) {
   EXPECT_TRUE(Load("Korvane0.1\nMICRO= Atmel AVR ATmega8 28-PDIP\nCOMPILED= a=b \nEND\n"));
   EXPECT_EQ(Target().micro, " Atmel AVR ATmega8 28-PDIP");
-  EXPECT_EQ(mcuOldFormat0_1, -1) << "the leading blank keeps the name from matching";
+  EXPECT_EQ(chip, -1) << "the leading blank keeps the name from matching";
   EXPECT_EQ(Target().compiled, " a=b");  // the line was trimmed, the value is not
 }
 
@@ -169,11 +169,8 @@ TEST(FindOldMcu, PicksTheLastEntryThatTheNameIsALeadingPartOf) {
   };
   for (const SelectionCase& c : cases) {
     SCOPED_TRACE("\"" + c.name + "\"");
-    mcuOldFormat0_1 = 3;
-    FindOldMcu(c.name);
-    EXPECT_EQ(mcuOldFormat0_1, c.index);
+    EXPECT_EQ(FindOldMcu(c.name), c.index);
   }
-  mcuOldFormat0_1 = 0;
 }
 
 TEST_F(TargetReader, ChipsWithoutPinsOrNoSelectionLeavePortsEmpty) {
@@ -196,17 +193,17 @@ TEST_F(TargetReader, IoListBeforeMicroUsesTheSelectionInForce) {
             (std::vector<Entry>{{"INPUT", "Xa", "PortB", 10, 0}, {"INPUT", "Xb", "", 10, 0}}));
 }
 
-TEST_F(TargetReader, SelectionOutlivesTheTargetThatMadeIt) {
+TEST_F(TargetReader, SelectionIsStateOfOneLoadOnly) {
   EXPECT_TRUE(Load("Korvane0.1\nMICRO=no such chip\nEND\n"));
+  EXPECT_EQ(chip, -1);
+  // A second load starts from the first catalogue entry again, whose pin 10 is B0.
   StringSink sink;
   LineWriter out(sink);
-  StringSink errSink;
-  LineWriter err(errSink, "\n");
-  PLC second(out, err);
+  PLC second(out);
   LineReader sr("Korvane0.1\nIO LIST\nXa at 10\nEND\n", out);
   EXPECT_TRUE(second.LoadFromLines(sr));
   EXPECT_EQ(Entries(*second.SelectedTarget()->io_list),
-            (std::vector<Entry>{{"INPUT", "Xa", "", 10, 0}}));
+            (std::vector<Entry>{{"INPUT", "Xa", "PortB", 10, 0}}));
 }
 
 struct IoLineCase {
@@ -448,9 +445,10 @@ TEST_F(TargetReader, PinsMapToPortBitsOfTheSelectedEntry) {
   };
   for (const PinCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "entry " << c.index << " pin " << c.pin);
-    mcuOldFormat0_1 = c.index;
+    LineReader sr("", console);
+    sr.mcuOldFormat0_1 = c.index;
     ELEM_IO_LIST list(&plc);
-    list.OldFormat0_1_IO("Xp at " + std::to_string(c.pin));
+    list.OldFormat0_1_IO(sr, "Xp at " + std::to_string(c.pin));
     EXPECT_EQ(Entries(list), (std::vector<Entry>{{"INPUT", "Xp", c.port, c.pin, c.bit}}));
   }
 }

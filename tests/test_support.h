@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "driver/plc.h"
+#include "driver/fd_input.h"
+#include "driver/run.h"
+#include "elements/plc.h"
+#include "io/file_system.h"
 #include "io/line_writer.h"
 #include "reader/line_reader.h"
-#include "reader/mcu_selection.h"
 
 // Written independently of the code under test, so that cases built with it check the
 // code's own decoding.
@@ -64,17 +66,14 @@ inline std::vector<std::string> SplitCrLf(const std::string& text) {
   return lines;
 }
 
-// A fresh project, read from text by the loader's own line loop. The catalogue selection is
-// reset to its start-up value, so tests do not depend on each other.
+// A fresh project, read from text by the loader's own line loop.
 class LoadedProject {
  public:
-  LoadedProject() { mcuOldFormat0_1 = 0; }
-
   bool Load(std::string content) {
     LineReader sr(std::move(content), console, "blink.ld");
     const bool result = plc.LoadFromLines(sr);
+    chip = sr.mcuOldFormat0_1;
     console.Flush();
-    errors.Flush();
     return result;
   }
   std::vector<std::string> ConsoleLines() {
@@ -83,8 +82,36 @@ class LoadedProject {
   }
 
   StringSink consoleSink;
-  StringSink errorSink;
   LineWriter console{consoleSink};
-  LineWriter errors{errorSink, "\n"};
-  PLC plc{console, errors};
+  PLC plc{console};
+  int32_t chip = 0;  // the catalogue entry the last load ended with
 };
+
+// What one run of the tool did, in memory: its exit code, standard output and error, and
+// the files as they are afterwards.
+struct ToolRun {
+  int exitCode = 0;
+  std::string out;
+  std::string err;
+  MemoryFileSystem files;
+};
+
+// Runs the tool as `main` does, on files in memory and empty standard input.
+inline ToolRun RunTool(std::vector<std::string> args, MemoryFileSystem files) {
+  ToolRun run;
+  run.files = std::move(files);
+  StringSink out, err;
+  StringInput in;
+  RunEnvironment env{run.files, out, err, in};
+  run.exitCode = Run(args, env);
+  run.out = std::move(out.text);
+  run.err = std::move(err.text);
+  return run;
+}
+
+// The no-argument run on `source` as blink.ld.
+inline ToolRun RunOnBlink(std::string source) {
+  MemoryFileSystem files;
+  files.files["blink.ld"] = std::move(source);
+  return RunTool({}, std::move(files));
+}

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/plc.h"
+#include "elements/plc.h"
 #include "elements/contacts.h"
 #include "elements/counter.h"
 #include "elements/move.h"
@@ -15,7 +15,6 @@
 #include "elements/timers.h"
 #include "io/line_writer.h"
 #include "reader/line_reader.h"
-#include "reader/mcu_selection.h"
 #include "text/trim.h"
 #include "tests/test_support.h"
 
@@ -274,9 +273,7 @@ TEST_F(Writer, EntryLinesReadBackToTheSameFields) {
 
   StringSink sink;
   LineWriter out(sink);
-  StringSink errSink;
-  LineWriter err(errSink, "\n");
-  PLC reread(out, err);
+  PLC reread(out);
   LineReader sr(again, out);
   ASSERT_TRUE(reread.LoadFromLines(sr));
   const ELEM_IO_LIST& copy = *reread.SelectedTarget()->io_list;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <iterator>
 
 namespace {
@@ -94,40 +93,6 @@ void AppendUtf8(char32_t cp, std::string& out) {
   }
 }
 
-// Appends the upper-case form of the leading ASCII run of `text` in one pass and returns its
-// length; stops at the first byte outside ASCII.
-// Upper-cases eight ASCII bytes at once: the high bit of each byte's sum flags 'a' or more,
-// and not past 'z'; those bytes lose 0x20. Sums never carry into the next byte.
-uint64_t UpperAscii8(uint64_t word) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  constexpr uint64_t kHigh = 0x8080808080808080ull;
-  const uint64_t atLeastA = word + (0x80 - 'a') * kOnes;
-  const uint64_t pastZ = word + (0x80 - 'z' - 1) * kOnes;
-  const uint64_t lower = atLeastA & ~pastZ & kHigh;
-  return word - (lower >> 2);
-}
-
-size_t AppendAsciiPrefixUpper(std::string_view text, std::string& out) {
-  const size_t start = out.size();
-  out.append(text);
-  char* const dst = out.data() + start;
-  size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    uint64_t word;
-    std::memcpy(&word, dst + i, 8);
-    if (word & 0x8080808080808080ull) break;
-    word = UpperAscii8(word);
-    std::memcpy(dst + i, &word, 8);
-  }
-  for (; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(dst[i]);
-    if (c >= 0x80) break;
-    dst[i] = AsciiUpper(static_cast<char>(c));
-  }
-  out.resize(start + i);
-  return i;
-}
-
 }  // namespace
 
 char32_t SimpleUppercase(char32_t cp) {
@@ -145,7 +110,7 @@ char32_t SimpleUppercase(char32_t cp) {
 }
 
 void AppendCaseKey(std::string_view name, std::string& out) {
-  size_t pos = AppendAsciiPrefixUpper(name, out);
+  size_t pos = 0;
   while (pos < name.size()) {
     const char byte = name[pos];
     if (static_cast<unsigned char>(byte) < 0x80) {

@@ -9,5 +9,5 @@ char32_t SimpleUppercase(char32_t cp);
 
 // Appends to `out` the lookup key of a bit name: every code point replaced by its simple
 // uppercase mapping, re-encoded as UTF-8. Bytes that are not valid UTF-8 are copied unchanged
-// (so the function is total). ASCII-only text takes a plain byte loop and never reads the table.
+// (so the function is total).
 void AppendCaseKey(std::string_view name, std::string& out);

@@ -1,7 +1,6 @@
 #include "text/utf8.h"
 
 #include <cstdint>
-#include <cstring>
 
 namespace {
 
@@ -24,12 +23,6 @@ LeadInfo InfoForLead(unsigned char lead) {
   if (lead >= 0xF1 && lead <= 0xF3) return {4, 0x80, 0xBF};
   if (lead == 0xF4) return {4, 0x80, 0x8F};
   return {0, 0, 0};
-}
-
-bool AllAscii8(const char* p) {
-  uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  return (word & 0x8080808080808080ull) == 0;
 }
 
 }  // namespace
@@ -55,8 +48,8 @@ size_t ValidSequenceLength(std::string_view text, size_t pos, size_t& invalidLen
 bool IsValidUtf8(std::string_view text) {
   size_t pos = 0;
   while (pos < text.size()) {
-    if (pos + 8 <= text.size() && AllAscii8(text.data() + pos)) {
-      pos += 8;
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      ++pos;
       continue;
     }
     size_t invalid = 0;

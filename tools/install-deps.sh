@@ -1,22 +1,40 @@
 #!/usr/bin/env bash
-# Installs, with the system package manager and only where missing, what building and
-# testing korvane-compile needs: a C++20 compiler, CMake, GoogleTest, clang with libFuzzer.
+# Installs, with the system package manager and only where missing, what one make target
+# needs. Usage: install-deps.sh [run|test|fuzz]   (default: test)
+#   run   a C++ compiler, make and CMake
+#   test  the same and GoogleTest
+#   fuzz  the same and clang with libFuzzer
+# Run as a user who is not root, it uses sudo when that works without a password, and
+# otherwise prints the command to run and stops.
 set -euo pipefail
 
+target=${1:-test}
 missing=()
 command -v g++ >/dev/null || missing+=(g++)
 command -v make >/dev/null || missing+=(make)
 command -v cmake >/dev/null || missing+=(cmake)
-[ -f /usr/lib/x86_64-linux-gnu/cmake/GTest/GTestConfig.cmake ] ||
+if [[ $target == test || $target == fuzz ]]; then
   [ -n "$(find /usr/lib /usr/share -name GTestConfig.cmake -print -quit 2>/dev/null)" ] ||
-  missing+=(libgtest-dev)
-command -v clang++ >/dev/null || missing+=(clang)
-[ -n "$(find /usr/lib -name 'libclang_rt.fuzzer-x86_64.a' -print -quit 2>/dev/null)" ] ||
-  missing+=(libclang-rt-dev)
-
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q </dev/null
-  apt-get install -y -q "${missing[@]}" </dev/null
+    missing+=(libgtest-dev)
 fi
+if [[ $target == fuzz ]]; then
+  command -v clang++ >/dev/null || missing+=(clang)
+  [ -n "$(find /usr/lib -name 'libclang_rt.fuzzer-x86_64.a' -print -quit 2>/dev/null)" ] ||
+    missing+=(libclang-rt-dev)
+fi
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+command="apt-get update -q && apt-get install -y -q ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then
+  sudo=()
+elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+  sudo=(sudo)
+else
+  echo "install-deps: missing ${missing[*]}; install them with:" >&2
+  echo "  sudo sh -c '$command'" >&2
+  exit 1
+fi
+echo "installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -q </dev/null
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}" </dev/null

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "io/line_writer.h"
-#include "text/case_map.h"
 #include "vm/vm_compiler.h"
 
 namespace {
@@ -21,135 +20,114 @@ constexpr PredefinedBit kPredefinedBits[] = {
     {"$rung_top", "vmSysBits:#RungTop"}, {"$Bit", "vmSysBits:#Bit"},
 };
 
-// Equal bytes, for the short names of the recent-lookup cache: compares eight bytes at a time
-// inline instead of calling memcmp.
-bool SameBytes(const char* cached, std::string_view name) {
-  size_t i = 0;
-  for (; i + 8 <= name.size(); i += 8) {
-    uint64_t a, b;
-    std::memcpy(&a, cached + i, 8);
-    std::memcpy(&b, name.data() + i, 8);
-    if (a != b) return false;
-  }
-  for (; i < name.size(); ++i) {
-    if (cached[i] != name[i]) return false;
-  }
-  return true;
-}
-
 std::string ToHex(int32_t value) {
   char digits[16];
   const auto result = std::to_chars(digits, digits + sizeof digits, static_cast<uint32_t>(value), 16);
   return std::string(digits, result.ptr);
 }
 
+constexpr std::string_view kUnknownBit = "*ERROR* unknow bit ";
+
 }  // namespace
 
-VM_COMPILER::VM_COMPILER(LineWriter& out) : out_(out) {
+VM_COMPILER::VM_COMPILER(LineWriter& out, SymbolTable& names)
+    : out_(out),
+      names_(names),
+      mcr_(names.Intern("$mcr")),
+      rungTop_(names.Intern("$rung_top")),
+      accumulator_(names.Intern("$Bit")) {
   mnemo.emplace_back(-1, -1, "*!!! Unknown op !!!* {0} {1} {2} {3} {4}");
   mnemo.emplace_back(-2, -2, "{0}:");
 }
 
+VM_COMPILER::VM_COMPILER(LineWriter& out) : VM_COMPILER(out, *new SymbolTable) {
+  ownNames_.reset(&names_);
+}
+
 void VM_COMPILER::Reset() {
   bits.clear();
-  bitIndex_.Clear();
-  oneShotNext_.clear();
-  recentCount_ = 0;
-  for (const PredefinedBit& bit : kPredefinedBits) AppendBitRow(bit.bitName, bit.assemblyName);
+  names_.ForgetRows();
+  for (const PredefinedBit& bit : kPredefinedBits) AddBitInfo(bit.bitName, bit.assemblyName);
   BitAllocationCounter = 0;
   indentCount = 0;
 }
 
-int64_t VM_COMPILER::FindBitRow(std::string_view bitName) {
-  ++lookupClock_;
-  for (size_t i = 0; i < recentCount_; ++i) {
-    RecentBit& recent = recentBits_[i];
-    if (recent.size == bitName.size() && SameBytes(recent.name, bitName)) {
-      recent.lastUse = lookupClock_;
-      return recent.row;
-    }
-  }
-  keyScratch_.clear();
-  AppendCaseKey(bitName, keyScratch_);
-  const uint32_t found = bitIndex_.Find(keyScratch_);
-  if (found == BitIndex::kAbsent) return -1;
-  RememberRecent(bitName, found);
-  return found;
-}
-
-void VM_COMPILER::RememberRecent(std::string_view bitName, uint32_t row) {
-  // Rows are never removed or reordered before Reset, so a found row stays the answer.
-  if (bitName.size() > RecentBit::kMaxName) return;
-  size_t victim = recentCount_;
-  if (recentCount_ < kRecentBits) {
-    ++recentCount_;
-  } else {
-    victim = 0;
-    for (size_t i = 1; i < kRecentBits; ++i) {
-      if (recentBits_[i].lastUse < recentBits_[victim].lastUse) victim = i;
-    }
-  }
-  RecentBit& slot = recentBits_[victim];
-  std::memcpy(slot.name, bitName.data(), bitName.size());
-  slot.size = static_cast<uint8_t>(bitName.size());
-  slot.row = row;
-  slot.lastUse = lookupClock_;
-}
-
-void VM_COMPILER::AppendBitRow(std::string_view bitName, std::string_view assemblyName) {
-  keyScratch_.clear();
-  AppendCaseKey(bitName, keyScratch_);
-  // The first row of a name is the one every lookup finds; later duplicates are only listed.
-  bitIndex_.InsertFirst(keyScratch_, static_cast<uint32_t>(bits.size()));
+void VM_COMPILER::AppendBitRow(Symbol& bit, std::string_view bitName,
+                               std::string_view assemblyName) {
+  // The first row of a name is the one every reference finds; later duplicates are only listed.
+  if (bit.row < 0) bit.row = static_cast<int32_t>(bits.size());
   bits.emplace_back(std::string(bitName), std::string(assemblyName));
 }
 
-void VM_COMPILER::AddBitInfo(std::string_view bitName, std::string_view assemblyName) {
-  AppendBitRow(bitName, assemblyName);
+void VM_COMPILER::AddBitInfo(Symbol& bit, std::string_view bitName,
+                             std::string_view assemblyName) {
+  AppendBitRow(bit, bitName, assemblyName);
 }
 
-bool VM_COMPILER::IsBitAllocated(std::string_view bitName) { return FindBitRow(bitName) >= 0; }
+void VM_COMPILER::AddBitInfo(std::string_view bitName, std::string_view assemblyName) {
+  AppendBitRow(names_.Intern(bitName), bitName, assemblyName);
+}
+
+bool VM_COMPILER::IsBitAllocated(std::string_view bitName) {
+  const Symbol* bit = names_.Find(bitName);
+  return bit != nullptr && bit->row >= 0;
+}
 
 const VM_BIT_INFO* VM_COMPILER::FindBit1(std::string_view bitName) {
-  const int64_t row = FindBitRow(bitName);
-  return row < 0 ? nullptr : &bits[static_cast<size_t>(row)];
+  const Symbol* bit = names_.Find(bitName);
+  return bit == nullptr || bit->row < 0 ? nullptr : &bits[static_cast<size_t>(bit->row)];
+}
+
+void VM_COMPILER::AllocateBit(Symbol& bit, std::string_view bitName) {
+  if (bit.row < 0) AppendAllocatedBit(bit, bitName);
 }
 
 void VM_COMPILER::AllocateBit(std::string_view bitName) {
-  if (!IsBitAllocated(bitName)) AppendAllocatedBit(bitName);
+  AllocateBit(names_.Intern(bitName), bitName);
 }
 
-void VM_COMPILER::AppendAllocatedBit(std::string_view bitName) {
+void VM_COMPILER::AppendAllocatedBit(Symbol& bit, std::string_view bitName) {
   const int32_t byte = BitAllocationCounter / 8;
-  const int32_t bit = BitAllocationCounter % 8;
+  const int32_t bitNumber = BitAllocationCounter % 8;
   ++BitAllocationCounter;
   std::string assemblyName = "$Bits";
-  assemblyName.append(std::to_string(byte)).append(":#").append(std::to_string(bit));
-  AppendBitRow(bitName, assemblyName);
+  assemblyName.append(std::to_string(byte)).append(":#").append(std::to_string(bitNumber));
+  AppendBitRow(bit, bitName, assemblyName);
+}
+
+Symbol& VM_COMPILER::NewOneShotBit(std::string_view prefix) {
+  // Names are only ever added until the next Reset, so every suffix below the remembered
+  // one is still taken and the search may resume there.
+  Symbol& counter = names_.Intern(prefix);
+  std::string name;
+  for (;; ++counter.nextOneShot) {
+    name.assign("$").append(prefix).append("_").append(std::to_string(counter.nextOneShot));
+    Symbol& candidate = names_.Intern(name);
+    if (candidate.row >= 0) continue;
+    ++counter.nextOneShot;
+    AppendAllocatedBit(candidate, name);
+    return candidate;
+  }
 }
 
 std::string VM_COMPILER::AllocateBitOneShot(std::string_view prefix) {
-  // Names are only ever added until the next Reset, so every suffix below the remembered
-  // one is still taken and the search may resume there.
-  std::string prefixKey;
-  AppendCaseKey(prefix, prefixKey);
-  int64_t& next = oneShotNext_[prefixKey];
-  std::string name;
-  for (;; ++next) {
-    name.clear();
-    name.push_back('$');
-    name.append(prefix).append("_").append(std::to_string(next));
-    if (!IsBitAllocated(name)) break;
-  }
-  ++next;
-  AppendAllocatedBit(name);  // just found free: what AllocateBit would do, without a second look
-  return name;
+  return std::string(BitName(NewOneShotBit(prefix)));
+}
+
+std::string_view VM_COMPILER::BitAssemblyName(const Symbol& bit) {
+  if (bit.row >= 0) return bits[static_cast<size_t>(bit.row)].AssemblyName();
+  unknownBitScratch_.assign(kUnknownBit).append(bit.spelling);
+  return unknownBitScratch_;
+}
+
+std::string_view VM_COMPILER::BitName(const Symbol& bit) const {
+  return bits[static_cast<size_t>(bit.row)].BitName();
 }
 
 std::string_view VM_COMPILER::BitAssemblyName(std::string_view bitName) {
-  const int64_t row = FindBitRow(bitName);
-  if (row >= 0) return bits[static_cast<size_t>(row)].AssemblyName();
-  unknownBitScratch_.assign("*ERROR* unknow bit ").append(bitName);
+  const Symbol* bit = names_.Find(bitName);
+  if (bit != nullptr && bit->row >= 0) return bits[static_cast<size_t>(bit->row)].AssemblyName();
+  unknownBitScratch_.assign(kUnknownBit).append(bitName);
   return unknownBitScratch_;
 }
 

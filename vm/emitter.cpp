@@ -14,9 +14,9 @@ void VM_COMPILER::EndInstruction(std::string_view comment) {
   out_.Put(" ; ").Put(comment).EndLine();
 }
 
-void VM_COMPILER::EmitBitOp(std::string_view mnemonic, std::string_view bitName,
+void VM_COMPILER::EmitBitOp(std::string_view mnemonic, const Symbol& bit,
                             std::string_view comment) {
-  out_.Put(mnemonic).Put(' ').Put(BitAssemblyName(bitName));
+  out_.Put(mnemonic).Put(' ').Put(BitAssemblyName(bit));
   EndInstruction(comment);
 }
 
@@ -31,15 +31,30 @@ void VM_COMPILER::EmitIntOp(std::string_view mnemonic, int32_t operand, std::str
   EndInstruction(comment);
 }
 
-void VM_COMPILER::vmSetBit(std::string_view b, std::string_view c) { EmitBitOp("vmSetBit", b, c); }
-void VM_COMPILER::vmClearBit(std::string_view b, std::string_view c) { EmitBitOp("vmClearBit", b, c); }
-void VM_COMPILER::vmGetBit(std::string_view b, std::string_view c) { EmitBitOp("vmGetBit", b, c); }
-void VM_COMPILER::vmPutBit(std::string_view b, std::string_view c) { EmitBitOp("vmPutBit", b, c); }
-void VM_COMPILER::vmSkipIfBitSet(std::string_view b, std::string_view c) {
+void VM_COMPILER::vmSetBit(const Symbol& b, std::string_view c) { EmitBitOp("vmSetBit", b, c); }
+void VM_COMPILER::vmClearBit(const Symbol& b, std::string_view c) {
+  EmitBitOp("vmClearBit", b, c);
+}
+void VM_COMPILER::vmGetBit(const Symbol& b, std::string_view c) { EmitBitOp("vmGetBit", b, c); }
+void VM_COMPILER::vmPutBit(const Symbol& b, std::string_view c) { EmitBitOp("vmPutBit", b, c); }
+void VM_COMPILER::vmSkipIfBitSet(const Symbol& b, std::string_view c) {
   EmitBitOp("vmSkipIfBitSet", b, c);
 }
-void VM_COMPILER::vmSkipIfBitClear(std::string_view b, std::string_view c) {
+void VM_COMPILER::vmSkipIfBitClear(const Symbol& b, std::string_view c) {
   EmitBitOp("vmSkipIfBitClear", b, c);
+}
+
+void VM_COMPILER::vmSetBit(std::string_view b, std::string_view c) { vmSetBit(names_.Intern(b), c); }
+void VM_COMPILER::vmClearBit(std::string_view b, std::string_view c) {
+  vmClearBit(names_.Intern(b), c);
+}
+void VM_COMPILER::vmGetBit(std::string_view b, std::string_view c) { vmGetBit(names_.Intern(b), c); }
+void VM_COMPILER::vmPutBit(std::string_view b, std::string_view c) { vmPutBit(names_.Intern(b), c); }
+void VM_COMPILER::vmSkipIfBitSet(std::string_view b, std::string_view c) {
+  vmSkipIfBitSet(names_.Intern(b), c);
+}
+void VM_COMPILER::vmSkipIfBitClear(std::string_view b, std::string_view c) {
+  vmSkipIfBitClear(names_.Intern(b), c);
 }
 
 void VM_COMPILER::vmClear(std::string_view v, std::string_view c) { EmitTextOp("vmClear", v, c); }

@@ -1,15 +1,14 @@
 // The VM code generator: bits table, labels and one-shot names, the operation table, and the
 // emitter that prints the VM listing. The only place that knows the listing's line formats.
 #pragma once
-#include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
-#include "vm/bit_index.h"
+#include "vm/symbols.h"
 #include "vm/vm_bit_info.h"
 #include "vm/vm_op.h"
 
@@ -17,7 +16,9 @@ class LineWriter;
 
 class VM_COMPILER {
  public:
-  // `out` receives the listing (standard output in the tool).
+  // `out` receives the listing; bit names are the symbols of `names`, the run's table.
+  VM_COMPILER(LineWriter& out, SymbolTable& names);
+  // With a symbol table of its own.
   explicit VM_COMPILER(LineWriter& out);
 
   // --- operation table ---
@@ -33,11 +34,23 @@ class VM_COMPILER {
 
   // --- bits table, symbols and labels ---
   void Reset();
+  SymbolTable& Names() { return names_; }
+  // The system's own bits, interned once.
+  Symbol& MasterRelay() { return mcr_; }
+  Symbol& RungTop() { return rungTop_; }
+  Symbol& Accumulator() { return accumulator_; }
+  void AddBitInfo(Symbol& bit, std::string_view bitName, std::string_view assemblyName);
   void AddBitInfo(std::string_view bitName, std::string_view assemblyName);
+  void AllocateBit(Symbol& bit, std::string_view bitName);
   void AllocateBit(std::string_view bitName);
+  // A fresh "$prefix_N" bit, allocated; N counts up per prefix.
+  Symbol& NewOneShotBit(std::string_view prefix);
   std::string AllocateBitOneShot(std::string_view prefix);
   // The row's assembly name, or "*ERROR* unknow bit " and the name. The view stays valid
   // until the next call.
+  std::string_view BitAssemblyName(const Symbol& bit);
+  // The name as its bits-table row spells it; the bit must have a row.
+  std::string_view BitName(const Symbol& bit) const;
   std::string_view BitAssemblyName(std::string_view bitName);
   void DumpBitsTable(LineWriter& sw) const;
   std::string GenSymbOneShot();
@@ -45,6 +58,13 @@ class VM_COMPILER {
   std::string PopLabel();
 
   // --- emitter: one instruction line per call ---
+  void vmSetBit(const Symbol& bit, std::string_view comment = {});
+  void vmClearBit(const Symbol& bit, std::string_view comment = {});
+  void vmGetBit(const Symbol& bit, std::string_view comment = {});
+  void vmPutBit(const Symbol& bit, std::string_view comment = {});
+  void vmSkipIfBitSet(const Symbol& bit, std::string_view comment = {});
+  void vmSkipIfBitClear(const Symbol& bit, std::string_view comment = {});
+  // The same by name: the name is interned first.
   void vmSetBit(std::string_view bitName, std::string_view comment = {});
   void vmClearBit(std::string_view bitName, std::string_view comment = {});
   void vmGetBit(std::string_view bitName, std::string_view comment = {});
@@ -89,18 +109,20 @@ class VM_COMPILER {
   const VM_BIT_INFO* FindBit1(std::string_view bitName);
 
  private:
-  void EmitBitOp(std::string_view mnemonic, std::string_view bitName, std::string_view comment);
+  void EmitBitOp(std::string_view mnemonic, const Symbol& bit, std::string_view comment);
   void EmitTextOp(std::string_view mnemonic, std::string_view operand, std::string_view comment);
   void EmitIntOp(std::string_view mnemonic, int32_t operand, std::string_view comment);
   void EndInstruction(std::string_view comment);
-  // Index of the first row whose name matches, or -1.
-  int64_t FindBitRow(std::string_view bitName);
-  void AppendBitRow(std::string_view bitName, std::string_view assemblyName);
-  // Appends a row for a name known to be absent, with the next "$Bits" address.
-  void AppendAllocatedBit(std::string_view bitName);
-  void RememberRecent(std::string_view bitName, uint32_t row);
+  void AppendBitRow(Symbol& bit, std::string_view bitName, std::string_view assemblyName);
+  // Appends a row with the next "$Bits" address.
+  void AppendAllocatedBit(Symbol& bit, std::string_view bitName);
 
   LineWriter& out_;
+  std::unique_ptr<SymbolTable> ownNames_;
+  SymbolTable& names_;
+  Symbol& mcr_;
+  Symbol& rungTop_;
+  Symbol& accumulator_;
   int32_t GenSymbCountOneShot = 0;
   int32_t LabelCountOneShot = 0;
   int32_t BitAllocationCounter = 0;
@@ -109,25 +131,5 @@ class VM_COMPILER {
   std::vector<VM_OP> mnemo;
   std::vector<VM_BIT_INFO> bits;
   std::vector<std::string> if_labels;
-
-  // Lookups never scan the table: the first row of each case-mapped name is indexed, and
-  // each one-shot prefix remembers the first suffix that may still be free.
-  BitIndex bitIndex_;
-  std::unordered_map<std::string, int64_t> oneShotNext_;
-  // The listing names the same few bits over and over ("$rung_top", the element's own bit):
-  // the last rows found are remembered by their exact spelling before any case mapping.
-  struct RecentBit {
-    static constexpr size_t kMaxName = 46;  // longer names are simply not remembered
-    char name[kMaxName];
-    uint8_t size = 0;
-    uint32_t row = 0;
-    uint64_t lastUse = 0;
-    std::string_view Name() const { return std::string_view(name, size); }
-  };
-  static constexpr size_t kRecentBits = 4;
-  std::array<RecentBit, kRecentBits> recentBits_;
-  size_t recentCount_ = 0;
-  uint64_t lookupClock_ = 0;
-  std::string keyScratch_;
   std::string unknownBitScratch_;
 };

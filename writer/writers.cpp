@@ -28,6 +28,10 @@ std::string_view FlagWord(bool flag) { return flag ? "True" : "False"; }
 
 }  // namespace
 
+void ELEM::WriteToTextStream(LineWriter& sw, std::string_view Indent) const {
+  sw.Put(Indent).Put(Marker()).Put("*ERROR* ELEM WriteToTextStream : can't be used").EndLine();
+}
+
 void ELEM_LIST::WriteToTextStream(LineWriter& sw, std::string_view Indent) const {
   sw.Put(Indent).Put(Marker()).EndLine();
   const std::string childIndent = Deeper(Indent);
@@ -36,7 +40,7 @@ void ELEM_LIST::WriteToTextStream(LineWriter& sw, std::string_view Indent) const
 }
 
 void ELEM_TARGET::WriteToTextStream(LineWriter& sw, std::string_view Indent) const {
-  sw.Put(Indent).Put("TARGET").EndLine();
+  sw.Put(Indent).Put(Marker()).EndLine();
   sw.Put(Indent).Put("    MICRO=").Put(micro).EndLine();
   sw.Put(Indent).Put("    CYCLE=").PutInt(cycleTime).EndLine();
   sw.Put(Indent).Put("    CRYSTAL=").PutInt(mcuClock).EndLine();
@@ -51,32 +55,32 @@ void ELEM_IO::WriteToTextStream(LineWriter& sw, std::string_view Indent) const {
 }
 
 void ELEM_COMMENT::WriteToTextStream(LineWriter& sw, std::string_view Indent) const {
-  sw.Put(Indent).Put("COMMENT ").Put(comment).EndLine();
+  sw.Put(Indent).Put(Marker()).Put(' ').Put(comment).EndLine();
 }
 
 void ELEM_OPEN::WriteToTextStream(LineWriter& sw, std::string_view Indent) const {
-  Separated(sw, Indent, "OPEN").EndLine();
+  Separated(sw, Indent, Marker()).EndLine();
 }
 
 void ELEM_SHORT::WriteToTextStream(LineWriter& sw, std::string_view Indent) const {
-  Separated(sw, Indent, "SHORT").EndLine();
+  Separated(sw, Indent, Marker()).EndLine();
 }
 
 void ELEM_ONE_SHOT_RISING::WriteToTextStream(LineWriter& sw, std::string_view Indent) const {
-  Separated(sw, Indent, "OSR").EndLine();
+  Separated(sw, Indent, Marker()).EndLine();
 }
 
 void ELEM_ONE_SHOT_FALLING::WriteToTextStream(LineWriter& sw, std::string_view Indent) const {
-  Separated(sw, Indent, "OSF").EndLine();
+  Separated(sw, Indent, Marker()).EndLine();
 }
 
 void ELEM_CONTACTS::WriteToTextStream(LineWriter& sw, std::string_view Indent) const {
-  Separated(sw, Indent, "CONTACTS").Put(' ').Put(name).Put(' ');
+  Separated(sw, Indent, Marker()).Put(' ').Put(name).Put(' ');
   sw.Put(negated ? "negated" : "normal").EndLine();
 }
 
 void ELEM_COIL::WriteToTextStream(LineWriter& sw, std::string_view Indent) const {
-  Separated(sw, Indent, "COIL").Put(' ').Put(name);
+  Separated(sw, Indent, Marker()).Put(' ').Put(name);
   sw.Put(' ').Put(FlagWord(negated)).Put(' ').Put(FlagWord(setOnly));
   sw.Put(' ').Put(FlagWord(resetOnly)).EndLine();
 }
@@ -86,13 +90,13 @@ void ELEM_TIMER::WriteToTextStream(LineWriter& sw, std::string_view Indent) cons
 }
 
 void ELEM_CTC::WriteToTextStream(LineWriter& sw, std::string_view Indent) const {
-  Separated(sw, Indent, "CTC").Put(' ').Put(name).Put(' ').PutInt(max).EndLine();
+  Separated(sw, Indent, Marker()).Put(' ').Put(name).Put(' ').PutInt(max).EndLine();
 }
 
 void ELEM_MOVE::WriteToTextStream(LineWriter& sw, std::string_view Indent) const {
-  Separated(sw, Indent, "MOVE").Put(' ').Put(dest).Put(' ').Put(src).EndLine();
+  Separated(sw, Indent, Marker()).Put(' ').Put(dest).Put(' ').Put(src).EndLine();
 }
 
 void ELEM_EQU::WriteToTextStream(LineWriter& sw, std::string_view Indent) const {
-  Separated(sw, Indent, "EQU").Put(' ').Put(op1).Put(' ').Put(op2).EndLine();
+  Separated(sw, Indent, Marker()).Put(' ').Put(op1).Put(' ').Put(op2).EndLine();
 }

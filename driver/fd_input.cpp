@@ -1,0 +1,39 @@
+#include "driver/fd_input.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+void FdInput::WaitForLine() {
+  char c = 0;
+  for (;;) {
+    const ssize_t got = ::read(fd_, &c, 1);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0 || c == '\n') return;
+  }
+}
+
+bool FdInput::ReadAll(std::string& content, std::string& reason) {
+  char block[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(fd_, block, sizeof block);
+    if (got == 0) return true;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      reason = std::strerror(errno);
+      return false;
+    }
+    content.append(block, static_cast<size_t>(got));
+  }
+}
+
+void StringInput::WaitForLine() {
+  const size_t lf = text_.find('\n', pos_);
+  pos_ = lf == std::string::npos ? text_.size() : lf + 1;
+}
+
+bool StringInput::ReadAll(std::string& content, std::string&) {
+  content.append(text_, pos_);
+  pos_ = text_.size();
+  return true;
+}

@@ -1,0 +1,95 @@
+#include "elements/kinds.h"
+
+#include "elements/contacts.h"
+#include "elements/counter.h"
+#include "elements/lists.h"
+#include "elements/move.h"
+#include "elements/target.h"
+#include "elements/timers.h"
+
+namespace {
+
+template <typename T>
+std::unique_ptr<ELEM> Make(PLC* owner, std::string_view line) {
+  if constexpr (std::is_constructible_v<T, PLC*, std::string_view>) {
+    return std::make_unique<T>(owner, line);
+  } else {
+    return std::make_unique<T>(owner);
+  }
+}
+
+using L = KindRow::Line;
+
+// Indexed by Kind: RowOf relies on the order, which the static_assert below checks.
+constexpr KindRow kRows[] = {
+    {Kind::kComment, "COMMENT", L::kWithFields, Make<ELEM_COMMENT>},
+    {Kind::kOpen, "OPEN", L::kAlone, Make<ELEM_OPEN>},
+    {Kind::kShort, "SHORT", L::kAlone, Make<ELEM_SHORT>},
+    {Kind::kContacts, "CONTACTS", L::kWithFields, Make<ELEM_CONTACTS>},
+    {Kind::kCoil, "COIL", L::kWithFields, Make<ELEM_COIL>},
+    {Kind::kTimer, "TIMER", L::kNone, nullptr},
+    {Kind::kRto, "RTO", L::kNone, nullptr},
+    {Kind::kTon, "TON", L::kWithFields, Make<ELEM_TON>},
+    {Kind::kTof, "TOF", L::kWithFields, Make<ELEM_TOF>},
+    {Kind::kCtc, "CTC", L::kWithFields, Make<ELEM_CTC>},
+    {Kind::kOneShotRising, "OSR", L::kAlone, Make<ELEM_ONE_SHOT_RISING>},
+    {Kind::kOneShotFalling, "OSF", L::kAlone, Make<ELEM_ONE_SHOT_FALLING>},
+    {Kind::kMove, "MOVE", L::kWithFields, Make<ELEM_MOVE>},
+    {Kind::kEqu, "EQU", L::kWithFields, Make<ELEM_EQU>},
+    {Kind::kSeries, "SERIES", L::kBlock, Make<ELEM_SERIES>},
+    {Kind::kParallel, "PARALLEL", L::kBlock, Make<ELEM_PARALLEL>},
+    {Kind::kProgram, "PROGRAM", L::kNone, nullptr},
+    {Kind::kRung, "RUNG", L::kNone, nullptr},
+    {Kind::kList, "LIST", L::kNone, nullptr},
+    {Kind::kTargetList, "TARGET_LIST", L::kNone, nullptr},
+    {Kind::kTarget, "TARGET", L::kNone, nullptr},
+    {Kind::kIoList, "IO_LIST", L::kNone, nullptr},
+    {Kind::kIo, "IO", L::kNone, nullptr},
+    {Kind::kInput, "INPUT", L::kNone, nullptr},
+    {Kind::kOutput, "OUTPUT", L::kNone, nullptr},
+    {Kind::kRelay, "RELAY", L::kNone, nullptr},
+};
+
+constexpr bool RowsInKindOrder() {
+  for (size_t i = 0; i < std::size(kRows); ++i) {
+    if (static_cast<size_t>(kRows[i].kind) != i) return false;
+  }
+  return true;
+}
+static_assert(RowsInKindOrder());
+
+}  // namespace
+
+const KindRow& RowOf(Kind kind) { return kRows[static_cast<size_t>(kind)]; }
+
+std::span<const KindRow> AllKinds() { return kRows; }
+
+std::string_view ELEM::Marker() const { return "*Error* ELEM Marker"; }
+std::string_view ELEM_LIST::Marker() const { return RowOf(Kind::kList).keyword; }
+std::string_view ELEM_IO_LIST::Marker() const { return RowOf(Kind::kIoList).keyword; }
+std::string_view ELEM_TARGET::Marker() const { return RowOf(Kind::kTarget).keyword; }
+std::string_view ELEM_TARGET_LIST::Marker() const { return RowOf(Kind::kTargetList).keyword; }
+std::string_view ELEM_IO::Marker() const { return RowOf(Kind::kIo).keyword; }
+std::string_view ELEM_IO_INPUT::Marker() const { return RowOf(Kind::kInput).keyword; }
+std::string_view ELEM_IO_OUTPUT::Marker() const { return RowOf(Kind::kOutput).keyword; }
+std::string_view ELEM_IO_RELAY::Marker() const { return RowOf(Kind::kRelay).keyword; }
+std::string_view ELEM_RUNG::Marker() const { return RowOf(Kind::kRung).keyword; }
+std::string_view ELEM_SERIES::Marker() const { return RowOf(Kind::kSeries).keyword; }
+std::string_view ELEM_PARALLEL::Marker() const { return RowOf(Kind::kParallel).keyword; }
+std::string_view ELEM_PROGRAM::Marker() const { return RowOf(Kind::kProgram).keyword; }
+std::string_view ELEM_COMMENT::Marker() const { return RowOf(Kind::kComment).keyword; }
+std::string_view ELEM_OPEN::Marker() const { return RowOf(Kind::kOpen).keyword; }
+std::string_view ELEM_SHORT::Marker() const { return RowOf(Kind::kShort).keyword; }
+std::string_view ELEM_CONTACTS::Marker() const { return RowOf(Kind::kContacts).keyword; }
+std::string_view ELEM_COIL::Marker() const { return RowOf(Kind::kCoil).keyword; }
+std::string_view ELEM_TIMER::Marker() const { return RowOf(Kind::kTimer).keyword; }
+std::string_view ELEM_RTO::Marker() const { return RowOf(Kind::kRto).keyword; }
+std::string_view ELEM_TON::Marker() const { return RowOf(Kind::kTon).keyword; }
+std::string_view ELEM_TOF::Marker() const { return RowOf(Kind::kTof).keyword; }
+std::string_view ELEM_CTC::Marker() const { return RowOf(Kind::kCtc).keyword; }
+std::string_view ELEM_ONE_SHOT_RISING::Marker() const { return RowOf(Kind::kOneShotRising).keyword; }
+std::string_view ELEM_ONE_SHOT_FALLING::Marker() const {
+  return RowOf(Kind::kOneShotFalling).keyword;
+}
+std::string_view ELEM_MOVE::Marker() const { return RowOf(Kind::kMove).keyword; }
+std::string_view ELEM_EQU::Marker() const { return RowOf(Kind::kEqu).keyword; }

@@ -1,0 +1,67 @@
+// The project object: owns the target list, the program and the run's bit names, and
+// sequences loading the 0.1 file, writing the 2.0 text and compiling.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "elements/lists.h"
+#include "elements/target.h"
+#include "io/diagnostic.h"
+#include "vm/symbols.h"
+
+class FileSystem;
+class LineReader;
+class LineWriter;
+class VM_COMPILER;
+
+// The source file exists but could not be read; nothing was loaded.
+struct SourceUnreadable {
+  std::string reason;
+};
+
+class PLC {
+ public:
+  // `console` takes the progress lines of loading.
+  explicit PLC(LineWriter& console);
+  virtual ~PLC() = default;
+  PLC(const PLC&) = delete;
+  PLC& operator=(const PLC&) = delete;
+
+  // Reads the 0.1 file at `path`. False when a malformed line ended the reading; throws
+  // SourceUnreadable when the file cannot be read at all.
+  bool LoadFromFile(FileSystem& files, const std::string& path);
+  // The loader's line loop over any line source; false when a failure ended it.
+  bool LoadFromLines(LineReader& sr);
+  virtual void WriteToTextStream(LineWriter& sw, std::string_view Indent) const;
+  // The whole 2.0 file, rendered once for every file that receives it.
+  std::string ToText() const;
+  // The divisor of every timer's period: 10000, or with `useFileCycle` the file's CYCLE=
+  // value when that is positive.
+  int32_t CycleTime() const;
+  void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const;
+
+  LineWriter& Console() const { return console_; }
+  SymbolTable& Names() { return names_; }
+  const ELEM_TARGET* SelectedTarget() const { return selTarget; }
+  const ELEM_TARGET_LIST& Targets() const { return *targets; }
+  const ELEM_PROGRAM& Program() const { return *program; }
+  // What reading found, in the order found: the error that ended it last.
+  const std::vector<Diagnostic>& Diagnostics() const { return diagnostics_; }
+  // True when some loaded rung holds a PARALLEL block.
+  bool HoldsParallel() const;
+
+  bool useFileCycle = false;
+
+ private:
+  LineWriter& console_;
+  SymbolTable names_;
+  std::unique_ptr<ELEM_TARGET_LIST> targets;
+  std::unique_ptr<ELEM_PROGRAM> program;
+  ELEM_TARGET* selTarget = nullptr;
+  // Holds the selected target while it is not (yet) a member of the target list.
+  std::unique_ptr<ELEM_TARGET> unlistedTarget_;
+  std::vector<Diagnostic> diagnostics_;
+};

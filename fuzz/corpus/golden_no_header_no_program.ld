@@ -1,6 +1,0 @@
-hello
-
-Korvane 0.1
-RUNG
-  CONTACTS Xa 0
-END

@@ -1,5 +1,0 @@
-PROGRAM
-RUNG
-    CONTACTS Xa 0
-    COIL Yb 0 0 0
-END

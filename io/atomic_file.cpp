@@ -1,0 +1,59 @@
+#include "io/atomic_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {}
+
+AtomicFile::~AtomicFile() { Discard(); }
+
+bool AtomicFile::Open() {
+  // O_EXCL with a process-unique name: never write through a file someone else placed there.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tempPath_ = path_ + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    fd_ = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ >= 0) return true;
+    if (errno != EEXIST) break;
+  }
+  error_ = errno;
+  tempPath_.clear();
+  return false;
+}
+
+bool AtomicFile::Write(std::string_view bytes) {
+  if (fd_ < 0 || error_ != 0) return false;
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      error_ = errno;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
+bool AtomicFile::Commit() {
+  if (fd_ < 0 || error_ != 0) return false;
+  const int closed = ::close(fd_);
+  fd_ = -1;
+  if (closed != 0 || std::rename(tempPath_.c_str(), path_.c_str()) != 0) {
+    error_ = errno;
+    return false;
+  }
+  tempPath_.clear();
+  return true;
+}
+
+void AtomicFile::Discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
+  tempPath_.clear();
+}
+
+std::string AtomicFile::Reason() const { return std::strerror(error_); }

@@ -1,0 +1,53 @@
+// The files a run touches, behind one small interface: the real disk in the tool, a map in
+// memory for the tests and the fuzzer. Every write replaces a file only once it is complete.
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "io/line_writer.h"
+
+// A file being written: bytes go somewhere temporary; Commit puts them in place at once.
+// Destroyed without Commit, it leaves the old file as it was.
+class PendingFile : public OutputSink {
+ public:
+  // False when the file could not be completed or put in place; Reason() says why.
+  virtual bool Commit() = 0;
+  virtual std::string Reason() const = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // False only when there is certainly no such file; a file we may not look at exists.
+  virtual bool Exists(const std::string& path) = 0;
+  // The whole file; false with the reason when it cannot be read.
+  virtual bool ReadWhole(const std::string& path, std::string& content, std::string& reason) = 0;
+  // Starts writing `path`; null with the reason when even that fails.
+  virtual std::unique_ptr<PendingFile> Create(const std::string& path, std::string& reason) = 0;
+};
+
+// Writes `bytes` as the whole new content of `path`; false with the reason on failure.
+bool WriteWholeFile(FileSystem& files, const std::string& path, std::string_view bytes,
+                    std::string& reason);
+
+// The real files, relative to the current directory.
+class DiskFileSystem : public FileSystem {
+ public:
+  bool Exists(const std::string& path) override;
+  bool ReadWhole(const std::string& path, std::string& content, std::string& reason) override;
+  std::unique_ptr<PendingFile> Create(const std::string& path, std::string& reason) override;
+};
+
+// Files as strings in a map; for tests and the fuzzer. Paths are taken as they are written.
+class MemoryFileSystem : public FileSystem {
+ public:
+  bool Exists(const std::string& path) override;
+  bool ReadWhole(const std::string& path, std::string& content, std::string& reason) override;
+  std::unique_ptr<PendingFile> Create(const std::string& path, std::string& reason) override;
+
+  std::map<std::string, std::string> files;
+  // Paths whose reading or writing fails with this reason, as a disk error would.
+  std::map<std::string, std::string> failures;
+};

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Checks that every folder of the compiler includes only itself and the folders allowed below
+# it, so the rooms depend on each other one way. Usage: check_layers.sh SOURCE_DIR
+set -euo pipefail
+cd "$1"
+
+declare -A allowed=(
+  [text]="text"
+  [io]="io text"
+  [vm]="vm io text"
+  [elements]="elements vm io text"
+  [reader]="reader elements vm io text"
+  [writer]="writer elements vm io text"
+  [compile]="compile elements vm io text"
+  [driver]="driver compile writer reader elements vm io text"
+)
+
+status=0
+for folder in "${!allowed[@]}"; do
+  for file in "$folder"/*.h "$folder"/*.cpp; do
+    [[ -e $file ]] || continue
+    while IFS= read -r line; do
+      included=${line#*\"}
+      included=${included%%/*}
+      if [[ " ${allowed[$folder]} " != *" $included "* ]]; then
+        echo "$file includes \"${line#*\"}: $folder/ may include only ${allowed[$folder]}" >&2
+        status=1
+      fi
+    done < <(grep -E '^#include "[a-z_]+/' "$file" || true)
+  done
+done
+exit $status

@@ -1,0 +1,18 @@
+// The 2.0 program file as a whole: the project's header line, its targets and its program.
+#include "elements/plc.h"
+#include "io/line_writer.h"
+
+void PLC::WriteToTextStream(LineWriter& sw, std::string_view Indent) const {
+  sw.Put(Indent).Put("Korvane2.0").EndLine();
+  targets->WriteToTextStream(sw, Indent);
+  program->WriteToTextStream(sw, Indent);
+}
+
+std::string PLC::ToText() const {
+  StringSink text;
+  {
+    LineWriter sw(text);
+    WriteToTextStream(sw, "");
+  }
+  return std::move(text.text);
+}
