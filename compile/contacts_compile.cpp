@@ -36,6 +36,12 @@ void ELEM_COIL::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
   }
 }
 
+void ELEM_COMMENT::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
+  // The console run keeps its fixed listing, where a comment has no code.
+  if (!vmc.compilerMode) return ELEM_LEAF::vmCompile2(vmc, StateInOut);
+  vmc.Comment(comment);
+}
+
 void ELEM_OPEN::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
   vmc.Comment(Marker());
   vmc.vmClearBit(StateInOut);

@@ -10,7 +10,12 @@ void ELEM_MOVE::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
   const std::string end = vmc.GenLabelOneShot("MOVE_End");
   vmc.Comment({Marker(), " ", dest, " = ", src});
   if (IsNumber(dest)) {
-    vmc.CompileError("Move instruction: " + dest + " not a valid destination.");
+    if (vmc.compilerMode) {
+      vmc.Report(Diagnostic::Severity::kError, sourceLine, sourceColumn,
+                 "MOVE needs a variable as destination, found the number \"" + dest + "\"");
+    } else {
+      vmc.CompileError("Move instruction: " + dest + " not a valid destination.");
+    }
     return;
   }
   vmc.vmSkipIfBitSet(StateInOut);

@@ -8,6 +8,7 @@ class ELEM_COMMENT : public ELEM_LEAF {
   ELEM_COMMENT(PLC* owner, std::string_view line);
   std::string_view Marker() const override;
   void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
+  void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
   const std::string& Text() const { return comment; }
 
  private:

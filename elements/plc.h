@@ -50,6 +50,8 @@ class PLC {
   const ELEM_PROGRAM& Program() const { return *program; }
   // What reading found, in the order found: the error that ended it last.
   const std::vector<Diagnostic>& Diagnostics() const { return diagnostics_; }
+  // True once the load met the program section (a header line or a PROGRAM line).
+  bool ProgramFound() const { return programFound_; }
   // True when some loaded rung holds a PARALLEL block.
   bool HoldsParallel() const;
 
@@ -64,4 +66,5 @@ class PLC {
   // Holds the selected target while it is not (yet) a member of the target list.
   std::unique_ptr<ELEM_TARGET> unlistedTarget_;
   std::vector<Diagnostic> diagnostics_;
+  bool programFound_ = false;
 };

@@ -3,6 +3,8 @@
 #pragma once
 #include "elements/elem.h"
 
+class ELEM_IO;
+
 class ELEM_IO_LIST : public ELEM_LIST {
  public:
   explicit ELEM_IO_LIST(PLC* owner) : ELEM_LIST(owner) {}
@@ -11,6 +13,10 @@ class ELEM_IO_LIST : public ELEM_LIST {
   void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
   // Reads one "name at pin" line of the old I/O list and appends its entry.
   void OldFormat0_1_IO(LineReader& sr, std::string_view str);
+
+ private:
+  void AddEntry(LineReader& sr, std::unique_ptr<ELEM_IO> entry, std::string_view line);
+  void WarnIfNameTaken(LineReader& sr, const ELEM_IO& entry, std::string_view line);
 };
 
 class ELEM_TARGET : public ELEM {

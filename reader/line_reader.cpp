@@ -24,9 +24,20 @@ LineReader::LineReader(std::string content, LineWriter& console, std::string sou
     content_ = std::move(content);
   } else {
     content_.reserve(content.size() + content.size() / 8);
-    AppendRepairedUtf8(content, content_);
+    AppendRepairedUtf8(content, content_, &replacements_);
   }
   if (std::string_view(content_).starts_with(kByteOrderMark)) pos_ = kByteOrderMark.size();
+}
+
+void LineReader::WarnAboutReplacements() {
+  const size_t begin = static_cast<size_t>(currentLine_.data() - content_.data());
+  const size_t end = begin + currentLine_.size();
+  while (nextReplacement_ < replacements_.size() && replacements_[nextReplacement_] < begin) {
+    ++nextReplacement_;
+  }
+  if (nextReplacement_ == replacements_.size() || replacements_[nextReplacement_] >= end) return;
+  Report(Diagnostic::Severity::kWarning, currentLine_.substr(replacements_[nextReplacement_] - begin),
+         "invalid UTF-8, read as U+FFFD");
 }
 
 bool LineReader::ReadLine(std::string_view& line) {
@@ -48,6 +59,7 @@ bool LineReader::ReadLine(std::string_view& line) {
   pos_ = next;
   ++lineNumber_;
   currentLine_ = line;
+  if (!replacements_.empty()) WarnAboutReplacements();
   return true;
 }
 

@@ -3,13 +3,16 @@
 // collects what the readers find, and carries the load's state (chip selection, depth).
 #pragma once
 #include <cstdint>
+#include <set>
 #include <string>
+#include <unordered_set>
 #include <string_view>
 #include <vector>
 
 #include "io/diagnostic.h"
 
 class LineWriter;
+struct Symbol;
 
 class LineReader {
  public:
@@ -50,6 +53,9 @@ class LineReader {
   bool inProgram = false;
   // True once the end of the file was met inside a rung or block.
   bool endOfFileInBlock = false;
+  // The I/O list's pins and names so far, to warn about one given twice.
+  std::set<int32_t> ioPinsSeen;
+  std::unordered_set<const Symbol*> ioNamesSeen;
 
  private:
   std::string content_;
@@ -61,4 +67,9 @@ class LineReader {
   LineWriter& console_;
   std::string sourceName_;
   std::vector<Diagnostic> diagnostics_;
+  // Where invalid UTF-8 was replaced, as offsets into content_, to warn once per line.
+  std::vector<size_t> replacements_;
+  size_t nextReplacement_ = 0;
+
+  void WarnAboutReplacements();
 };

@@ -43,6 +43,7 @@ bool PLC::LoadFromLines(LineReader& sr) {
     sr.Report(Diagnostic::Severity::kError, malformed.At(), malformed.what());
     result = false;
   }
+  programFound_ = sr.inProgram;
   diagnostics_ = std::move(sr.Diagnostics());
   return result;
 }

@@ -98,11 +98,11 @@ void ELEM_IO_LIST::LoadFromTextStream(LineReader& sr) {
     if (line.find(" at ") != std::string_view::npos) {
       OldFormat0_1_IO(sr, line);
     } else if (line.starts_with("INPUT")) {
-      Add(std::make_unique<ELEM_IO_INPUT>(FOwner, line));
+      AddEntry(sr, std::make_unique<ELEM_IO_INPUT>(FOwner, line), line);
     } else if (line.starts_with("OUTPUT")) {
-      Add(std::make_unique<ELEM_IO_OUTPUT>(FOwner, line));
+      AddEntry(sr, std::make_unique<ELEM_IO_OUTPUT>(FOwner, line), line);
     } else if (line.starts_with("RELAY")) {
-      Add(std::make_unique<ELEM_IO_RELAY>(FOwner, line));
+      AddEntry(sr, std::make_unique<ELEM_IO_RELAY>(FOwner, line), line);
     } else if (line == "END") {
       return;
     } else if (!line.empty()) {
@@ -111,13 +111,26 @@ void ELEM_IO_LIST::LoadFromTextStream(LineReader& sr) {
   }
 }
 
+void ELEM_IO_LIST::WarnIfNameTaken(LineReader& sr, const ELEM_IO& entry, std::string_view line) {
+  if (sr.ioNamesSeen.insert(entry.symbol).second) return;
+  sr.Report(Diagnostic::Severity::kWarning, line,
+            "I/O name " + Quoted(entry.name) + " is given twice; the first entry is used");
+}
+
+void ELEM_IO_LIST::AddEntry(LineReader& sr, std::unique_ptr<ELEM_IO> entry, std::string_view line) {
+  WarnIfNameTaken(sr, *entry, line);
+  Add(std::move(entry));
+}
+
 void ELEM_IO_LIST::OldFormat0_1_IO(LineReader& sr, std::string_view str) {
   std::unique_ptr<ELEM_IO> entry;
   switch (str.empty() ? '\0' : str.front()) {
     case 'X': entry = std::make_unique<ELEM_IO_INPUT>(); break;
     case 'Y': entry = std::make_unique<ELEM_IO_OUTPUT>(); break;
     case 'R': entry = std::make_unique<ELEM_IO_RELAY>(); break;
-    default: return;
+    default:
+      sr.Unrecognised(str);  // the kind comes from the first letter: X, Y or R
+      return;
   }
   entry->name = str.substr(0, str.find(' '));
   entry->symbol = &FOwner->Names().Intern(entry->name);
@@ -131,7 +144,16 @@ void ELEM_IO_LIST::OldFormat0_1_IO(LineReader& sr, std::string_view str) {
   if (const McuIoPinInfoTag* record = FindPin(sr.mcuOldFormat0_1, entry->pin)) {
     entry->port = std::string("Port") + record->port;
     entry->bit = record->bit;
+  } else if (sr.mcuOldFormat0_1 >= 0 && SupportedMcus[sr.mcuOldFormat0_1].pinCount > 0) {
+    sr.Report(Diagnostic::Severity::kWarning, pinText,
+              "pin " + std::to_string(*pin) + " does not exist on " +
+                  SupportedMcus[sr.mcuOldFormat0_1].mcuName);
   }
+  if (!sr.ioPinsSeen.insert(*pin).second) {
+    sr.Report(Diagnostic::Severity::kWarning, pinText,
+              "pin " + std::to_string(*pin) + " is given twice in the I/O list");
+  }
+  WarnIfNameTaken(sr, *entry, str);
   Add(std::move(entry));
 }
 

@@ -60,7 +60,7 @@ bool IsValidUtf8(std::string_view text) {
   return true;
 }
 
-void AppendRepairedUtf8(std::string_view text, std::string& out) {
+void AppendRepairedUtf8(std::string_view text, std::string& out, std::vector<size_t>* replacedAt) {
   size_t pos = 0;
   size_t validStart = 0;
   while (pos < text.size()) {
@@ -71,6 +71,7 @@ void AppendRepairedUtf8(std::string_view text, std::string& out) {
       continue;
     }
     out.append(text.substr(validStart, pos - validStart));
+    if (replacedAt != nullptr) replacedAt->push_back(out.size());
     out.append(kReplacement);
     pos += invalid;
     validStart = pos;

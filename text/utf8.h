@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Length of the valid UTF-8 sequence starting at text[pos], or 0 when the bytes there are
 // not a well-formed sequence. `invalidLength` then receives the length of the maximal
@@ -12,5 +13,7 @@ size_t ValidSequenceLength(std::string_view text, size_t pos, size_t& invalidLen
 // True when the whole text is well-formed UTF-8.
 bool IsValidUtf8(std::string_view text);
 
-// Appends `text` to `out`, every maximal invalid subpart replaced by U+FFFD.
-void AppendRepairedUtf8(std::string_view text, std::string& out);
+// Appends `text` to `out`, every maximal invalid subpart replaced by U+FFFD. When given,
+// `replacedAt` receives the offset in `out` of each replacement character.
+void AppendRepairedUtf8(std::string_view text, std::string& out,
+                        std::vector<size_t>* replacedAt = nullptr);

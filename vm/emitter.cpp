@@ -91,6 +91,15 @@ void VM_COMPILER::Oops(std::string_view msg) { out_.Put("Oops : ").Put(msg).EndL
 
 void VM_COMPILER::CompileError(std::string_view msg) { out_.Put("*ERROR* ").Put(msg).EndLine(); }
 
+void VM_COMPILER::Report(Diagnostic::Severity severity, int32_t line, int32_t column,
+                         std::string reason) {
+  Diagnostic& found = diagnostics_.emplace_back();
+  found.severity = severity;
+  found.line = line;
+  found.column = column;
+  found.reason = std::move(reason);
+}
+
 void VM_COMPILER::Indent(int32_t count) {
   const int64_t sum = static_cast<int64_t>(indentCount) + count;
   indentCount = sum < 0 ? 0 : static_cast<int32_t>(std::min<int64_t>(sum, INT32_MAX));

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/diagnostic.h"
 #include "vm/symbols.h"
 #include "vm/vm_bit_info.h"
 #include "vm/vm_op.h"
@@ -94,9 +95,14 @@ class VM_COMPILER {
   void Oops(std::string_view msg);
   void CompileError(std::string_view msg);
   void Warning(std::string_view) {}
+  // A finding at a line of the program; kept for compiler mode to report.
+  void Report(Diagnostic::Severity severity, int32_t line, int32_t column, std::string reason);
+  const std::vector<Diagnostic>& Diagnostics() const { return diagnostics_; }
   void Indent(int32_t count);
 
   bool NeedsToPopLabel = false;
+  // Compiler mode: the listing holds no error text; what is wrong becomes a diagnostic.
+  bool compilerMode = false;
 
   // Read access for tests.
   int32_t IndentCount() const { return indentCount; }
@@ -132,4 +138,5 @@ class VM_COMPILER {
   std::vector<VM_BIT_INFO> bits;
   std::vector<std::string> if_labels;
   std::string unknownBitScratch_;
+  std::vector<Diagnostic> diagnostics_;
 };

@@ -1,0 +1,186 @@
+#include "driver/compiler_run.h"
+
+#include <algorithm>
+#include <string>
+
+#include "driver/diagnostic_printer.h"
+#include "driver/options.h"
+#include "driver/output_plan.h"
+#include "driver/report.h"
+#include "driver/run.h"
+#include "elements/plc.h"
+#include "io/file_system.h"
+#include "io/line_writer.h"
+#include "reader/line_reader.h"
+#include "reader/mcu_catalogue.h"
+#include "vm/vm_compiler.h"
+
+namespace {
+
+// What one input gave: its findings, and the listing when it compiled.
+struct Compiled {
+  std::vector<Diagnostic> diagnostics;
+  std::string listing;
+  std::string ld2;
+};
+
+// The line with this number, as the reader hands it out, for findings made after reading.
+std::string LineOf(const std::string& content, int64_t number) {
+  NullSink nowhere;
+  LineWriter console(nowhere);
+  LineReader sr(content, console);
+  std::string_view line;
+  while (sr.ReadLine(line)) {
+    if (sr.LineNumber() == number) return std::string(line);
+  }
+  return {};
+}
+
+void Compile(const Options& options, PLC& plc, Compiled& result) {
+  StringSink listing;
+  {
+    LineWriter sw(listing, "\n");
+    VM_COMPILER vmc(sw, plc.Names());
+    vmc.compilerMode = true;
+    vmc.Mnemo0_1();
+    vmc.Reset();
+    plc.vmCompile2(vmc, vmc.MasterRelay());
+    sw.Line("");
+    vmc.DumpBitsTable(sw);
+    result.diagnostics.insert(result.diagnostics.end(), vmc.Diagnostics().begin(),
+                              vmc.Diagnostics().end());
+  }
+  (void)options;
+  result.listing = std::move(listing.text);
+}
+
+Compiled Translate(const Options& options, const std::string& content, const std::string& name) {
+  Compiled result;
+  NullSink nowhere;
+  LineWriter console(nowhere);
+  PLC plc(console);
+  plc.useFileCycle = true;
+  LineReader sr(content, console, name);
+  const bool loaded = plc.LoadFromLines(sr);
+  result.diagnostics = plc.Diagnostics();
+  if (!plc.ProgramFound()) {
+    Diagnostic& none = result.diagnostics.emplace_back();
+    none.reason = "no program in this file (it starts with neither Korvane0.1 nor PROGRAM)";
+  }
+  if (!loaded) return result;
+  const size_t fromReading = result.diagnostics.size();
+  Compile(options, plc, result);
+  for (size_t i = fromReading; i < result.diagnostics.size(); ++i) {
+    result.diagnostics[i].sourceLine = LineOf(content, result.diagnostics[i].line);
+  }
+  std::stable_sort(result.diagnostics.begin(), result.diagnostics.end(),
+                   [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
+  if (options.ld2) result.ld2 = plc.ToText();
+  return result;
+}
+
+class CompilerMode {
+ public:
+  CompilerMode(const Options& options, RunEnvironment& env)
+      : options_(options), env_(env), out_(env.out, "\n"), errors_(env.err, "\n") {}
+  ~CompilerMode() { errors_.Flush(); }
+
+  int Run();
+
+ private:
+  bool Read(const OutputPlan& plan, std::string& content);
+  // Prints the findings; true when one of them is an error.
+  bool Report(const OutputPlan& plan, std::vector<Diagnostic>& found);
+  bool Write(const std::string& path, const std::string& text);
+  bool Handle(const OutputPlan& plan);
+  void Error(const std::string& text);
+
+  const Options& options_;
+  RunEnvironment& env_;
+  LineWriter out_;
+  LineWriter errors_;
+};
+
+void CompilerMode::Error(const std::string& text) { ReportProblem(errors_, "error: " + text); }
+
+bool CompilerMode::Read(const OutputPlan& plan, std::string& content) {
+  std::string reason;
+  const bool read = plan.input == "-" ? env_.in.ReadAll(content, reason)
+                                      : env_.files.ReadWhole(plan.input, content, reason);
+  if (!read) Error("cannot read " + plan.displayName + ": " + reason);
+  return read;
+}
+
+bool CompilerMode::Report(const OutputPlan& plan, std::vector<Diagnostic>& found) {
+  bool failed = false;
+  for (Diagnostic& finding : found) {
+    if (finding.severity == Diagnostic::Severity::kWarning) {
+      if (options_.warningsAreErrors) {
+        finding.severity = Diagnostic::Severity::kError;
+        finding.reason += " [-Werror]";
+      } else if (options_.noWarnings) {
+        continue;
+      }
+    }
+    failed = failed || finding.severity == Diagnostic::Severity::kError;
+    PrintDiagnostic(errors_, plan.displayName, finding);
+  }
+  return failed;
+}
+
+bool CompilerMode::Write(const std::string& path, const std::string& text) {
+  std::string reason;
+  if (WriteWholeFile(env_.files, path, text, reason)) return true;
+  Error("cannot write " + path + ": " + reason);
+  return false;
+}
+
+bool CompilerMode::Handle(const OutputPlan& plan) {
+  if (!plan.refusal.empty()) {
+    Error(plan.displayName + ": " + plan.refusal + "; nothing written for it");
+    return false;
+  }
+  std::string content;
+  if (!Read(plan, content)) return false;
+  Compiled compiled = Translate(options_, content, plan.displayName);
+  if (Report(plan, compiled.diagnostics)) return false;
+  if (options_.check) return true;
+  bool written = true;
+  if (plan.listing) {
+    written = Write(*plan.listing, compiled.listing);
+  } else {
+    out_.Put(compiled.listing);
+    written = out_.Flush();
+    if (!written) Error("cannot write standard output: " + env_.out.Reason());
+  }
+  if (plan.ld2) written = Write(*plan.ld2, compiled.ld2) && written;
+  return written;
+}
+
+int CompilerMode::Run() {
+  if (options_.help) {
+    out_.Put(kHelpText);
+  } else if (options_.version) {
+    out_.Line(kVersionText);
+  } else if (options_.listChips) {
+    for (const McuIoInfoTag& chip : SupportedMcus) {
+      out_.Put(chip.mcuName).Put(" (").PutInt(chip.pinCount).Put(" pins)").EndLine();
+    }
+  }
+  if (options_.help || options_.version || options_.listChips) {
+    if (out_.Flush()) return 0;
+    Error("cannot write standard output: " + env_.out.Reason());
+    return 1;
+  }
+  int exitCode = 0;
+  for (const OutputPlan& plan : PlanOutputs(options_)) {
+    if (!Handle(plan)) exitCode = 1;
+  }
+  return exitCode;
+}
+
+}  // namespace
+
+int RunCompilerMode(const Options& options, RunEnvironment& env) {
+  return CompilerMode(options, env).Run();
+}

@@ -1,0 +1,18 @@
+// Where each input's outputs go in compiler mode, decided before anything is read, so an
+// output that would overwrite an input, or another input's output, is refused up front.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+struct Options;
+
+struct OutputPlan {
+  std::string input;                   // as given; "-" for standard input
+  std::string displayName;             // in diagnostics
+  std::optional<std::string> listing;  // a file; absent: standard output (unless checking)
+  std::optional<std::string> ld2;      // the 2.0 file, when asked for
+  std::string refusal;                 // why nothing may be written for this input, if so
+};
+
+std::vector<OutputPlan> PlanOutputs(const Options& options);
