@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "splitmix.h"
+
 namespace {
 
 constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
@@ -115,21 +117,13 @@ std::vector<std::string> CraftedNames(size_t count, uint64_t& tries) {
   return names;
 }
 
-// splitmix64, as in the program generator.
-uint64_t NextRandom(uint64_t& state) {
-  uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
-
 std::vector<std::string> OrdinaryNames(size_t count) {
   std::vector<std::string> names;
-  uint64_t state = 0x6F7264696E617279ull;
+  Rng rng(0x6F7264696E617279ull);
   for (size_t n = 0; n < count; ++n) {
     uint64_t w1 = 0;
     for (int i = 0; i < 8; ++i) {
-      w1 |= static_cast<uint64_t>("ABCDEFGHIJKLMNOPQRSTUVWXYZ_"[NextRandom(state) % 27]) << (8 * i);
+      w1 |= static_cast<uint64_t>("ABCDEFGHIJKLMNOPQRSTUVWXYZ_"[rng.Below(27)]) << (8 * i);
     }
     names.push_back(NameOf(FirstWord(n), w1));
   }

@@ -12,25 +12,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "splitmix.h"
+
 namespace {
-
-// splitmix64, as in the other generator: fully specified, so the bytes never change.
-class Rng {
- public:
-  explicit Rng(uint64_t seed) : state_(seed) {}
-  uint64_t Next() {
-    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  uint32_t Below(uint32_t n) { return static_cast<uint32_t>(Next() % n); }
-  uint32_t Between(uint32_t lo, uint32_t hi) { return lo + Below(hi - lo + 1); }
-  bool Percent(uint32_t p) { return Below(100) < p; }
-
- private:
-  uint64_t state_;
-};
 
 struct Counts {
   uint64_t lines = 0, rungs = 0, contacts = 0, coils = 0, osr = 0, osf = 0;

@@ -39,7 +39,8 @@ mkdir -p "$scratch"
 # The helpers are small single-file programs, built here with the bench's own compiler call.
 helper() {
   local name=$1
-  if [[ ! -x $scratch/$name || $src/$name.cpp -nt $scratch/$name ]]; then
+  if [[ ! -x $scratch/$name || $src/$name.cpp -nt $scratch/$name \
+        || $src/splitmix.h -nt $scratch/$name ]]; then
     "${CXX:-c++}" -std=c++20 -O2 -Wall -Wextra "$src/$name.cpp" -o "$scratch/$name"
   fi
 }
