@@ -1,6 +1,7 @@
-// Compiling the structure: the target's comment and I/O bits, the program's rungs, and each
-// rung or nested block copying the state it receives into "$rung_top" for its elements.
+// Compiling the structure: the target's comment and I/O bits, the program's rungs, each rung
+// copying the state it receives into "$rung_top", and the series and parallel blocks.
 #include <string>
+#include <vector>
 
 #include "elements/lists.h"
 #include "elements/target.h"
@@ -34,4 +35,40 @@ void ELEM_RUNG::vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const 
   vmc.vmGetBit(StateInOut);
   vmc.vmPutBit(kRungTop);
   for (const auto& item : items) item->vmCompile2(vmc, kRungTop);
+}
+
+void ELEM_SERIES::vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const {
+  if (!vmc.parallelAsOr) {
+    ELEM_RUNG::vmCompile2(vmc, StateInOut);
+    return;
+  }
+  // No copy into "$rung_top": the state received may be an enclosing branch's own bit.
+  vmc.Comment("SERIES");
+  for (const auto& item : items) item->vmCompile2(vmc, StateInOut);
+  vmc.Comment("END SERIES");
+}
+
+void ELEM_PARALLEL::vmCompile2(VM_COMPILER& vmc, std::string_view StateInOut) const {
+  if (!vmc.parallelAsOr) {
+    ELEM_RUNG::vmCompile2(vmc, StateInOut);
+    return;
+  }
+  vmc.Comment({"PARALLEL on ", StateInOut});
+  // Each branch runs on a bit of its own, so the block's state keeps its entry value for the
+  // next branch; reserved, so the name a nested block runs on never moves.
+  std::vector<std::string> branches;
+  branches.reserve(items.size());
+  for (const auto& item : items) {
+    const std::string& branch = branches.emplace_back(vmc.AllocateBitOneShot("Branch"));
+    vmc.Comment({"branch on ", branch});
+    vmc.vmGetBit(StateInOut);
+    vmc.vmPutBit(branch);
+    item->vmCompile2(vmc, branch);
+  }
+  vmc.Comment({"END PARALLEL: ", StateInOut, " set when a branch is powered"});
+  vmc.vmClearBit(StateInOut);
+  for (const std::string& branch : branches) {
+    vmc.vmSkipIfBitClear(branch);
+    vmc.vmSetBit(StateInOut);
+  }
 }

@@ -45,6 +45,28 @@ const Sequence kSeriesSequences[] = {
      "10:0 11:1 11:0 00:0 01:1"},
 };
 
+const Sequence kParallelSequences[] = {
+    {"parallel contacts are an OR",
+     "RUNG\nPARALLEL\nCONTACTS Xa 0\nCONTACTS Xb 0\nEND\nCOIL Yq 0 0 0\nEND",
+     "00:0 10:1 01:1 11:1 00:0"},
+    {"two parallel coils at the end of a rung both take the rung's power",
+     "RUNG\nCONTACTS Xa 0\nPARALLEL\nCOIL Rm 1 0 0\nCOIL Yq 0 0 0\nEND\nEND",
+     "10:1 00:0 11:1"},
+    {"a coil inside a branch takes the branch's power",
+     "RUNG\nCONTACTS Xa 0\nPARALLEL\nSERIES\nCONTACTS Xb 0\nCOIL Yq 0 0 0\nEND\nSHORT\nEND\n"
+     "END",
+     "10:0 11:1 01:0 11:1"},
+    {"a one-shot inside a branch",
+     "RUNG\nPARALLEL\nSERIES\nCONTACTS Xa 0\nOSR\nEND\nCONTACTS Xb 0\nEND\nCOIL Yq 0 0 0\nEND",
+     "10:1 10:0 11:1 10:0 00:0 10:1"},
+    {"a parallel inside a series inside a parallel",
+     "RUNG\nPARALLEL\nSERIES\nCONTACTS Xa 0\nPARALLEL\nCONTACTS Xb 0\nOPEN\nEND\nEND\n"
+     "SERIES\nCONTACTS Xa 1\nCONTACTS Xb 1\nEND\nEND\nCOIL Yq 0 0 0\nEND",
+     "00:1 10:0 01:0 11:1 00:1"},
+    {"a parallel block without branches has none powered",
+     "RUNG\nCONTACTS Xa 0\nPARALLEL\nEND\nCOIL Yq 0 0 0\nEND", "10:0 00:0"},
+};
+
 template <typename Machine>
 std::string Trace(Machine& machine, const std::string& script) {
   std::istringstream scans(script);
@@ -65,16 +87,23 @@ std::string ProgramOf(const Sequence& sequence) {
          "\nRUNG\nOPEN\nCONTACTS Xa 0\nCONTACTS Xb 0\nCOIL Yq 0 1 0\nEND\n";
 }
 
-TEST(LadderSequences, EvaluatorAndListingFollowTheScript) {
-  for (const Sequence& sequence : kSeriesSequences) {
-    const std::string program = ProgramOf(sequence);
-    LoadedProject project;
-    ASSERT_TRUE(project.Load(program)) << sequence.what;
-    LadderEvaluator ladder(project.plc.Program());
-    EXPECT_EQ(Trace(ladder, sequence.script), sequence.script) << "ladder: " << sequence.what;
-    ListingInterpreter listing(ListingOf(program));
-    EXPECT_EQ(Trace(listing, sequence.script), sequence.script) << "listing: " << sequence.what;
-  }
+void ExpectScript(const Sequence& sequence, ParallelBlocks blocks) {
+  const std::string program = ProgramOf(sequence);
+  LoadedProject project;
+  ASSERT_TRUE(project.Load(program)) << sequence.what;
+  LadderEvaluator ladder(project.plc.Program());
+  EXPECT_EQ(Trace(ladder, sequence.script), sequence.script) << "ladder: " << sequence.what;
+  ListingInterpreter listing(ListingOf(program, blocks));
+  EXPECT_EQ(Trace(listing, sequence.script), sequence.script) << "listing: " << sequence.what;
+}
+
+TEST(LadderSequences, SeriesElementsOnTodaysListing) {
+  for (const Sequence& sequence : kSeriesSequences) ExpectScript(sequence, ParallelBlocks::AsSeries);
+}
+
+TEST(LadderSequences, EveryElementWithOrBranches) {
+  for (const Sequence& sequence : kSeriesSequences) ExpectScript(sequence, ParallelBlocks::AsOr);
+  for (const Sequence& sequence : kParallelSequences) ExpectScript(sequence, ParallelBlocks::AsOr);
 }
 
 }  // namespace

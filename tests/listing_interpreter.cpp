@@ -1,3 +1,4 @@
+// Reading a listing into instructions, labels and the bits table, and running one scan.
 #include "listing_interpreter.h"
 
 #include <cctype>
@@ -7,11 +8,6 @@ namespace {
 constexpr std::string_view kCommentMargin = "                            ; ";  // 28 blanks
 constexpr std::string_view kBitsTableHeader = ";=== Bits Table ===";
 constexpr std::string_view kAccumulator = "$Bit";
-
-struct Mnemonic {
-  std::string_view text;
-  int op;
-};
 
 std::string UpperAscii(std::string_view text) {
   std::string upper(text);
@@ -71,14 +67,15 @@ void ListingInterpreter::ReadLine(std::string_view text, size_t line) {
 }
 
 void ListingInterpreter::ReadInstruction(std::string_view text, size_t line) {
+  struct Mnemonic {
+    std::string_view text;
+    Op op;
+  };
   static constexpr Mnemonic kSubset[] = {
-      {"vmGetBit", static_cast<int>(Op::GetBit)},
-      {"vmPutBit", static_cast<int>(Op::PutBit)},
-      {"vmSetBit", static_cast<int>(Op::SetBit)},
-      {"vmClearBit", static_cast<int>(Op::ClearBit)},
-      {"vmSkipIfBitSet", static_cast<int>(Op::SkipIfBitSet)},
-      {"vmSkipIfBitClear", static_cast<int>(Op::SkipIfBitClear)},
-      {"vmGoto", static_cast<int>(Op::Goto)},
+      {"vmGetBit", Op::GetBit},          {"vmPutBit", Op::PutBit},
+      {"vmSetBit", Op::SetBit},          {"vmClearBit", Op::ClearBit},
+      {"vmSkipIfBitSet", Op::SkipIfBitSet}, {"vmSkipIfBitClear", Op::SkipIfBitClear},
+      {"vmGoto", Op::Goto},
   };
   const size_t commentStart = text.find(" ; ");
   if (commentStart == std::string_view::npos) Fail(line, "not an instruction line", text);
@@ -92,7 +89,7 @@ void ListingInterpreter::ReadInstruction(std::string_view text, size_t line) {
   }
   for (const Mnemonic& known : kSubset) {
     if (known.text == mnemonic) {
-      code_.push_back({static_cast<Op>(known.op), std::string(operand), line});
+      code_.push_back({known.op, std::string(operand), line});
       return;
     }
   }

@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "driver/in_memory_run.h"
+#include "test_support.h"
+#include "vm/vm_compiler.h"
 
 namespace {
 
@@ -14,19 +16,43 @@ bool IsRungCountLine(std::string_view line) {
   return !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-}  // namespace
-
-std::string ListingOf(const std::string& program) {
-  const InMemoryRun run = RunInMemory(program);
-  if (!run.loaded) throw std::runtime_error("the program did not load:\n" + program);
-  // The listing follows the loader's progress lines, of which the rung count is the last.
-  for (size_t start = 0; start < run.console.size();) {
-    const size_t end = run.console.find("\r\n", start);
+// The listing part of the run's console: it follows the loader's progress lines, of which the
+// rung count is the last.
+std::string ListingAfterLoaderLines(const std::string& console) {
+  for (size_t start = 0; start < console.size();) {
+    const size_t end = console.find("\r\n", start);
     if (end == std::string::npos) break;
-    if (IsRungCountLine(std::string_view(run.console).substr(start, end - start))) {
-      return run.console.substr(end + 2);
+    if (IsRungCountLine(std::string_view(console).substr(start, end - start))) {
+      return console.substr(end + 2);
     }
     start = end + 2;
   }
-  throw std::runtime_error("no rung count line before the listing:\n" + run.console);
+  throw std::runtime_error("no rung count line before the listing:\n" + console);
+}
+
+}  // namespace
+
+std::string CompileLoaded(const PLC& plc, bool parallelAsOr) {
+  StringSink sink;
+  {
+    LineWriter out(sink);
+    VM_COMPILER vmc(out);
+    vmc.parallelAsOr = parallelAsOr;
+    vmc.Mnemo0_1();
+    vmc.Reset();
+    plc.vmCompile2(vmc, "$mcr");
+    vmc.DumpBitsTable(out);
+  }
+  return std::move(sink.text);
+}
+
+std::string ListingOf(const std::string& program, ParallelBlocks blocks) {
+  if (blocks == ParallelBlocks::AsOr) {
+    LoadedProject project;
+    if (!project.Load(program)) throw std::runtime_error("the program did not load:\n" + program);
+    return CompileLoaded(project.plc, true);
+  }
+  const InMemoryRun run = RunInMemory(program);
+  if (!run.loaded) throw std::runtime_error("the program did not load:\n" + program);
+  return ListingAfterLoaderLines(run.console);
 }

@@ -77,6 +77,9 @@ class VM_COMPILER {
   void Indent(int32_t count);
 
   bool NeedsToPopLabel = false;
+  // On: a PARALLEL block is the OR of its branches and a SERIES block runs on the state it
+  // receives. Off: both compile as nested rungs, the listing the tool has always printed.
+  bool parallelAsOr = false;
 
   // Read access for tests.
   int32_t IndentCount() const { return indentCount; }
