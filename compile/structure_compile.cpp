@@ -1,6 +1,7 @@
-// Compiling the structure: the target's comment and I/O bits, the program's rungs, and each
-// rung or nested block copying the state it receives into "$rung_top" for its elements.
+// Compiling the structure: the target's comment and I/O bits, the program's rungs, each rung
+// copying the state it receives into "$rung_top", and the series and parallel blocks.
 #include <string>
+#include <vector>
 
 #include "elements/lists.h"
 #include "elements/plc.h"
@@ -45,4 +46,43 @@ void ELEM_RUNG::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
   vmc.vmGetBit(StateInOut);
   vmc.vmPutBit(vmc.RungTop());
   for (const auto& item : items) item->vmCompile2(vmc, vmc.RungTop());
+}
+
+void ELEM_SERIES::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
+  if (!vmc.parallelAsOr) {
+    ELEM_RUNG::vmCompile2(vmc, StateInOut);
+    return;
+  }
+  // No copy into "$rung_top": the state received may be an enclosing branch's own bit.
+  vmc.Comment("SERIES");
+  for (const auto& item : items) item->vmCompile2(vmc, StateInOut);
+  vmc.Comment("END SERIES");
+}
+
+void ELEM_PARALLEL::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
+  if (!vmc.parallelAsOr) {
+    ELEM_RUNG::vmCompile2(vmc, StateInOut);
+    return;
+  }
+  // A copy: the bits table grows below, which moves the names it holds.
+  const std::string state(vmc.BitName(StateInOut));
+  vmc.Comment({"PARALLEL on ", state});
+  // Each branch runs on a bit of its own, so the block's state keeps its entry value for the
+  // next branch.
+  std::vector<const Symbol*> branches;
+  branches.reserve(items.size());
+  for (const auto& item : items) {
+    const Symbol& branch = vmc.NewOneShotBit("Branch");
+    branches.push_back(&branch);
+    vmc.Comment({"branch on ", vmc.BitName(branch)});
+    vmc.vmGetBit(StateInOut);
+    vmc.vmPutBit(branch);
+    item->vmCompile2(vmc, branch);
+  }
+  vmc.Comment({"END PARALLEL: ", state, " set when a branch is powered"});
+  vmc.vmClearBit(StateInOut);
+  for (const Symbol* branch : branches) {
+    vmc.vmSkipIfBitClear(*branch);
+    vmc.vmSetBit(StateInOut);
+  }
 }

@@ -42,6 +42,7 @@ void Compile(const Options& options, PLC& plc, Compiled& result) {
     LineWriter sw(listing, "\n");
     VM_COMPILER vmc(sw, plc.Names());
     vmc.compilerMode = true;
+    vmc.parallelAsOr = !options.legacyParallel;
     vmc.Mnemo0_1();
     vmc.Reset();
     plc.vmCompile2(vmc, vmc.MasterRelay());
@@ -50,7 +51,6 @@ void Compile(const Options& options, PLC& plc, Compiled& result) {
     result.diagnostics.insert(result.diagnostics.end(), vmc.Diagnostics().begin(),
                               vmc.Diagnostics().end());
   }
-  (void)options;
   result.listing = std::move(listing.text);
 }
 

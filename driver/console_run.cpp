@@ -62,7 +62,9 @@ int LoadSaveAndCompile(RunEnvironment& env, LineWriter& console, LineWriter& err
   console.Line("");
   vmc.DumpBitsTable(console);
   if (plc.HoldsParallel()) {
-    ReportProblem(errors, "warning: PARALLEL blocks compile as SERIES in this version");
+    ReportProblem(errors,
+                  "warning: PARALLEL blocks compile as SERIES in this version. Compiler mode "
+                  "(korvane-compile FILE...) compiles parallel branches as OR.");
   }
   return loaded && saved ? 0 : 1;
 }

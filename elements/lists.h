@@ -1,5 +1,5 @@
 // The program, its rungs, the nested series and parallel sub-circuits, and the target list.
-// A series or parallel block reads and compiles exactly as a rung; only its marker differs.
+// A series or parallel block reads as a rung; it compiles as one unless the compiler ORs branches.
 #pragma once
 #include "elements/elem.h"
 
@@ -24,12 +24,14 @@ class ELEM_SERIES : public ELEM_RUNG {
  public:
   explicit ELEM_SERIES(PLC* owner) : ELEM_RUNG(owner) {}
   std::string_view Marker() const override;
+  void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
 };
 
 class ELEM_PARALLEL : public ELEM_RUNG {
  public:
   explicit ELEM_PARALLEL(PLC* owner) : ELEM_RUNG(owner) {}
   std::string_view Marker() const override;
+  void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
 };
 
 class ELEM_TARGET_LIST : public ELEM_LIST {

@@ -103,6 +103,9 @@ class VM_COMPILER {
   bool NeedsToPopLabel = false;
   // Compiler mode: the listing holds no error text; what is wrong becomes a diagnostic.
   bool compilerMode = false;
+  // On: a PARALLEL block is the OR of its branches and a SERIES block runs on the state it
+  // receives. Off: both compile as nested rungs, the listing the tool has always printed.
+  bool parallelAsOr = false;
 
   // Read access for tests.
   int32_t IndentCount() const { return indentCount; }

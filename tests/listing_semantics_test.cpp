@@ -1,0 +1,97 @@
+// What a compiled listing computes, checked against the element tree's own meaning: random
+// programs run scan by scan in the listing interpreter and in the ladder evaluator, and after
+// every scan every coil's bit must agree.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "ladder_evaluator.h"
+#include "listing_interpreter.h"
+#include "listing_source.h"
+#include "random_ladder.h"
+#include "test_support.h"
+
+namespace {
+
+constexpr int kScans = 12;
+
+// Empty when the listing of `program` and its tree agree for kScans scans of random inputs;
+// otherwise what differed, where, and the program.
+std::string Disagreement(const std::string& program, ParallelBlocks blocks, uint64_t inputSeed) {
+  ListingInterpreter listing(ListingOf(program, blocks));
+  LoadedProject project;
+  if (!project.Load(program)) return "the program did not load:\n" + program;
+  LadderEvaluator ladder(project.plc.Program());
+
+  // Inputs are the names no coil writes; both sides see the same values before each scan.
+  std::vector<std::string> inputs;
+  for (const std::string& name : ladder.ContactNames()) {
+    if (!ladder.CoilNames().contains(name)) inputs.push_back(name);
+  }
+  SplitMix64 random(inputSeed);
+  for (int scan = 1; scan <= kScans; ++scan) {
+    for (const std::string& input : inputs) {
+      const bool value = random.Percent(50);
+      listing.SetBit(input, value);
+      ladder.SetBit(input, value);
+    }
+    listing.RunScan();
+    ladder.RunScan();
+    for (const std::string& coil : ladder.CoilNames()) {
+      if (listing.Bit(coil) != ladder.Bit(coil)) {
+        return "after scan " + std::to_string(scan) + " bit " + coil + " is " +
+               std::to_string(listing.Bit(coil)) + " in the listing but " +
+               std::to_string(ladder.Bit(coil)) + " in the ladder; program:\n" + program;
+      }
+    }
+  }
+  return {};
+}
+
+// Today's listing of programs without PARALLEL: shows the interpreter reads listings the way
+// the compiler writes them.
+TEST(ListingSemantics, ProgramsWithoutParallelAgreeWithTheLadder) {
+  for (uint64_t seed = 1; seed <= 3000; ++seed) {
+    const std::string program = RandomLadderProgram(seed, false);
+    const std::string problem = Disagreement(program, ParallelBlocks::AsSeries, seed * 7919);
+    ASSERT_TRUE(problem.empty()) << "seed " << seed << ": " << problem;
+  }
+}
+
+TEST(ListingSemantics, ProgramsWithOrBranchesAgreeWithTheLadder) {
+  for (uint64_t seed = 1; seed <= 3000; ++seed) {
+    const std::string program = RandomLadderProgram(seed, true);
+    const std::string problem = Disagreement(program, ParallelBlocks::AsOr, seed * 7919);
+    ASSERT_TRUE(problem.empty()) << "seed " << seed << ": " << problem;
+  }
+}
+
+// Blocks nested as deep as the reader allows, parallel and series in turn, each with a branch
+// of its own beside the deeper block.
+TEST(ListingSemantics, DeepestNestingWithOrBranchesAgrees) {
+  std::string program = "Korvane0.1\nPROGRAM\nRUNG\n";
+  for (int depth = 0; depth < LineReader::kMaxBlockDepth; ++depth) {
+    program += depth % 2 == 0 ? "PARALLEL\n" : "SERIES\n";
+    program += depth % 3 == 0 ? "CONTACTS Xa 0\n" : depth % 3 == 1 ? "CONTACTS Xb 1\n" : "OSR\n";
+  }
+  program += "COIL Yq 0 0 0\n";
+  for (int depth = 0; depth < LineReader::kMaxBlockDepth; ++depth) program += "END\n";
+  program += "COIL Rm 0 0 0\nEND\n";
+  for (uint64_t seed = 1; seed <= 5; ++seed) {
+    const std::string problem = Disagreement(program, ParallelBlocks::AsOr, seed);
+    ASSERT_TRUE(problem.empty()) << problem.substr(0, 200);
+  }
+}
+
+// The property has teeth: branches compiled as series are caught.
+TEST(ListingSemantics, ParallelCompiledAsSeriesDisagrees) {
+  uint64_t seed = 1;
+  while (seed <= 200 &&
+         Disagreement(RandomLadderProgram(seed, true), ParallelBlocks::AsSeries, seed).empty()) {
+    ++seed;
+  }
+  EXPECT_LE(seed, 200u);
+}
+
+}  // namespace
