@@ -63,7 +63,7 @@ Compiled Translate(const Options& options, const std::string& content, const std
   LineReader sr(content, console, name);
   const bool loaded = plc.LoadFromLines(sr);
   result.diagnostics = plc.Diagnostics();
-  if (!plc.ProgramFound()) {
+  if (loaded && !plc.ProgramFound()) {
     Diagnostic& none = result.diagnostics.emplace_back();
     none.reason = "no program in this file (it starts with neither Korvane0.1 nor PROGRAM)";
   }

@@ -1,0 +1,4 @@
+PROGRAM
+RUNG
+    COIL Ylamp 0 0
+END

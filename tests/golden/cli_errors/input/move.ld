@@ -1,0 +1,4 @@
+PROGRAM
+RUNG
+    MOVE 5 Vsource
+END

@@ -1,0 +1,4 @@
+PROGRAM
+RUNG
+    TON Tdelay 5ms
+END

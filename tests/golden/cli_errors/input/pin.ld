@@ -1,0 +1,4 @@
+Korvane0.1
+IO LIST
+    Xa at 5
+END

@@ -1,0 +1,7 @@
+Korvane0.1
+PROGRAM
+RUNG
+    CONTACT Xstart 0
+END
+rung
+END

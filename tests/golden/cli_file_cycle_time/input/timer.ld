@@ -1,0 +1,8 @@
+Korvane0.1
+CYCLE=20000
+PROGRAM
+RUNG
+    CONTACTS Xgo 0
+    TON Tdelay 500000
+    COIL Ydone 0 0 0
+END

@@ -1,0 +1,8 @@
+PROGRAM
+RUNG
+    CONTACTS Xa 0
+    PARALLEL
+        COIL Y1 0 0 0
+        COIL Y2 1 0 0
+    END
+END

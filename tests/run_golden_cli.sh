@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Runs korvane-compile in compiler mode on one golden case in a scratch directory and compares
+# standard output, standard error, exit code and every file the run leaves.
+#
+# Usage: run_golden_cli.sh <binary> <case_dir>
+#
+# A case folder holds:
+#   args           the arguments, one per line
+#   input/         copied into the scratch directory before the run
+#   expected.out   exact standard output (absent: must be empty)
+#   expected.err   exact standard error (absent: must be empty)
+#   expected.rc    exit code
+#   expected/      every file the run creates or changes, with its exact bytes; any other
+#                  file the run creates or changes fails the case
+# Standard input is empty.
+set -u
+
+binary=$(realpath "$1")
+case_dir=$(realpath "$2")
+case_name=$(basename "$case_dir")
+work=$(mktemp -d)
+trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
+mkdir "$work/run" "$work/out"
+[ -d "$case_dir/input" ] && cp -R "$case_dir/input/." "$work/run/"
+
+failures=0
+fail() { echo "FAIL [$case_name]: $*"; failures=$((failures + 1)); }
+compare() {  # what expected actual
+  if ! cmp -s "$2" "$3"; then
+    fail "$1 differs"
+    diff <(cat -A "$2") <(cat -A "$3") | head -40
+  fi
+}
+snapshot() { (cd "$work/run" && find . -type f -exec md5sum {} + | LC_ALL=C sort); }
+
+before=$(snapshot)
+mapfile -t args < "$case_dir/args"
+(cd "$work/run" && timeout 60 "$binary" "${args[@]}" </dev/null >"$work/out/stdout" 2>"$work/out/stderr")
+rc=$?
+
+for stream in out err; do
+  expected="$case_dir/expected.$stream"
+  [ -f "$expected" ] || expected=/dev/null
+  compare "standard $stream" "$expected" "$work/out/std$stream"
+done
+expected_rc=$(tr -d '[:space:]' <"$case_dir/expected.rc")
+[ "$rc" = "$expected_rc" ] || fail "exit code $rc, expected $expected_rc"
+
+# Files the run created or changed must be exactly the expected ones.
+changed=$(comm -13 <(echo "$before") <(snapshot) | awk '{print $2}' | sed 's|^\./||')
+declare -A expected_files=()
+if [ -d "$case_dir/expected" ]; then
+  while IFS= read -r f; do expected_files[$f]=1; done < <(cd "$case_dir/expected" && find . -type f | sed 's|^\./||')
+fi
+for f in "${!expected_files[@]}"; do
+  if [ -f "$work/run/$f" ]; then compare "$f" "$case_dir/expected/$f" "$work/run/$f"; else fail "$f was not written"; fi
+done
+for f in $changed; do
+  [ -n "${expected_files[$f]:-}" ] || fail "$f was written but no file was expected"
+done
+
+[ "$failures" -eq 0 ] || exit 1
+echo "PASS [$case_name]"
