@@ -41,7 +41,8 @@ int LoadSaveAndCompile(RunEnvironment& env, LineWriter& console, LineWriter& err
   try {
     loaded = plc.LoadFromFile(env.files, kSourceFile);
   } catch (const SourceUnreadable& unreadable) {
-    ReportProblem(errors, std::string("cannot read ") + kSourceFile + ": " + unreadable.reason);
+    const std::string what = unreadable.tooLarge ? "" : "cannot read ";
+    ReportProblem(errors, what + kSourceFile + ": " + unreadable.reason);
     return 1;
   }
   if (!loaded) {

@@ -17,9 +17,11 @@ class LineReader;
 class LineWriter;
 class VM_COMPILER;
 
-// The source file exists but could not be read; nothing was loaded.
+// The source file exists but could not be read, or was refused for its size; nothing was
+// loaded.
 struct SourceUnreadable {
   std::string reason;
+  bool tooLarge = false;
 };
 
 class PLC {

@@ -28,4 +28,5 @@ class AtomicFile : public PendingFile {
   std::string tempPath_;
   int fd_ = -1;
   int error_ = 0;
+  int slot_ = -1;  // the temporary's entry in temp_registry; -1 for none
 };

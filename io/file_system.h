@@ -1,6 +1,7 @@
 // The files a run touches, behind one small interface: the real disk in the tool, a map in
 // memory for the tests and the fuzzer. Every write replaces a file only once it is complete.
 #pragma once
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,16 +18,32 @@ class PendingFile : public OutputSink {
   virtual std::string Reason() const = 0;
 };
 
+// What reading a whole file came to. The reason says why it did not.
+enum class ReadResult {
+  kRead,
+  kFailed,
+  // Refused once it held more than the input limit (a device or endless pipe included).
+  kTooLarge,
+};
+
 class FileSystem {
  public:
+  // Input files above this size are refused; it also keeps every line number of a program
+  // below 2^31.
+  static constexpr size_t kMaxInputBytes = 2'000'000'000;
+
   virtual ~FileSystem() = default;
   // False only when there is certainly no such file; a file we may not look at exists.
   virtual bool Exists(const std::string& path) = 0;
-  // The whole file; false with the reason when it cannot be read.
-  virtual bool ReadWhole(const std::string& path, std::string& content, std::string& reason) = 0;
+  // The whole file, never holding more than the input limit.
+  virtual ReadResult ReadWhole(const std::string& path, std::string& content,
+                               std::string& reason) = 0;
   // Starts writing `path`; null with the reason when even that fails.
   virtual std::unique_ptr<PendingFile> Create(const std::string& path, std::string& reason) = 0;
 };
+
+// The reason given for a file refused for its size.
+std::string TooLargeReason(size_t maxInputBytes);
 
 // Writes `bytes` as the whole new content of `path`; false with the reason on failure.
 bool WriteWholeFile(FileSystem& files, const std::string& path, std::string_view bytes,
@@ -35,19 +52,27 @@ bool WriteWholeFile(FileSystem& files, const std::string& path, std::string_view
 // The real files, relative to the current directory.
 class DiskFileSystem : public FileSystem {
  public:
+  explicit DiskFileSystem(size_t maxInputBytes = kMaxInputBytes)
+      : maxInputBytes_(maxInputBytes) {}
   bool Exists(const std::string& path) override;
-  bool ReadWhole(const std::string& path, std::string& content, std::string& reason) override;
+  ReadResult ReadWhole(const std::string& path, std::string& content,
+                       std::string& reason) override;
   std::unique_ptr<PendingFile> Create(const std::string& path, std::string& reason) override;
+
+ private:
+  size_t maxInputBytes_;
 };
 
 // Files as strings in a map; for tests and the fuzzer. Paths are taken as they are written.
 class MemoryFileSystem : public FileSystem {
  public:
   bool Exists(const std::string& path) override;
-  bool ReadWhole(const std::string& path, std::string& content, std::string& reason) override;
+  ReadResult ReadWhole(const std::string& path, std::string& content,
+                       std::string& reason) override;
   std::unique_ptr<PendingFile> Create(const std::string& path, std::string& reason) override;
 
   std::map<std::string, std::string> files;
+  size_t maxInputBytes = kMaxInputBytes;
   // Paths whose reading or writing fails with this reason, as a disk error would.
   std::map<std::string, std::string> failures;
 };

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -22,12 +23,17 @@ class NullSink : public OutputSink {
   bool Write(std::string_view) override { return true; }
 };
 
-// Collects everything in memory (tests, the fuzzer).
+// Collects everything in memory. Running out of memory is a failed write like any other,
+// so a LineWriter flushing into it from its destructor never throws.
 class StringSink : public OutputSink {
  public:
   bool Write(std::string_view bytes) override {
-    text.append(bytes);
-    return true;
+    try {
+      text.append(bytes);
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
   }
   std::string text;
 };

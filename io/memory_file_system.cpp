@@ -34,23 +34,31 @@ bool MemoryFileSystem::Exists(const std::string& path) {
   return files.count(path) != 0 || failures.count(path) != 0;
 }
 
-bool MemoryFileSystem::ReadWhole(const std::string& path, std::string& content,
-                                 std::string& reason) {
+ReadResult MemoryFileSystem::ReadWhole(const std::string& path, std::string& content,
+                                       std::string& reason) {
   if (const auto failure = failures.find(path); failure != failures.end()) {
     reason = failure->second;
-    return false;
+    return ReadResult::kFailed;
   }
   const auto file = files.find(path);
   if (file == files.end()) {
     reason = "No such file or directory";
-    return false;
+    return ReadResult::kFailed;
+  }
+  if (file->second.size() > maxInputBytes) {
+    reason = TooLargeReason(maxInputBytes);
+    return ReadResult::kTooLarge;
   }
   content = file->second;
-  return true;
+  return ReadResult::kRead;
 }
 
 std::unique_ptr<PendingFile> MemoryFileSystem::Create(const std::string& path, std::string&) {
   return std::make_unique<MemoryPendingFile>(*this, path);
+}
+
+std::string TooLargeReason(size_t maxInputBytes) {
+  return "input larger than " + std::to_string(maxInputBytes) + " bytes";
 }
 
 bool WriteWholeFile(FileSystem& files, const std::string& path, std::string_view bytes,

@@ -13,7 +13,8 @@ bool PLC::LoadFromFile(FileSystem& files, const std::string& path) {
   console_.Put("Reading source ").Put(path).EndLine();
   std::string content;
   std::string reason;
-  if (!files.ReadWhole(path, content, reason)) throw SourceUnreadable{reason};
+  const ReadResult read = files.ReadWhole(path, content, reason);
+  if (read != ReadResult::kRead) throw SourceUnreadable{reason, read == ReadResult::kTooLarge};
   LineReader sr(std::move(content), console_, path);
   const bool result = LoadFromLines(sr);
   console_.Line("Source closed");
@@ -39,6 +40,7 @@ bool PLC::LoadFromLines(LineReader& sr) {
       }
     }
   } catch (const ParseError& malformed) {
+    // Files are at most FileSystem::kMaxInputBytes long, so the line number fits.
     console_.Put("Error near line ").PutInt(static_cast<int32_t>(sr.LineNumber())).EndLine();
     sr.Report(Diagnostic::Severity::kError, malformed.At(), malformed.what());
     result = false;

@@ -74,6 +74,7 @@ void ELEM_RUNG::LoadFromTextStream(LineReader& sr) {
       if (!line.empty()) sr.Ignored(line);
       continue;
     }
+    // Both fit: files are at most FileSystem::kMaxInputBytes (below 2^31) long.
     const int32_t lineNumber = static_cast<int32_t>(sr.LineNumber());
     const int32_t column = static_cast<int32_t>(sr.ColumnOf(line));
     std::unique_ptr<ELEM> element = row->line == KindRow::Line::kBlock

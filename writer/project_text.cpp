@@ -1,4 +1,6 @@
 // The 2.0 program file as a whole: the project's header line, its targets and its program.
+#include <new>
+
 #include "elements/plc.h"
 #include "io/line_writer.h"
 
@@ -13,6 +15,8 @@ std::string PLC::ToText() const {
   {
     LineWriter sw(text);
     WriteToTextStream(sw, "");
+    // A text in memory fails only for want of memory; a partial one must never be saved.
+    if (!sw.Flush()) throw std::bad_alloc();
   }
   return std::move(text.text);
 }
