@@ -19,23 +19,37 @@ std::unique_ptr<ELEM> Make(PLC* owner, std::string_view line) {
 }
 
 using L = KindRow::Line;
+using F = Ld2Field::Type;
+
+constexpr Ld2Field kCommentFields[] = {{F::kRest, "text"}};
+constexpr Ld2Field kContactFields[] = {{F::kText, "name"}, {F::kContactFlag, "flag"}};
+constexpr Ld2Field kCoilFields[] = {{F::kText, "name"},
+                                    {F::kCoilFlag, "negated flag"},
+                                    {F::kCoilFlag, "set-only flag"},
+                                    {F::kCoilFlag, "reset-only flag"}};
+constexpr Ld2Field kTimerFields[] = {{F::kText, "name"}, {F::kNumber, "delay"}};
+constexpr Ld2Field kCounterFields[] = {{F::kText, "name"}, {F::kNumber, "limit"}};
+constexpr Ld2Field kMoveFields[] = {{F::kText, "destination"}, {F::kText, "source"}};
+constexpr Ld2Field kCompareFields[] = {{F::kText, "first operand"},
+                                       {F::kText, "second operand"}};
 
 // Indexed by Kind: RowOf relies on the order, which the static_assert below checks.
 constexpr KindRow kRows[] = {
-    {Kind::kComment, "COMMENT", L::kWithFields, Make<ELEM_COMMENT>},
+    {Kind::kComment, "COMMENT", L::kWithFields, Make<ELEM_COMMENT>, kCommentFields},
     {Kind::kOpen, "OPEN", L::kAlone, Make<ELEM_OPEN>},
     {Kind::kShort, "SHORT", L::kAlone, Make<ELEM_SHORT>},
-    {Kind::kContacts, "CONTACTS", L::kWithFields, Make<ELEM_CONTACTS>},
-    {Kind::kCoil, "COIL", L::kWithFields, Make<ELEM_COIL>},
+    {Kind::kContacts, "CONTACTS", L::kWithFields, Make<ELEM_CONTACTS>, kContactFields},
+    {Kind::kCoil, "COIL", L::kWithFields, Make<ELEM_COIL>, kCoilFields},
     {Kind::kTimer, "TIMER", L::kNone, nullptr},
-    {Kind::kRto, "RTO", L::kNone, nullptr},
-    {Kind::kTon, "TON", L::kWithFields, Make<ELEM_TON>},
-    {Kind::kTof, "TOF", L::kWithFields, Make<ELEM_TOF>},
-    {Kind::kCtc, "CTC", L::kWithFields, Make<ELEM_CTC>},
+    // A 0.1 file cannot hold a retentive timer; a 2.0 file can.
+    {Kind::kRto, "RTO", L::kNone, Make<ELEM_RTO>, kTimerFields},
+    {Kind::kTon, "TON", L::kWithFields, Make<ELEM_TON>, kTimerFields},
+    {Kind::kTof, "TOF", L::kWithFields, Make<ELEM_TOF>, kTimerFields},
+    {Kind::kCtc, "CTC", L::kWithFields, Make<ELEM_CTC>, kCounterFields},
     {Kind::kOneShotRising, "OSR", L::kAlone, Make<ELEM_ONE_SHOT_RISING>},
     {Kind::kOneShotFalling, "OSF", L::kAlone, Make<ELEM_ONE_SHOT_FALLING>},
-    {Kind::kMove, "MOVE", L::kWithFields, Make<ELEM_MOVE>},
-    {Kind::kEqu, "EQU", L::kWithFields, Make<ELEM_EQU>},
+    {Kind::kMove, "MOVE", L::kWithFields, Make<ELEM_MOVE>, kMoveFields},
+    {Kind::kEqu, "EQU", L::kWithFields, Make<ELEM_EQU>, kCompareFields},
     {Kind::kSeries, "SERIES", L::kBlock, Make<ELEM_SERIES>},
     {Kind::kParallel, "PARALLEL", L::kBlock, Make<ELEM_PARALLEL>},
     {Kind::kProgram, "PROGRAM", L::kNone, nullptr},

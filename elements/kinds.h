@@ -1,5 +1,5 @@
 // The one table of node kinds: each row gives a kind's keyword (its marker in both file
-// formats) and how the rung reader recognises and builds it. A new kind is one row.
+// formats) and how the rung readers of both formats recognise and build it. A new kind is one row.
 #pragma once
 #include <memory>
 #include <span>
@@ -14,14 +14,39 @@ enum class Kind {
   kProgram, kRung, kList, kTargetList, kTarget, kIoList, kIo, kInput, kOutput, kRelay,
 };
 
+// One field of an element's 2.0 line. Fields follow the keyword, each after one blank.
+struct Ld2Field {
+  enum class Type {
+    kText,         // a name or operand: any text without a blank, possibly empty
+    kContactFlag,  // kContactFlagWords
+    kCoilFlag,     // kCoilFlagWords
+    kNumber,       // by the number rule
+    kRest,         // everything after the keyword's blank: the comment's stored text
+  } type;
+  std::string_view what;  // how reasons name the field
+};
+
+// The words a 2.0 line writes for a flag that is off and on.
+struct FlagWords {
+  std::string_view off, on;
+};
+inline constexpr FlagWords kContactFlagWords{"normal", "negated"};
+inline constexpr FlagWords kCoilFlagWords{"False", "True"};
+
+// Follows the last field of a 2.0 element line whose last field would otherwise lose its end
+// to trimming (an empty text, or one ending in white space).
+inline constexpr std::string_view kLd2EndMark = "|";
+
 struct KindRow {
   Kind kind;
   std::string_view keyword;
   // How a rung's 0.1 line shows the kind: the keyword and a blank before its fields, the
   // keyword alone, a block opened by the keyword, or not at all.
   enum class Line { kWithFields, kAlone, kBlock, kNone } line;
-  // Builds the element from its trimmed line; null for kinds the rung reader does not build.
+  // Builds the element from its trimmed 0.1 line; null for kinds a rung never holds.
   std::unique_ptr<ELEM> (*make)(PLC* owner, std::string_view line);
+  // The fields of the kind's 2.0 line, for the kinds a rung holds as one line.
+  std::span<const Ld2Field> ld2Fields = {};
 };
 
 const KindRow& RowOf(Kind kind);

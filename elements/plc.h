@@ -37,6 +37,9 @@ class PLC {
   bool LoadFromFile(FileSystem& files, const std::string& path);
   // The loader's line loop over any line source; false when a failure ended it.
   bool LoadFromLines(LineReader& sr);
+  // Reads a 2.0 file from `sr` into this fresh project, its first target selected. False
+  // when a malformed line ended the reading; findings go to Diagnostics(), none to the console.
+  bool LoadFrom2_0(LineReader& sr);
   virtual void WriteToTextStream(LineWriter& sw, std::string_view Indent) const;
   // The whole 2.0 file, rendered once for every file that receives it.
   std::string ToText() const;

@@ -1,7 +1,9 @@
-// Helpers shared by the unit tests: a UTF-8 encoder of their own, captured output, console
-// text split into lines, and a project loaded from text in memory.
+// Helpers shared by the unit tests: a UTF-8 encoder of their own, source files, captured
+// output, console text split into lines, and a project loaded from text in memory.
 #pragma once
 #include <cstdint>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,14 @@ inline std::string EncodeUtf8(char32_t cp) {
   return s;
 }
 
+// A file of the source tree, by its path from the top folder, read whole.
+inline std::string SourceFile(const std::string& relative) {
+  std::ifstream in(std::string(KORVANE_SOURCE_DIR) + "/" + relative, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
 // A writer whose bytes the test takes piece by piece.
 struct CapturedOutput {
   // Everything written since the last call.
@@ -66,13 +76,20 @@ inline std::vector<std::string> SplitCrLf(const std::string& text) {
   return lines;
 }
 
-// A fresh project, read from text by the loader's own line loop.
+// A fresh project, read from text by the loader's own line loop or by the 2.0 reader.
 class LoadedProject {
  public:
   bool Load(std::string content) {
     LineReader sr(std::move(content), console, "blink.ld");
     const bool result = plc.LoadFromLines(sr);
     chip = sr.mcuOldFormat0_1;
+    console.Flush();
+    return result;
+  }
+  // The same from a 2.0 text.
+  bool Load2_0(std::string content) {
+    LineReader sr(std::move(content), console, "blink.ld2");
+    const bool result = plc.LoadFrom2_0(sr);
     console.Flush();
     return result;
   }

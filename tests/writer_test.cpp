@@ -236,6 +236,13 @@ TEST_F(Writer, EveryLeafWritesOneSeparatedLine) {
       {std::make_unique<ELEM_MOVE>(&plc, "MOVE Vout Vin"), " MOVE Vout Vin"},
       {std::make_unique<ELEM_EQU>(&plc, "EQU Ccount 5"), " EQU Ccount 5"},
       {std::make_unique<ELEM_EQU>(&plc, "EQU a\tb c"), " EQU a\tb c"},
+      // A last field that trimming would shorten is followed by the end mark.
+      {std::make_unique<ELEM_MOVE>(&plc, "MOVE a  x"), " MOVE a  |"},
+      {std::make_unique<ELEM_MOVE>(&plc, "MOVE a b\t x"), " MOVE a b\t |"},
+      {std::make_unique<ELEM_EQU>(&plc, "EQU   x"), " EQU   |"},
+      {std::make_unique<ELEM_EQU>(&plc, "EQU a b\xC2\xA0 x"), " EQU a b\xC2\xA0 |"},
+      {std::make_unique<ELEM_MOVE>(&plc, "MOVE a |"), " MOVE a |"},
+      {std::make_unique<ELEM_MOVE>(&plc, "MOVE  \tb"), " MOVE  \tb"},
       {std::make_unique<ELEM_OPEN>(&plc, "OPEN"), " OPEN"},
       {std::make_unique<ELEM_SHORT>(&plc, "SHORT"), " SHORT"},
       {std::make_unique<ELEM_ONE_SHOT_RISING>(&plc, "OSR"), " OSR"},

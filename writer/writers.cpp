@@ -2,11 +2,13 @@
 // four blanks, leaves write one "separated" line, the target its key lines.
 #include "elements/contacts.h"
 #include "elements/counter.h"
+#include "elements/kinds.h"
 #include "elements/lists.h"
 #include "elements/move.h"
 #include "elements/target.h"
 #include "elements/timers.h"
 #include "io/line_writer.h"
+#include "text/trim.h"
 
 namespace {
 
@@ -24,7 +26,15 @@ LineWriter& Separated(LineWriter& sw, std::string_view Indent, std::string_view 
   return sw.Put(Indent).Put(' ').Put(marker);
 }
 
-std::string_view FlagWord(bool flag) { return flag ? "True" : "False"; }
+std::string_view FlagWord(FlagWords words, bool flag) { return flag ? words.on : words.off; }
+
+// Writes the last field of a leaf line. Readers trim every line, so a field that is empty or
+// ends in white space gets the end mark after it; no other field is marked.
+LineWriter& LastText(LineWriter& sw, std::string_view field) {
+  sw.Put(' ').Put(field);
+  if (field.empty() || EndsWithWhiteSpace(field)) sw.Put(' ').Put(kLd2EndMark);
+  return sw;
+}
 
 }  // namespace
 
@@ -76,13 +86,14 @@ void ELEM_ONE_SHOT_FALLING::WriteToTextStream(LineWriter& sw, std::string_view I
 
 void ELEM_CONTACTS::WriteToTextStream(LineWriter& sw, std::string_view Indent) const {
   Separated(sw, Indent, Marker()).Put(' ').Put(name).Put(' ');
-  sw.Put(negated ? "negated" : "normal").EndLine();
+  sw.Put(FlagWord(kContactFlagWords, negated)).EndLine();
 }
 
 void ELEM_COIL::WriteToTextStream(LineWriter& sw, std::string_view Indent) const {
   Separated(sw, Indent, Marker()).Put(' ').Put(name);
-  sw.Put(' ').Put(FlagWord(negated)).Put(' ').Put(FlagWord(setOnly));
-  sw.Put(' ').Put(FlagWord(resetOnly)).EndLine();
+  sw.Put(' ').Put(FlagWord(kCoilFlagWords, negated));
+  sw.Put(' ').Put(FlagWord(kCoilFlagWords, setOnly));
+  sw.Put(' ').Put(FlagWord(kCoilFlagWords, resetOnly)).EndLine();
 }
 
 void ELEM_TIMER::WriteToTextStream(LineWriter& sw, std::string_view Indent) const {
@@ -94,9 +105,9 @@ void ELEM_CTC::WriteToTextStream(LineWriter& sw, std::string_view Indent) const 
 }
 
 void ELEM_MOVE::WriteToTextStream(LineWriter& sw, std::string_view Indent) const {
-  Separated(sw, Indent, Marker()).Put(' ').Put(dest).Put(' ').Put(src).EndLine();
+  LastText(Separated(sw, Indent, Marker()).Put(' ').Put(dest), src).EndLine();
 }
 
 void ELEM_EQU::WriteToTextStream(LineWriter& sw, std::string_view Indent) const {
-  Separated(sw, Indent, Marker()).Put(' ').Put(op1).Put(' ').Put(op2).EndLine();
+  LastText(Separated(sw, Indent, Marker()).Put(' ').Put(op1), op2).EndLine();
 }

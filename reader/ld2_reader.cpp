@@ -1,0 +1,184 @@
+// The 2.0 reader: a stack of open sections, each line read in the innermost one and END
+// closing it, so indentation means nothing. Sections join the tree when they open.
+#include <string>
+#include <vector>
+
+#include "elements/kinds.h"
+#include "elements/lists.h"
+#include "elements/plc.h"
+#include "elements/target.h"
+#include "reader/ld2_lines.h"
+#include "reader/line_reader.h"
+#include "reader/parse_error.h"
+#include "text/trim.h"
+
+namespace {
+
+constexpr std::string_view kHeader = "Korvane2.0";
+
+enum class Section { kFile, kTargetList, kTarget, kIoList, kProgram, kRung, kBlock };
+
+struct OpenSection {
+  Section section;
+  ELEM* node;  // the section's node; null for the file
+};
+
+class Ld2Reader {
+ public:
+  Ld2Reader(PLC& plc, ELEM_TARGET_LIST& targets, ELEM_PROGRAM& program, LineReader& sr)
+      : plc_(plc), targets_(targets), program_(program), sr_(sr) {}
+
+  void Read() {
+    ReadHeader();
+    std::string_view raw;
+    while (sr_.ReadLine(raw)) {
+      const std::string_view line = Trim(raw);
+      if (!line.empty()) ReadLine(line);
+    }
+    // Whatever is still open stays as read; the innermost section is named.
+    if (open_.size() > 1) {
+      sr_.Report(Diagnostic::Severity::kWarning, {},
+                 std::string(open_.back().node->Marker()) +
+                     " not closed by END at the end of the file");
+    }
+  }
+
+ private:
+  void ReadHeader() {
+    std::string_view raw;
+    while (sr_.ReadLine(raw)) {
+      const std::string_view line = Trim(raw);
+      if (line.empty()) continue;
+      if (line == kHeader) return;
+      throw ParseError("the first line must be " + Quoted(kHeader) + ", found " + Quoted(line),
+                       line);
+    }
+    throw ParseError("the file is empty; its first line must be " + Quoted(kHeader));
+  }
+
+  void ReadLine(std::string_view line) {
+    if (line == "END") return Close(line);
+    switch (open_.back().section) {
+      case Section::kFile: return FileLine(line);
+      case Section::kTargetList: return TargetListLine(line);
+      case Section::kTarget: return TargetLine(line);
+      case Section::kIoList: return IoListLine(line);
+      case Section::kProgram: return ProgramLine(line);
+      case Section::kRung:
+      case Section::kBlock: return RungLine(line);
+    }
+  }
+
+  void FileLine(std::string_view line) {
+    if (line == RowOf(Kind::kTargetList).keyword) {
+      open_.push_back({Section::kTargetList, &targets_});
+    } else if (line == RowOf(Kind::kTarget).keyword) {
+      OpenTarget();  // a target needs no TARGET_LIST around it
+    } else if (line == RowOf(Kind::kProgram).keyword) {
+      sr_.inProgram = true;
+      open_.push_back({Section::kProgram, &program_});
+    } else {
+      sr_.Unrecognised(line);
+    }
+  }
+
+  void TargetListLine(std::string_view line) {
+    if (line == RowOf(Kind::kTarget).keyword) return OpenTarget();
+    sr_.Unrecognised(line);
+  }
+
+  void OpenTarget() {
+    auto target = std::make_unique<ELEM_TARGET>(&plc_);
+    open_.push_back({Section::kTarget, target.get()});
+    targets_.Add(std::move(target));
+  }
+
+  void TargetLine(std::string_view line) {
+    auto& target = static_cast<ELEM_TARGET&>(*open_.back().node);
+    if (line == RowOf(Kind::kIoList).keyword) {
+      open_.push_back({Section::kIoList, target.io_list.get()});
+    } else if (!ReadLd2TargetKey(target, line)) {
+      sr_.Unrecognised(line);
+    }
+  }
+
+  void IoListLine(std::string_view line) {
+    std::unique_ptr<ELEM_IO> entry = ReadLd2IoEntry(&plc_, line);
+    if (entry == nullptr) return sr_.Unrecognised(line);
+    static_cast<ELEM_LIST&>(*open_.back().node).Add(std::move(entry));
+  }
+
+  void ProgramLine(std::string_view line) {
+    if (line != RowOf(Kind::kRung).keyword) return sr_.Unrecognised(line);
+    auto rung = std::make_unique<ELEM_RUNG>(&plc_);
+    open_.push_back({Section::kRung, rung.get()});
+    program_.Add(std::move(rung));
+  }
+
+  void RungLine(std::string_view line) {
+    const KindRow* row = RungRowOf(line.substr(0, line.find(' ')));
+    if (row == nullptr) return sr_.Unrecognised(line);
+    const int32_t lineNumber = static_cast<int32_t>(sr_.LineNumber());
+    const int32_t column = static_cast<int32_t>(sr_.ColumnOf(line));
+    const bool opensBlock = row->line == KindRow::Line::kBlock;
+    std::unique_ptr<ELEM> element =
+        opensBlock ? OpenBlock(*row, line) : ReadLd2Element(*row, &plc_, line);
+    element->sourceLine = lineNumber;
+    element->sourceColumn = column;
+    ELEM* added = element.get();
+    static_cast<ELEM_LIST&>(*open_.back().node).Add(std::move(element));
+    if (opensBlock) open_.push_back({Section::kBlock, added});
+  }
+
+  // The row of a kind a rung holds whose keyword is `word`, or null.
+  static const KindRow* RungRowOf(std::string_view word) {
+    for (const KindRow& row : AllKinds()) {
+      if (row.make != nullptr && row.keyword == word) return &row;
+    }
+    return nullptr;
+  }
+
+  std::unique_ptr<ELEM> OpenBlock(const KindRow& row, std::string_view line) {
+    if (sr_.blockDepth >= LineReader::kMaxBlockDepth) {
+      throw ParseError("nesting deeper than " + std::to_string(LineReader::kMaxBlockDepth) +
+                           " levels is not supported",
+                       line);
+    }
+    std::unique_ptr<ELEM> block = ReadLd2Element(row, &plc_, line);
+    ++sr_.blockDepth;
+    return block;
+  }
+
+  void Close(std::string_view line) {
+    if (open_.size() == 1) {
+      return sr_.Report(sr_.inProgram ? Diagnostic::Severity::kError
+                                      : Diagnostic::Severity::kWarning,
+                        line, "END closes no open section");
+    }
+    if (open_.back().section == Section::kBlock) --sr_.blockDepth;
+    open_.pop_back();
+  }
+
+  PLC& plc_;
+  ELEM_TARGET_LIST& targets_;
+  ELEM_PROGRAM& program_;
+  LineReader& sr_;
+  std::vector<OpenSection> open_{{Section::kFile, nullptr}};
+};
+
+}  // namespace
+
+bool PLC::LoadFrom2_0(LineReader& sr) {
+  bool result = true;
+  try {
+    Ld2Reader(*this, *targets, *program, sr).Read();
+  } catch (const ParseError& malformed) {
+    sr.Report(Diagnostic::Severity::kError, malformed.At(), malformed.what());
+    result = false;
+  }
+  // The first target is the one the listing compiles, as the 0.1 file's only target is.
+  selTarget = targets->items.empty() ? nullptr
+                                     : static_cast<ELEM_TARGET*>(targets->items.front().get());
+  diagnostics_ = std::move(sr.Diagnostics());
+  return result;
+}
