@@ -13,6 +13,7 @@
 #include "io/line_writer.h"
 #include "reader/line_reader.h"
 #include "reader/mcu_catalogue.h"
+#include "text/trim.h"
 #include "vm/vm_compiler.h"
 
 namespace {
@@ -34,6 +35,19 @@ std::string LineOf(const std::string& content, int64_t number) {
     if (sr.LineNumber() == number) return std::string(line);
   }
   return {};
+}
+
+// The format is told by the first line that is not blank.
+bool IsFormat2_0(const std::string& content) {
+  NullSink nowhere;
+  LineWriter console(nowhere);
+  LineReader sr(content, console);
+  std::string_view line;
+  while (sr.ReadLine(line)) {
+    const std::string_view trimmed = Trim(line);
+    if (!trimmed.empty()) return trimmed == "Korvane2.0";
+  }
+  return false;
 }
 
 void Compile(const Options& options, PLC& plc, Compiled& result) {
@@ -61,7 +75,7 @@ Compiled Translate(const Options& options, const std::string& content, const std
   PLC plc(console);
   plc.useFileCycle = true;
   LineReader sr(content, console, name);
-  const bool loaded = plc.LoadFromLines(sr);
+  const bool loaded = IsFormat2_0(content) ? plc.LoadFrom2_0(sr) : plc.LoadFromLines(sr);
   result.diagnostics = plc.Diagnostics();
   if (loaded && !plc.ProgramFound()) {
     Diagnostic& none = result.diagnostics.emplace_back();
@@ -105,10 +119,22 @@ void CompilerMode::Error(const std::string& text) { ReportProblem(errors_, "erro
 
 bool CompilerMode::Read(const OutputPlan& plan, std::string& content) {
   std::string reason;
-  const bool read = plan.input == "-" ? env_.in.ReadAll(content, reason)
-                                      : env_.files.ReadWhole(plan.input, content, reason);
-  if (!read) Error("cannot read " + plan.displayName + ": " + reason);
-  return read;
+  if (plan.input == "-") {
+    if (env_.in.ReadAll(content, reason)) return true;
+    Error(plan.displayName + ": " + reason);
+    return false;
+  }
+  switch (env_.files.ReadWhole(plan.input, content, reason)) {
+    case ReadResult::kRead:
+      return true;
+    case ReadResult::kTooLarge:
+      Error(plan.displayName + ": " + reason);
+      return false;
+    case ReadResult::kFailed:
+      break;
+  }
+  Error("cannot read " + plan.displayName + ": " + reason);
+  return false;
 }
 
 bool CompilerMode::Report(const OutputPlan& plan, std::vector<Diagnostic>& found) {

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "io/file_system.h"
+
 void FdInput::WaitForLine() {
   char c = 0;
   for (;;) {
@@ -16,6 +18,12 @@ void FdInput::WaitForLine() {
 bool FdInput::ReadAll(std::string& content, std::string& reason) {
   char block[1 << 16];
   for (;;) {
+    // Standard input may never end; it is bounded like any program file.
+    if (content.size() > FileSystem::kMaxInputBytes) {
+      reason = TooLargeReason(FileSystem::kMaxInputBytes);
+      content.clear();
+      return false;
+    }
     const ssize_t got = ::read(fd_, block, sizeof block);
     if (got == 0) return true;
     if (got < 0) {
