@@ -15,8 +15,8 @@ constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 extern "C" void RemoveTemporariesAndStop(int signal) {
   temp_registry::UnlinkAll();
-  // The signal is blocked while this runs; once back in the default action, returning lets it
-  // end the process with the status the signal gives.
+  // The signal is blocked while this handler runs, so raise() leaves it pending; on return it
+  // is delivered under the default action and ends the process as that signal does.
   struct sigaction byDefault {};
   byDefault.sa_handler = SIG_DFL;
   sigemptyset(&byDefault.sa_mask);
