@@ -42,8 +42,9 @@ $(BUILD_FUZZ)/korvane-fuzz: FORCE
 	CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_SANITIZE=ON -DKORVANE_FUZZ=ON -DKORVANE_TESTS=OFF
 	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target korvane-fuzz
 
-# The seeds: the kept findings in fuzz/corpus and every golden test's input, where it is.
-GOLDEN_INPUTS = $(wildcard tests/golden/*/blink.ld tests/golden/*/*.ld2 tests/golden/*/*.ld)
+# The seeds: the kept findings in fuzz/corpus, every golden test's input, where it is, and
+# the hand-typed programs of both formats.
+GOLDEN_INPUTS = $(wildcard tests/golden/*/blink.ld tests/golden/*/*.ld2 tests/golden/*/*.ld tests/ld2/*)
 
 # Bounded fuzz run; new inputs go to a scratch corpus seeded with the golden inputs.
 fuzz: $(BUILD_FUZZ)/korvane-fuzz

@@ -1,5 +1,6 @@
 // The one table of node kinds: each row gives a kind's keyword (its marker in both file
-// formats) and how the rung readers of both formats recognise and build it. A new kind is one row.
+// formats) and how the rung readers of both formats recognise and build it. A new kind is
+// one row.
 #pragma once
 #include <memory>
 #include <span>
@@ -43,7 +44,8 @@ struct KindRow {
   // How a rung's 0.1 line shows the kind: the keyword and a blank before its fields, the
   // keyword alone, a block opened by the keyword, or not at all.
   enum class Line { kWithFields, kAlone, kBlock, kNone } line;
-  // Builds the element from its trimmed 0.1 line; null for kinds a rung never holds.
+  // Builds the element from its trimmed 0.1 line (the 2.0 reader hands it the equivalent
+  // one); null for kinds a rung never holds.
   std::unique_ptr<ELEM> (*make)(PLC* owner, std::string_view line);
   // The fields of the kind's 2.0 line, for the kinds a rung holds as one line.
   std::span<const Ld2Field> ld2Fields = {};
