@@ -21,8 +21,8 @@ namespace {
 // What one input gave: its findings, and the listing when it compiled.
 struct Compiled {
   std::vector<Diagnostic> diagnostics;
-  std::string listing;
-  std::string ld2;
+  TextBlocks listing;
+  TextBlocks ld2;
 };
 
 // The line with this number, as the reader hands it out, for findings made after reading.
@@ -51,7 +51,7 @@ bool IsFormat2_0(const std::string& content) {
 }
 
 void Compile(const Options& options, PLC& plc, Compiled& result) {
-  StringSink listing;
+  TextBlocks listing;
   {
     LineWriter sw(listing, "\n");
     VM_COMPILER vmc(sw, plc.Names());
@@ -65,7 +65,7 @@ void Compile(const Options& options, PLC& plc, Compiled& result) {
     result.diagnostics.insert(result.diagnostics.end(), vmc.Diagnostics().begin(),
                               vmc.Diagnostics().end());
   }
-  result.listing = std::move(listing.text);
+  result.listing = std::move(listing);
 }
 
 Compiled Translate(const Options& options, const std::string& content, const std::string& name) {
@@ -105,7 +105,7 @@ class CompilerMode {
   bool Read(const OutputPlan& plan, std::string& content);
   // Prints the findings; true when one of them is an error.
   bool Report(const OutputPlan& plan, std::vector<Diagnostic>& found);
-  bool Write(const std::string& path, const std::string& text);
+  bool Write(const std::string& path, const TextBlocks& text);
   bool Handle(const OutputPlan& plan);
   void Error(const std::string& text);
 
@@ -154,7 +154,7 @@ bool CompilerMode::Report(const OutputPlan& plan, std::vector<Diagnostic>& found
   return failed;
 }
 
-bool CompilerMode::Write(const std::string& path, const std::string& text) {
+bool CompilerMode::Write(const std::string& path, const TextBlocks& text) {
   std::string reason;
   if (WriteWholeFile(env_.files, path, text, reason)) return true;
   Error("cannot write " + path + ": " + reason);
@@ -175,8 +175,7 @@ bool CompilerMode::Handle(const OutputPlan& plan) {
   if (plan.listing) {
     written = Write(*plan.listing, compiled.listing);
   } else {
-    out_.Put(compiled.listing);
-    written = out_.Flush();
+    written = out_.Flush() && compiled.listing.WriteTo(env_.out);
     if (!written) Error("cannot write standard output: " + env_.out.Reason());
   }
   if (plan.ld2) written = Write(*plan.ld2, compiled.ld2) && written;

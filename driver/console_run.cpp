@@ -27,7 +27,7 @@ void PrintBanner(LineWriter& console) {
 }
 
 // Writes the 2.0 text to `path`; false (and reported) on failure.
-bool Save(RunEnvironment& env, LineWriter& errors, const char* path, const std::string& text) {
+bool Save(RunEnvironment& env, LineWriter& errors, const char* path, const TextBlocks& text) {
   std::string reason;
   if (WriteWholeFile(env.files, path, text, reason)) return true;
   ReportProblem(errors, std::string("cannot write ") + path + ": " + reason);
@@ -50,7 +50,7 @@ int LoadSaveAndCompile(RunEnvironment& env, LineWriter& console, LineWriter& err
     ReportProblem(errors, std::string(kSourceFile) + ":" + std::to_string(error.line) + ": " +
                               error.reason);
   }
-  const std::string text = plc.ToText();
+  const TextBlocks text = plc.ToText();
   bool saved = Save(env, errors, kSideCopy, text);
   console.Line("; create blink.ld2 file with new file format");
   saved = Save(env, errors, kOutputFile, text) && saved;

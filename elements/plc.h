@@ -15,6 +15,7 @@
 class FileSystem;
 class LineReader;
 class LineWriter;
+class TextBlocks;
 class VM_COMPILER;
 
 // The source file exists but could not be read, or was refused for its size; nothing was
@@ -42,7 +43,7 @@ class PLC {
   bool LoadFrom2_0(LineReader& sr);
   virtual void WriteToTextStream(LineWriter& sw, std::string_view Indent) const;
   // The whole 2.0 file, rendered once for every file that receives it.
-  std::string ToText() const;
+  TextBlocks ToText() const;
   // The divisor of every timer's period: 10000, or with `useFileCycle` the file's CYCLE=
   // value when that is positive.
   int32_t CycleTime() const;

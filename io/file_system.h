@@ -46,7 +46,7 @@ class FileSystem {
 std::string TooLargeReason(size_t maxInputBytes);
 
 // Writes `bytes` as the whole new content of `path`; false with the reason on failure.
-bool WriteWholeFile(FileSystem& files, const std::string& path, std::string_view bytes,
+bool WriteWholeFile(FileSystem& files, const std::string& path, const TextBlocks& text,
                     std::string& reason);
 
 // The real files, relative to the current directory.

@@ -21,6 +21,15 @@ bool FdSink::Write(std::string_view bytes) {
 
 std::string FdSink::Reason() const { return std::strerror(error_); }
 
+std::string TextBlocks::Joined() const {
+  size_t size = 0;
+  for (const std::string& block : blocks) size += block.size();
+  std::string text;
+  text.reserve(size);
+  for (const std::string& block : blocks) text.append(block);
+  return text;
+}
+
 LineWriter& LineWriter::PutInt(int32_t value) {
   char digits[16];
   const auto result = std::to_chars(digits, digits + sizeof digits, value);

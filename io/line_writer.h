@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Where buffered bytes go. Write returns false when the bytes could not be stored.
 class OutputSink {
@@ -15,6 +16,30 @@ class OutputSink {
   virtual bool Write(std::string_view bytes) = 0;
   // Why the last write failed.
   virtual std::string Reason() const { return {}; }
+};
+
+// Keeps text as the blocks it arrives in, so a large text is never copied to grow it; for
+// text that is produced once and written to several places.
+class TextBlocks : public OutputSink {
+ public:
+  bool Write(std::string_view bytes) override {
+    try {
+      blocks.emplace_back(bytes);
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+  // Writes every block to `sink`; false at the first failed write.
+  bool WriteTo(OutputSink& sink) const {
+    for (const std::string& block : blocks) {
+      if (!sink.Write(block)) return false;
+    }
+    return true;
+  }
+  std::string Joined() const;
+
+  std::vector<std::string> blocks;
 };
 
 // Drops everything: the console of a run whose progress lines nobody reads.

@@ -61,11 +61,11 @@ std::string TooLargeReason(size_t maxInputBytes) {
   return "input larger than " + std::to_string(maxInputBytes) + " bytes";
 }
 
-bool WriteWholeFile(FileSystem& files, const std::string& path, std::string_view bytes,
+bool WriteWholeFile(FileSystem& files, const std::string& path, const TextBlocks& text,
                     std::string& reason) {
   std::unique_ptr<PendingFile> file = files.Create(path, reason);
   if (file == nullptr) return false;
-  if (!file->Write(bytes) || !file->Commit()) {
+  if (!text.WriteTo(*file) || !file->Commit()) {
     reason = file->Reason();
     return false;
   }

@@ -91,8 +91,8 @@ TEST(Ld2Reader, LayoutCarriesNoMeaning) {
   ASSERT_TRUE(a.Load2_0(neat));
   ASSERT_TRUE(b.Load2_0(sloppy));
   EXPECT_TRUE(b.plc.Diagnostics().empty());
-  EXPECT_EQ(b.plc.ToText(), neat);
-  EXPECT_EQ(a.plc.ToText(), neat);
+  EXPECT_EQ(b.plc.ToText().Joined(), neat);
+  EXPECT_EQ(a.plc.ToText().Joined(), neat);
 }
 
 TEST(Ld2Reader, SectionsAddUpAndUnknownLinesAreSkipped) {

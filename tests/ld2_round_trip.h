@@ -62,7 +62,7 @@ inline std::string RereadFault(const std::string& text, QuietProject& reread) {
   if (!reread.plc.Diagnostics().empty()) {
     return "reading reported: " + reread.plc.Diagnostics().front().reason;
   }
-  const std::string difference = FirstDifference(reread.plc.ToText(), text);
+  const std::string difference = FirstDifference(reread.plc.ToText().Joined(), text);
   return difference.empty() ? "" : "written again, " + difference;
 }
 
@@ -72,7 +72,7 @@ inline std::string RoundTripFault(const std::string& source0_1) {
   QuietProject original;
   const bool loaded = original.Load0_1(source0_1);
   QuietProject reread;
-  if (std::string fault = RereadFault(original.plc.ToText(), reread); !fault.empty()) return fault;
+  if (std::string fault = RereadFault(original.plc.ToText().Joined(), reread); !fault.empty()) return fault;
   if (!loaded) return "";
   const std::string difference = FirstDifference(Listing(reread.plc), Listing(original.plc));
   return difference.empty() ? "" : "listing, " + difference;
@@ -84,7 +84,7 @@ inline std::string Ld2StabilityFault(const std::string& ld2) {
   QuietProject first;
   if (!first.Load2_0(ld2)) return "";
   QuietProject reread;
-  if (std::string fault = RereadFault(first.plc.ToText(), reread); !fault.empty()) return fault;
+  if (std::string fault = RereadFault(first.plc.ToText().Joined(), reread); !fault.empty()) return fault;
   const std::string difference = FirstDifference(Listing(reread.plc), Listing(first.plc));
   return difference.empty() ? "" : "listing, " + difference;
 }

@@ -49,7 +49,7 @@ TEST(Ld2RoundTrip, EveryGolden2_0FileReadsBackUnchanged) {
     LoadedProject project;
     EXPECT_TRUE(project.Load2_0(text));
     EXPECT_TRUE(project.plc.Diagnostics().empty());
-    EXPECT_EQ(FirstDifference(project.plc.ToText(), text), "");
+    EXPECT_EQ(FirstDifference(project.plc.ToText().Joined(), text), "");
   }
 }
 

@@ -5,7 +5,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "text/seeded_hash.h"
 
@@ -30,9 +30,20 @@ class SymbolTable {
   void ForgetRows();
 
  private:
-  std::deque<Symbol> symbols_;
-  // Keys are views into the symbols' own keys. The hash is keyed per process, so chosen
+  // Open addressing over a flat array, at most half full: a lookup usually reads one slot
+  // and the symbol it names. A node-based map took three scattered reads per lookup, a
+  // quarter of the whole run on large programs. The hash is keyed per process, so chosen
   // names cannot be made to collide.
-  std::unordered_map<std::string_view, Symbol*, SeededHash> index_;
+  struct Slot {
+    uint64_t hash = 0;
+    Symbol* symbol = nullptr;  // null: empty
+  };
+  // The slot holding `key`, or the empty slot where it belongs.
+  Slot& Probe(std::string_view key, uint64_t hash);
+  void Grow();
+
+  std::deque<Symbol> symbols_;
+  std::vector<Slot> slots_;
+  SeededHash hash_;
   std::string scratch_;
 };

@@ -10,13 +10,13 @@ void PLC::WriteToTextStream(LineWriter& sw, std::string_view Indent) const {
   program->WriteToTextStream(sw, Indent);
 }
 
-std::string PLC::ToText() const {
-  StringSink text;
+TextBlocks PLC::ToText() const {
+  TextBlocks text;
   {
     LineWriter sw(text);
     WriteToTextStream(sw, "");
     // A text in memory fails only for want of memory; a partial one must never be saved.
     if (!sw.Flush()) throw std::bad_alloc();
   }
-  return std::move(text.text);
+  return text;
 }
