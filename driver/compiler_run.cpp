@@ -11,9 +11,9 @@
 #include "elements/plc.h"
 #include "io/file_system.h"
 #include "io/line_writer.h"
+#include "reader/format.h"
 #include "reader/line_reader.h"
 #include "reader/mcu_catalogue.h"
-#include "text/trim.h"
 #include "vm/vm_compiler.h"
 
 namespace {
@@ -35,19 +35,6 @@ std::string LineOf(const std::string& content, int64_t number) {
     if (sr.LineNumber() == number) return std::string(line);
   }
   return {};
-}
-
-// The format is told by the first line that is not blank.
-bool IsFormat2_0(const std::string& content) {
-  NullSink nowhere;
-  LineWriter console(nowhere);
-  LineReader sr(content, console);
-  std::string_view line;
-  while (sr.ReadLine(line)) {
-    const std::string_view trimmed = Trim(line);
-    if (!trimmed.empty()) return trimmed == "Korvane2.0";
-  }
-  return false;
 }
 
 void Compile(const Options& options, PLC& plc, Compiled& result) {

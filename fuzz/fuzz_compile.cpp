@@ -1,6 +1,8 @@
 // libFuzzer target: one input is the blink.ld of a no-argument run, on files in memory,
 // through the same run function as the tool itself. The same input then checks the 2.0
-// round trip, read as a 0.1 file and, when it is one, as a 2.0 file.
+// round trip, read as a 0.1 file and, when it is one, as a 2.0 file; and, when it is a
+// ladder of contacts, coils, one-shots and blocks with plain names that compiler mode
+// accepts, that its listing computes what the ladder says.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,7 +11,25 @@
 #include "driver/run.h"
 #include "io/file_system.h"
 #include "io/line_writer.h"
+#include "reader/format.h"
 #include "tests/ld2_round_trip.h"
+#include "tests/listing_semantics.h"
+
+namespace {
+
+bool ListingDisagreesWithLadder(const std::string& input) {
+  // Compiler mode reads a text that starts with the 2.0 header as a 2.0 file.
+  if (IsFormat2_0(input)) return false;
+  LoadedProject project;
+  if (!project.Load(input) || !LadderEvaluator::Models(project.plc.Program())) return false;
+  try {
+    return !Disagreement(input, ParallelBlocks::AsOr, input.size()).empty();
+  } catch (const NotCompiled&) {
+    return false;  // compiler mode found an error in it: nothing to run
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
@@ -22,5 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (!RoundTripFault(input).empty()) __builtin_trap();
   if (!Ld2StabilityFault(input).empty()) __builtin_trap();
+  if (ListingDisagreesWithLadder(input)) __builtin_trap();
   return 0;
 }

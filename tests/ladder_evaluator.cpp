@@ -38,6 +38,31 @@ void LadderEvaluator::CollectNames(const ELEM_LIST& list) {
   }
 }
 
+bool LadderEvaluator::Models(const ELEM_LIST& list) {
+  const auto plain = [](const std::string& name) {
+    if (name.empty()) return false;
+    for (char c : name) {
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    }
+    return true;
+  };
+  for (const auto& item : list.items) {
+    const ELEM& element = *item;
+    const std::type_info& type = typeid(element);
+    if (type == typeid(ELEM_CONTACTS)) {
+      if (!plain(static_cast<const ELEM_CONTACTS&>(element).Name())) return false;
+    } else if (type == typeid(ELEM_COIL)) {
+      if (!plain(static_cast<const ELEM_COIL&>(element).Name())) return false;
+    } else if (type == typeid(ELEM_RUNG) || IsBlock(type)) {
+      if (!Models(static_cast<const ELEM_LIST&>(element))) return false;
+    } else if (type != typeid(ELEM_OPEN) && type != typeid(ELEM_SHORT) &&
+               type != typeid(ELEM_ONE_SHOT_RISING) && type != typeid(ELEM_ONE_SHOT_FALLING)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 void LadderEvaluator::RunScan() {
   const bool masterRelay = true;
   for (const auto& rung : program_.items) Series(static_cast<const ELEM_LIST&>(*rung), masterRelay);

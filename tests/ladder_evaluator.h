@@ -20,6 +20,10 @@ class LadderEvaluator {
   // Keeps a reference to the program; every bit and one-shot memory starts cleared.
   explicit LadderEvaluator(const ELEM_PROGRAM& program);
 
+  // True when every element of `program` is one the evaluator models and every name is
+  // plain ASCII letters, digits and underscores (so letter case means the same to both).
+  static bool Models(const ELEM_LIST& program);
+
   // Every rung once, in order, each starting from the (set) master relay.
   void RunScan();
 

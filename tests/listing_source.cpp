@@ -15,7 +15,7 @@ constexpr std::string_view kListingEnd = "; ... press Enter key\r\n";
 std::string ConsoleListing(const ToolRun& run, const std::string& program) {
   const size_t start = run.out.find(kListingStart);
   if (run.exitCode != 0 || start == std::string::npos || !run.out.ends_with(kListingEnd)) {
-    throw std::runtime_error("the program did not compile:\n" + program + "\n" + run.err);
+    throw NotCompiled("the program did not compile:\n" + program + "\n" + run.err);
   }
   const size_t from = start + kListingStart.size();
   return run.out.substr(from, run.out.size() - kListingEnd.size() - from);
@@ -29,7 +29,7 @@ std::string CompilerModeListing(const std::string& program, std::vector<std::str
   args.push_back("program.ld");
   const ToolRun run = RunTool(args, std::move(files));
   if (run.exitCode != 0) {
-    throw std::runtime_error("the program did not compile:\n" + program + "\n" + run.err);
+    throw NotCompiled("the program did not compile:\n" + program + "\n" + run.err);
   }
   return run.out;
 }

@@ -1,6 +1,7 @@
 // The one place tests turn a 0.1 program text into its VM listing (code and bits table), by
 // running the tool itself, so the tests that run a listing run what users get.
 #pragma once
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,13 @@
 // their branches (compiler mode).
 enum class ParallelBlocks { AsSeries, AsOr };
 
-// The listing of `program`. Throws std::runtime_error when the program does not compile.
+// The tool refused to compile a program (an error in it); what it said is the message.
+class NotCompiled : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The listing of `program`. Throws NotCompiled when the program does not compile.
 std::string ListingOf(const std::string& program, ParallelBlocks blocks = ParallelBlocks::AsSeries);
 
 // The listing compiler mode prints for `program` with the given extra arguments.
