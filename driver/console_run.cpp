@@ -34,6 +34,14 @@ bool Save(RunEnvironment& env, LineWriter& errors, const char* path, const TextB
   return false;
 }
 
+// The 2.0 text, rendered once, into Test.ld and then blink.ld2; released before the compile.
+bool SaveBoth(RunEnvironment& env, LineWriter& console, LineWriter& errors, const PLC& plc) {
+  const TextBlocks text = plc.ToText();
+  const bool sideCopySaved = Save(env, errors, kSideCopy, text);
+  console.Line("; create blink.ld2 file with new file format");
+  return Save(env, errors, kOutputFile, text) && sideCopySaved;
+}
+
 // Load, both 2.0 files, the listing. Returns the exit code earned so far.
 int LoadSaveAndCompile(RunEnvironment& env, LineWriter& console, LineWriter& errors) {
   PLC plc(console);
@@ -50,10 +58,7 @@ int LoadSaveAndCompile(RunEnvironment& env, LineWriter& console, LineWriter& err
     ReportProblem(errors, std::string(kSourceFile) + ":" + std::to_string(error.line) + ": " +
                               error.reason);
   }
-  const TextBlocks text = plc.ToText();
-  bool saved = Save(env, errors, kSideCopy, text);
-  console.Line("; create blink.ld2 file with new file format");
-  saved = Save(env, errors, kOutputFile, text) && saved;
+  const bool saved = SaveBoth(env, console, errors, plc);
 
   console.Line("").Line("; Compile for vmMachine...").Line("");
   VM_COMPILER vmc(console, plc.Names());

@@ -29,7 +29,9 @@ class ELEM_SERIES : public ELEM_RUNG {
 
 class ELEM_PARALLEL : public ELEM_RUNG {
  public:
-  explicit ELEM_PARALLEL(PLC* owner) : ELEM_RUNG(owner) {}
+  // Counted by the owner while they exist, so the project knows it holds one without a walk.
+  explicit ELEM_PARALLEL(PLC* owner);
+  ~ELEM_PARALLEL() override;
   std::string_view Marker() const override;
   void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
 };

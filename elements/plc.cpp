@@ -15,16 +15,10 @@ int32_t PLC::CycleTime() const {
   return selTarget->cycleTime;
 }
 
-bool PLC::HoldsParallel() const {
-  // Iterative, since blocks nest a thousand levels deep.
-  std::vector<const ELEM_LIST*> pending{program.get()};
-  while (!pending.empty()) {
-    const ELEM_LIST* list = pending.back();
-    pending.pop_back();
-    for (const auto& item : list->items) {
-      if (dynamic_cast<const ELEM_PARALLEL*>(item.get()) != nullptr) return true;
-      if (const auto* block = dynamic_cast<const ELEM_LIST*>(item.get())) pending.push_back(block);
-    }
-  }
-  return false;
+ELEM_PARALLEL::ELEM_PARALLEL(PLC* owner) : ELEM_RUNG(owner) {
+  if (FOwner != nullptr) ++FOwner->parallelBlocks_;
+}
+
+ELEM_PARALLEL::~ELEM_PARALLEL() {
+  if (FOwner != nullptr) --FOwner->parallelBlocks_;
 }

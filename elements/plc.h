@@ -59,12 +59,15 @@ class PLC {
   // True once the load met the program section (a header line or a PROGRAM line).
   bool ProgramFound() const { return programFound_; }
   // True when some loaded rung holds a PARALLEL block.
-  bool HoldsParallel() const;
+  bool HoldsParallel() const { return parallelBlocks_ > 0; }
 
   bool useFileCycle = false;
 
  private:
+  friend class ELEM_PARALLEL;
+
   LineWriter& console_;
+  int64_t parallelBlocks_ = 0;  // declared before the tree, so it outlives it
   SymbolTable names_;
   std::unique_ptr<ELEM_TARGET_LIST> targets;
   std::unique_ptr<ELEM_PROGRAM> program;
