@@ -33,10 +33,14 @@ bool FlagToken(std::string_view token, std::string_view word) {
 
 namespace {
 
-// The first `needed` tokens; a shorter line fails with `reason`, placed at the line's end.
-LineTokens RequireTokens(std::string_view line, size_t needed, const std::string& reason) {
+// The first `needed` tokens; a shorter line fails, at its end, saying that its keyword needs
+// `fields`. The reason is only built on failure: this runs for every element line.
+LineTokens RequireTokens(std::string_view line, size_t needed, std::string_view fields) {
   LineTokens tokens = SplitTokens(line, needed);
-  if (tokens.count < needed) throw ParseError(reason, line.substr(line.size()));
+  if (tokens.count < needed) {
+    throw ParseError(std::string(tokens.token[0]) + " needs " + std::string(fields),
+                     line.substr(line.size()));
+  }
   return tokens;
 }
 
@@ -59,14 +63,14 @@ ELEM_ONE_SHOT_RISING::ELEM_ONE_SHOT_RISING(PLC* owner, std::string_view) : ELEM_
 ELEM_ONE_SHOT_FALLING::ELEM_ONE_SHOT_FALLING(PLC* owner, std::string_view) : ELEM_LEAF(owner) {}
 
 ELEM_CONTACTS::ELEM_CONTACTS(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
-  const LineTokens t = RequireTokens(line, 3, "CONTACTS needs a name and a flag");
+  const LineTokens t = RequireTokens(line, 3, "a name and a flag");
   name = t.token[1];
   symbol = &owner->Names().Intern(name);
   negated = FlagToken(t.token[2], "negated");
 }
 
 ELEM_COIL::ELEM_COIL(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
-  const LineTokens t = RequireTokens(line, 5, "COIL needs a name and three flags");
+  const LineTokens t = RequireTokens(line, 5, "a name and three flags");
   name = t.token[1];
   symbol = &owner->Names().Intern(name);
   negated = FlagToken(t.token[2], "negated");
@@ -75,25 +79,25 @@ ELEM_COIL::ELEM_COIL(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
 }
 
 ELEM_TIMER::ELEM_TIMER(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
-  const LineTokens t = RequireTokens(line, 3, std::string(line.substr(0, line.find(' '))) + " needs a name and a delay");
+  const LineTokens t = RequireTokens(line, 3, "a name and a delay");
   name = t.token[1];
   delay = NumberToken(t.token[2], "delay");
 }
 
 ELEM_CTC::ELEM_CTC(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
-  const LineTokens t = RequireTokens(line, 3, "CTC needs a name and a limit");
+  const LineTokens t = RequireTokens(line, 3, "a name and a limit");
   name = t.token[1];
   max = NumberToken(t.token[2], "limit");
 }
 
 ELEM_MOVE::ELEM_MOVE(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
-  const LineTokens t = RequireTokens(line, 3, "MOVE needs a destination and a source");
+  const LineTokens t = RequireTokens(line, 3, "a destination and a source");
   dest = t.token[1];
   src = t.token[2];
 }
 
 ELEM_EQU::ELEM_EQU(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
-  const LineTokens t = RequireTokens(line, 3, "EQU needs two operands");
+  const LineTokens t = RequireTokens(line, 3, "two operands");
   op1 = t.token[1];
   op2 = t.token[2];
 }
