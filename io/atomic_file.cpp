@@ -31,17 +31,7 @@ bool AtomicFile::Open() {
 }
 
 bool AtomicFile::Write(std::string_view bytes) {
-  if (fd_ < 0 || error_ != 0) return false;
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      error_ = errno;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
+  return fd_ >= 0 && error_ == 0 && WriteAll(fd_, bytes, error_);
 }
 
 bool AtomicFile::Commit() {

@@ -5,18 +5,21 @@
 #include <cstring>
 #include <unistd.h>
 
-bool FdSink::Write(std::string_view bytes) {
-  if (error_ != 0) return false;
+bool WriteAll(int fd, std::string_view bytes, int& error) {
   while (!bytes.empty()) {
-    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
-      error_ = errno;
+      error = errno;
       return false;
     }
     bytes.remove_prefix(static_cast<size_t>(written));
   }
   return true;
+}
+
+bool FdSink::Write(std::string_view bytes) {
+  return error_ == 0 && WriteAll(fd_, bytes, error_);
 }
 
 std::string FdSink::Reason() const { return std::strerror(error_); }

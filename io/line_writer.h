@@ -63,6 +63,10 @@ class StringSink : public OutputSink {
   std::string text;
 };
 
+// Writes all of `bytes` to `fd`, retrying short and interrupted writes; false with `error`
+// set to errno when a write fails.
+bool WriteAll(int fd, std::string_view bytes, int& error);
+
 // Writes to an open file descriptor, retrying short writes. Remembers the first error.
 class FdSink : public OutputSink {
  public:

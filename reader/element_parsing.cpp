@@ -31,6 +31,15 @@ bool FlagToken(std::string_view token, std::string_view word) {
   return token.find('1') != std::string_view::npos || token.find(word) != std::string_view::npos;
 }
 
+int32_t NumberToken(std::string_view token, std::string_view what) {
+  const std::optional<int32_t> value = ParseNumber(token);
+  if (!value) {
+    throw ParseError(std::string(what) + " must be a 32-bit decimal number, found " + Quoted(token),
+                     token);
+  }
+  return *value;
+}
+
 namespace {
 
 // The first `needed` tokens; a shorter line fails, at its end, saying that its keyword needs
@@ -44,14 +53,6 @@ LineTokens RequireTokens(std::string_view line, size_t needed, std::string_view 
   return tokens;
 }
 
-int32_t NumberToken(std::string_view token, std::string_view what) {
-  const std::optional<int32_t> value = ParseNumber(token);
-  if (!value) {
-    throw ParseError(std::string(what) + " must be a 32-bit decimal number, found " + Quoted(token),
-                     token);
-  }
-  return *value;
-}
 
 }  // namespace
 

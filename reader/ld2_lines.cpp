@@ -8,6 +8,7 @@
 #include "elements/kinds.h"
 #include "elements/target.h"
 #include "reader/parse_error.h"
+#include "reader/tokens.h"
 #include "text/number.h"
 
 namespace {
@@ -56,14 +57,6 @@ std::string_view OldFlag(std::string_view field, FlagWords words, const char* re
   throw ParseError(reason + std::string(", found ") + Quoted(field), field);
 }
 
-int32_t NumberField(std::string_view field, std::string_view what) {
-  const std::optional<int32_t> value = ParseNumber(field);
-  if (!value) {
-    throw ParseError(std::string(what) + " must be a 32-bit decimal number, found " + Quoted(field),
-                     field);
-  }
-  return *value;
-}
 
 // The field as the 0.1 line writes it: flags as "1" or "0", everything else unchanged.
 std::string_view OldFormToken(const Ld2Field& field, std::string_view text) {
@@ -73,7 +66,7 @@ std::string_view OldFormToken(const Ld2Field& field, std::string_view text) {
     case Ld2Field::Type::kCoilFlag:
       return OldFlag(text, kCoilFlagWords, "coil flag must be True or False");
     case Ld2Field::Type::kNumber:
-      NumberField(text, field.what);
+      NumberToken(text, field.what);
       return text;
     case Ld2Field::Type::kText:
     case Ld2Field::Type::kRest:
@@ -132,7 +125,7 @@ std::unique_ptr<ELEM_IO> ReadLd2IoEntry(PLC* owner, std::string_view line) {
     if (mark == std::string_view::npos) {
       throw ParseError("address must be port:#bit, found " + Quoted(address), address);
     }
-    NumberField(address.substr(mark + kAddressMark.size()), "bit");
+    NumberToken(address.substr(mark + kAddressMark.size()), "bit");
     fields.RequireEnd(keyword, true);
     return io.make(owner, line);
   }
@@ -147,11 +140,11 @@ bool ReadLd2TargetKey(ELEM_TARGET& target, std::string_view line) {
   if (key == "MICRO") {
     target.micro = value;
   } else if (key == "CYCLE") {
-    target.cycleTime = NumberField(value, key);
+    target.cycleTime = NumberToken(value, key);
   } else if (key == "CRYSTAL") {
-    target.mcuClock = NumberField(value, key);
+    target.mcuClock = NumberToken(value, key);
   } else if (key == "BAUD") {
-    target.baudRate = NumberField(value, key);
+    target.baudRate = NumberToken(value, key);
   } else if (key == "COMPILED") {
     target.compiled = value;
   } else {

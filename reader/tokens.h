@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 struct LineTokens {
@@ -16,3 +17,6 @@ LineTokens SplitTokens(std::string_view line, size_t wanted);
 
 // The flag rule: true when the token holds a "1" or the flag's own word.
 bool FlagToken(std::string_view token, std::string_view word);
+
+// The token's value by the number rule; a ParseError naming `what` at the token otherwise.
+int32_t NumberToken(std::string_view token, std::string_view what);
