@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "elements/arena.h"
+
 class PLC;
 class VM_COMPILER;
 class LineWriter;
@@ -25,6 +27,12 @@ class ELEM {
   virtual ~ELEM() = default;
   ELEM(const ELEM&) = delete;
   ELEM& operator=(const ELEM&) = delete;
+
+  // Nodes live in their project's arena (PLC::Make): deleting one runs its destructor, and
+  // the memory goes with the arena.
+  static void* operator new(size_t size, ElementArena& arena) { return arena.Allocate(size); }
+  static void operator delete(void*, ElementArena&) noexcept {}
+  static void operator delete(void*) noexcept {}
 
   PLC* FOwner = nullptr;
   // Where the node's line was read, for diagnostics found later; 0 when not read from a file.

@@ -4,6 +4,7 @@
 #include "elements/counter.h"
 #include "elements/lists.h"
 #include "elements/move.h"
+#include "elements/plc.h"
 #include "elements/target.h"
 #include "elements/timers.h"
 
@@ -12,9 +13,9 @@ namespace {
 template <typename T>
 std::unique_ptr<ELEM> Make(PLC* owner, std::string_view line) {
   if constexpr (std::is_constructible_v<T, PLC*, std::string_view>) {
-    return std::make_unique<T>(owner, line);
+    return owner->template Make<T>(owner, line);
   } else {
-    return std::make_unique<T>(owner);
+    return owner->template Make<T>(owner);
   }
 }
 

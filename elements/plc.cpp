@@ -4,8 +4,8 @@
 
 PLC::PLC(LineWriter& console)
     : console_(console),
-      targets(std::make_unique<ELEM_TARGET_LIST>(this)),
-      program(std::make_unique<ELEM_PROGRAM>(this)) {
+      targets(Make<ELEM_TARGET_LIST>(this)),
+      program(Make<ELEM_PROGRAM>(this)) {
   console_.Line("PLC created");
 }
 

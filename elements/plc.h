@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,12 @@ class PLC {
   int32_t CycleTime() const;
   void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const;
 
+  // A new node of this project, in its arena.
+  template <typename T, typename... Args>
+  std::unique_ptr<T> Make(Args&&... args) {
+    return std::unique_ptr<T>(new (arena_) T(std::forward<Args>(args)...));
+  }
+
   LineWriter& Console() const { return console_; }
   SymbolTable& Names() { return names_; }
   const ELEM_TARGET* SelectedTarget() const { return selTarget; }
@@ -68,6 +75,7 @@ class PLC {
 
   LineWriter& console_;
   int64_t parallelBlocks_ = 0;  // declared before the tree, so it outlives it
+  ElementArena arena_;          // likewise
   SymbolTable names_;
   std::unique_ptr<ELEM_TARGET_LIST> targets;
   std::unique_ptr<ELEM_PROGRAM> program;

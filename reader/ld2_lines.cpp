@@ -6,6 +6,7 @@
 #include <string>
 
 #include "elements/kinds.h"
+#include "elements/plc.h"
 #include "elements/target.h"
 #include "reader/parse_error.h"
 #include "reader/tokens.h"
@@ -81,7 +82,7 @@ bool IsRestOfLine(const KindRow& row) {
 
 template <typename T>
 std::unique_ptr<ELEM_IO> MakeIo(PLC* owner, std::string_view line) {
-  return std::make_unique<T>(owner, line);
+  return owner->template Make<T>(owner, line);
 }
 
 struct IoKind {

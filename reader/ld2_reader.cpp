@@ -88,7 +88,7 @@ class Ld2Reader {
   }
 
   void OpenTarget() {
-    auto target = std::make_unique<ELEM_TARGET>(&plc_);
+    auto target = plc_.Make<ELEM_TARGET>(&plc_);
     open_.push_back({Section::kTarget, target.get()});
     targets_.Add(std::move(target));
   }
@@ -110,7 +110,7 @@ class Ld2Reader {
 
   void ProgramLine(std::string_view line) {
     if (line != RowOf(Kind::kRung).keyword) return sr_.Unrecognised(line);
-    auto rung = std::make_unique<ELEM_RUNG>(&plc_);
+    auto rung = plc_.Make<ELEM_RUNG>(&plc_);
     open_.push_back({Section::kRung, rung.get()});
     program_.Add(std::move(rung));
   }

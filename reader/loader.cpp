@@ -28,7 +28,7 @@ bool PLC::LoadFromLines(LineReader& sr) {
     while (sr.ReadLine(raw)) {
       const std::string_view line = Trim(raw);
       if (line == "Korvane0.1") {
-        unlistedTarget_ = std::make_unique<ELEM_TARGET>(this);
+        unlistedTarget_ = Make<ELEM_TARGET>(this);
         selTarget = unlistedTarget_.get();
         selTarget->LoadFromTextStream(sr);
         targets->Add(std::move(unlistedTarget_));

@@ -4,6 +4,7 @@
 
 #include "elements/kinds.h"
 #include "elements/lists.h"
+#include "elements/plc.h"
 #include "io/line_writer.h"
 #include "reader/line_reader.h"
 #include "reader/parse_error.h"
@@ -54,7 +55,7 @@ void ELEM_PROGRAM::LoadFromTextStream(LineReader& sr) {
   while (sr.ReadLine(raw)) {
     const std::string_view line = Trim(raw);
     if (line == "RUNG") {
-      auto rung = std::make_unique<ELEM_RUNG>(FOwner);
+      auto rung = FOwner->Make<ELEM_RUNG>(FOwner);
       rung->LoadFromTextStream(sr);
       Add(std::move(rung));
     } else if (!line.empty() && line != "END" && line != "PROGRAM") {

@@ -57,7 +57,7 @@ const McuIoPinInfoTag* FindPin(int32_t selected, int32_t pin) {
 
 }  // namespace
 
-ELEM_TARGET::ELEM_TARGET(PLC* owner) : ELEM(owner), io_list(std::make_unique<ELEM_IO_LIST>(owner)) {
+ELEM_TARGET::ELEM_TARGET(PLC* owner) : ELEM(owner), io_list(owner->Make<ELEM_IO_LIST>(owner)) {
   if (owner != nullptr) owner->Console().Line("Target created");
 }
 
@@ -98,11 +98,11 @@ void ELEM_IO_LIST::LoadFromTextStream(LineReader& sr) {
     if (line.find(" at ") != std::string_view::npos) {
       OldFormat0_1_IO(sr, line);
     } else if (line.starts_with("INPUT")) {
-      AddEntry(sr, std::make_unique<ELEM_IO_INPUT>(FOwner, line), line);
+      AddEntry(sr, FOwner->Make<ELEM_IO_INPUT>(FOwner, line), line);
     } else if (line.starts_with("OUTPUT")) {
-      AddEntry(sr, std::make_unique<ELEM_IO_OUTPUT>(FOwner, line), line);
+      AddEntry(sr, FOwner->Make<ELEM_IO_OUTPUT>(FOwner, line), line);
     } else if (line.starts_with("RELAY")) {
-      AddEntry(sr, std::make_unique<ELEM_IO_RELAY>(FOwner, line), line);
+      AddEntry(sr, FOwner->Make<ELEM_IO_RELAY>(FOwner, line), line);
     } else if (line == "END") {
       return;
     } else if (!line.empty()) {
@@ -125,9 +125,9 @@ void ELEM_IO_LIST::AddEntry(LineReader& sr, std::unique_ptr<ELEM_IO> entry, std:
 void ELEM_IO_LIST::OldFormat0_1_IO(LineReader& sr, std::string_view str) {
   std::unique_ptr<ELEM_IO> entry;
   switch (str.empty() ? '\0' : str.front()) {
-    case 'X': entry = std::make_unique<ELEM_IO_INPUT>(); break;
-    case 'Y': entry = std::make_unique<ELEM_IO_OUTPUT>(); break;
-    case 'R': entry = std::make_unique<ELEM_IO_RELAY>(); break;
+    case 'X': entry = FOwner->Make<ELEM_IO_INPUT>(); break;
+    case 'Y': entry = FOwner->Make<ELEM_IO_OUTPUT>(); break;
+    case 'R': entry = FOwner->Make<ELEM_IO_RELAY>(); break;
     default:
       sr.Unrecognised(str);  // the kind comes from the first letter: X, Y or R
       return;
