@@ -25,16 +25,21 @@ struct Compiled {
   TextBlocks ld2;
 };
 
-// The line with this number, as the reader hands it out, for findings made after reading.
-std::string LineOf(const std::string& content, int64_t number) {
+bool LineBefore(const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; }
+
+// Gives findings made after reading, sorted by line, their source lines: one pass over the
+// text for all of them, however many there are.
+void AttachSourceLines(const std::string& content, std::vector<Diagnostic>::iterator first,
+                       std::vector<Diagnostic>::iterator last) {
+  std::stable_sort(first, last, LineBefore);
   NullSink nowhere;
   LineWriter console(nowhere);
   LineReader sr(content, console);
   std::string_view line;
-  while (sr.ReadLine(line)) {
-    if (sr.LineNumber() == number) return std::string(line);
+  while (first != last && sr.ReadLine(line)) {
+    while (first != last && first->line < sr.LineNumber()) ++first;
+    for (; first != last && first->line == sr.LineNumber(); ++first) first->sourceLine = line;
   }
-  return {};
 }
 
 void Compile(const Options& options, PLC& plc, Compiled& result) {
@@ -71,11 +76,9 @@ Compiled Translate(const Options& options, const std::string& content, const std
   if (!loaded) return result;
   const size_t fromReading = result.diagnostics.size();
   Compile(options, plc, result);
-  for (size_t i = fromReading; i < result.diagnostics.size(); ++i) {
-    result.diagnostics[i].sourceLine = LineOf(content, result.diagnostics[i].line);
-  }
-  std::stable_sort(result.diagnostics.begin(), result.diagnostics.end(),
-                   [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
+  AttachSourceLines(content, result.diagnostics.begin() + static_cast<std::ptrdiff_t>(fromReading),
+                    result.diagnostics.end());
+  std::stable_sort(result.diagnostics.begin(), result.diagnostics.end(), LineBefore);
   if (options.ld2) result.ld2 = plc.ToText();
   return result;
 }

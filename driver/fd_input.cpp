@@ -16,23 +16,8 @@ void FdInput::WaitForLine() {
 }
 
 bool FdInput::ReadAll(std::string& content, std::string& reason) {
-  char block[1 << 16];
-  for (;;) {
-    // Standard input may never end; it is bounded like any program file.
-    if (content.size() > FileSystem::kMaxInputBytes) {
-      reason = TooLargeReason(FileSystem::kMaxInputBytes);
-      content.clear();
-      return false;
-    }
-    const ssize_t got = ::read(fd_, block, sizeof block);
-    if (got == 0) return true;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      reason = std::strerror(errno);
-      return false;
-    }
-    content.append(block, static_cast<size_t>(got));
-  }
+  // Standard input may never end; it is bounded like any program file.
+  return ReadToEnd(fd_, FileSystem::kMaxInputBytes, content, reason) == ReadResult::kRead;
 }
 
 void StringInput::WaitForLine() {

@@ -38,7 +38,7 @@ bool Fill(int fd, std::string& piece, size_t& filled, std::string& reason) {
 // is read in one piece of that size plus a spare byte that shows its end; anything else
 // (a pipe, a device, a file that grows) in pieces joined at the end, so no piece is copied
 // while reading and a refused input was never held twice.
-ReadResult ReadAll(int fd, size_t limit, std::string& content, std::string& reason) {
+ReadResult ReadPieces(int fd, size_t limit, std::string& content, std::string& reason) {
   struct stat info {};
   size_t expected = 0;
   if (::fstat(fd, &info) == 0 && info.st_size > 0) expected = static_cast<size_t>(info.st_size);
@@ -72,6 +72,12 @@ ReadResult ReadAll(int fd, size_t limit, std::string& content, std::string& reas
 
 }  // namespace
 
+ReadResult ReadToEnd(int fd, size_t limit, std::string& content, std::string& reason) {
+  const ReadResult result = ReadPieces(fd, limit, content, reason);
+  if (result == ReadResult::kTooLarge) reason = TooLargeReason(limit);
+  return result;
+}
+
 bool DiskFileSystem::Exists(const std::string& path) {
   std::error_code error;
   const auto status = std::filesystem::status(path, error);
@@ -85,9 +91,8 @@ ReadResult DiskFileSystem::ReadWhole(const std::string& path, std::string& conte
     reason = std::strerror(errno);
     return ReadResult::kFailed;
   }
-  const ReadResult result = ReadAll(fd, maxInputBytes_, content, reason);
+  const ReadResult result = ReadToEnd(fd, maxInputBytes_, content, reason);
   ::close(fd);
-  if (result == ReadResult::kTooLarge) reason = TooLargeReason(maxInputBytes_);
   return result;
 }
 

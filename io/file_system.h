@@ -45,6 +45,10 @@ class FileSystem {
 // The reason given for a file refused for its size.
 std::string TooLargeReason(size_t maxInputBytes);
 
+// Reads the open descriptor `fd` to its end into `content`, refusing it (kTooLarge, with the
+// reason) once it holds more than `limit` bytes: a device or an endless pipe stops there too.
+ReadResult ReadToEnd(int fd, size_t limit, std::string& content, std::string& reason);
+
 // Writes `bytes` as the whole new content of `path`; false with the reason on failure.
 bool WriteWholeFile(FileSystem& files, const std::string& path, const TextBlocks& text,
                     std::string& reason);

@@ -36,11 +36,7 @@ class Ld2Reader {
       if (!line.empty()) ReadLine(line);
     }
     // Whatever is still open stays as read; the innermost section is named.
-    if (open_.size() > 1) {
-      sr_.Report(Diagnostic::Severity::kWarning, {},
-                 std::string(open_.back().node->Marker()) +
-                     " not closed by END at the end of the file");
-    }
+    if (open_.size() > 1) sr_.ReportUnclosed(open_.back().node->Marker());
   }
 
  private:
@@ -139,14 +135,8 @@ class Ld2Reader {
   }
 
   std::unique_ptr<ELEM> OpenBlock(const KindRow& row, std::string_view line) {
-    if (sr_.blockDepth >= LineReader::kMaxBlockDepth) {
-      throw ParseError("nesting deeper than " + std::to_string(LineReader::kMaxBlockDepth) +
-                           " levels is not supported",
-                       line);
-    }
-    std::unique_ptr<ELEM> block = ReadLd2Element(row, &plc_, line);
-    ++sr_.blockDepth;
-    return block;
+    sr_.EnterBlock(line);
+    return ReadLd2Element(row, &plc_, line);
   }
 
   void Close(std::string_view line) {
@@ -155,7 +145,7 @@ class Ld2Reader {
                                       : Diagnostic::Severity::kWarning,
                         line, "END closes no open section");
     }
-    if (open_.back().section == Section::kBlock) --sr_.blockDepth;
+    if (open_.back().section == Section::kBlock) sr_.LeaveBlock();
     open_.pop_back();
   }
 

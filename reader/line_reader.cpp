@@ -83,6 +83,22 @@ void LineReader::Report(Diagnostic::Severity severity, std::string_view at, std:
   found.sourceLine = currentLine_;
 }
 
+void LineReader::EnterBlock(std::string_view line) {
+  if (blockDepth_ >= kMaxBlockDepth) {
+    throw ParseError("nesting deeper than " + std::to_string(kMaxBlockDepth) +
+                         " levels is not supported",
+                     line);
+  }
+  ++blockDepth_;
+}
+
+void LineReader::ReportUnclosed(std::string_view marker) {
+  if (unclosedReported_) return;
+  unclosedReported_ = true;
+  Report(Diagnostic::Severity::kWarning, {},
+         std::string(marker) + " not closed by END at the end of the file");
+}
+
 void LineReader::Ignored(std::string_view line) {
   console_.Put("Ignored : ").Put(line).EndLine();
   Unrecognised(line);

@@ -45,14 +45,18 @@ class LineReader {
   LineWriter& Console() { return console_; }
   const std::string& SourceName() const { return sourceName_; }
 
-  // Depth of the SERIES/PARALLEL block being read; the rung reader keeps it up to date.
-  int blockDepth = 0;
+  // One SERIES/PARALLEL level deeper for the block opened by `line`; a ParseError there when
+  // that would pass kMaxBlockDepth. LeaveBlock undoes it.
+  void EnterBlock(std::string_view line);
+  void LeaveBlock() { --blockDepth_; }
+  // The warning for a file that ends inside `marker`'s section, given once per load: the
+  // innermost section is the first to notice.
+  void ReportUnclosed(std::string_view marker);
+
   // The catalogue entry selected by the last MICRO= line of this load; negative for none.
   int32_t mcuOldFormat0_1 = 0;
   // True once the program section has begun.
   bool inProgram = false;
-  // True once the end of the file was met inside a rung or block.
-  bool endOfFileInBlock = false;
   // The I/O list's pins and names so far, to warn about one given twice.
   std::set<int32_t> ioPinsSeen;
   std::unordered_set<const Symbol*> ioNamesSeen;
@@ -67,6 +71,8 @@ class LineReader {
   LineWriter& console_;
   std::string sourceName_;
   std::vector<Diagnostic> diagnostics_;
+  int blockDepth_ = 0;
+  bool unclosedReported_ = false;
   // Where invalid UTF-8 was replaced, as offsets into content_, to warn once per line.
   std::vector<size_t> replacements_;
   size_t nextReplacement_ = 0;

@@ -35,15 +35,10 @@ const KindRow* RowOfLine(std::string_view line) {
 // Reads a nested block one level deeper and hands it back once its END is reached.
 std::unique_ptr<ELEM> ReadBlock(const KindRow& row, PLC* owner, LineReader& sr,
                                 std::string_view line) {
-  if (sr.blockDepth >= LineReader::kMaxBlockDepth) {
-    throw ParseError("nesting deeper than " + std::to_string(LineReader::kMaxBlockDepth) +
-                         " levels is not supported",
-                     line);
-  }
+  sr.EnterBlock(line);
   std::unique_ptr<ELEM> block = row.make(owner, line);
-  ++sr.blockDepth;
   block->LoadFromTextStream(sr);
-  --sr.blockDepth;
+  sr.LeaveBlock();
   return block;
 }
 
@@ -86,11 +81,7 @@ void ELEM_RUNG::LoadFromTextStream(LineReader& sr) {
     Add(std::move(element));
   }
   // The end of the file closes every open block; the innermost one is named.
-  if (!sr.endOfFileInBlock) {
-    sr.endOfFileInBlock = true;
-    sr.Report(Diagnostic::Severity::kWarning, {},
-              std::string(Marker()) + " not closed by END at the end of the file");
-  }
+  sr.ReportUnclosed(Marker());
 }
 
 void ELEM::LoadFromTextStream(LineReader& sr) {
