@@ -12,9 +12,9 @@ void ELEM_MOVE::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
   if (IsNumber(dest)) {
     if (vmc.compilerMode) {
       vmc.Report(Diagnostic::Severity::kError, sourceLine, sourceColumn,
-                 "MOVE needs a variable as destination, found the number \"" + dest + "\"");
+                 "MOVE needs a variable as destination, found the number \"" + std::string(dest) + "\"");
     } else {
-      vmc.CompileError("Move instruction: " + dest + " not a valid destination.");
+      vmc.CompileError("Move instruction: " + std::string(dest) + " not a valid destination.");
     }
     return;
   }

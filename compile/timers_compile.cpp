@@ -38,7 +38,7 @@ void ELEM_RTO::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
   CommentLine(vmc);
   vmc.vmLoadA(name);
   vmc.vmLoadB(Period());
-  vmc.vmSub("", name + " - " + std::to_string(Period()));
+  vmc.vmSub("", std::string(name) + " - " + std::to_string(Period()));
   vmc.vmSkipIfFlagSet("LEZ", "is elapsed ?");
   vmc.vmGoto(elapsed, "yes");
   vmc.vmSkipIfBitClear(StateInOut, "not elapsed");
@@ -71,7 +71,7 @@ void ELEM_TON::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
 
 void ELEM_TOF::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
   CommentLine(vmc);
-  const std::string antiglitchName = "$" + name + "_antiglitch";
+  const std::string antiglitchName = "$" + std::string(name) + "_antiglitch";
   Symbol& antiglitch = vmc.Names().Intern(antiglitchName);
   const std::string initialised = vmc.GenLabelOneShot("TOF_Lbl");
   const std::string end = vmc.GenLabelOneShot("TOF_End");

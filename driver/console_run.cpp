@@ -1,5 +1,6 @@
 #include "driver/console_run.h"
 
+#include <memory>
 #include <string>
 
 #include "driver/report.h"
@@ -26,20 +27,28 @@ void PrintBanner(LineWriter& console) {
   console.Line("");
 }
 
-// Writes the 2.0 text to `path`; false (and reported) on failure.
-bool Save(RunEnvironment& env, LineWriter& errors, const char* path, const TextBlocks& text) {
-  std::string reason;
-  if (WriteWholeFile(env.files, path, text, reason)) return true;
+// Puts a finished file in place; false (and reported) when it could not be written.
+bool Finish(LineWriter& errors, const char* path, PendingFile* file, std::string reason) {
+  if (file != nullptr && file->Commit()) return true;
+  if (file != nullptr) reason = file->Reason();
   ReportProblem(errors, std::string("cannot write ") + path + ": " + reason);
   return false;
 }
 
-// The 2.0 text, rendered once, into Test.ld and then blink.ld2; released before the compile.
+// The 2.0 text, rendered once and streamed into Test.ld and blink.ld2 together, so it is
+// never held in memory; the files are put in place in that order.
 bool SaveBoth(RunEnvironment& env, LineWriter& console, LineWriter& errors, const PLC& plc) {
-  const TextBlocks text = plc.ToText();
-  const bool sideCopySaved = Save(env, errors, kSideCopy, text);
+  std::string sideReason;
+  std::string outputReason;
+  const std::unique_ptr<PendingFile> sideCopy = env.files.Create(kSideCopy, sideReason);
+  const std::unique_ptr<PendingFile> output = env.files.Create(kOutputFile, outputReason);
+  CopiesSink both;
+  if (sideCopy != nullptr) both.Add(*sideCopy);
+  if (output != nullptr) both.Add(*output);
+  plc.WriteText(both);  // a failed file knows why, and its Commit says so
+  const bool sideCopySaved = Finish(errors, kSideCopy, sideCopy.get(), sideReason);
   console.Line("; create blink.ld2 file with new file format");
-  return Save(env, errors, kOutputFile, text) && sideCopySaved;
+  return Finish(errors, kOutputFile, output.get(), outputReason) && sideCopySaved;
 }
 
 // Load, both 2.0 files, the listing. Returns the exit code earned so far.

@@ -1,18 +1,35 @@
 #include "elements/arena.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
-void* ElementArena::Allocate(size_t size) {
-  constexpr size_t kAlign = alignof(std::max_align_t);
-  size = (size + kAlign - 1) / kAlign * kAlign;
+std::byte* ElementArena::Take(size_t size) {
   if (size > left_) {
     const size_t blockSize = std::max(kBlock, size);
     blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(blockSize));
     next_ = blocks_.back().get();
     left_ = blockSize;
   }
-  void* const at = next_;
+  std::byte* const at = next_;
   next_ += size;
   left_ -= size;
   return at;
+}
+
+void* ElementArena::Allocate(size_t size) {
+  // Text is kept in the same blocks, so a node may follow it at any address.
+  const size_t pad = (kAlign - reinterpret_cast<uintptr_t>(next_) % kAlign) % kAlign;
+  if (pad <= left_) {
+    next_ += pad;
+    left_ -= pad;
+  }
+  return Take((size + kAlign - 1) / kAlign * kAlign);
+}
+
+std::string_view ElementArena::Keep(std::string_view text) {
+  if (text.empty()) return {};
+  std::byte* const at = Take(text.size());
+  std::memcpy(at, text.data(), text.size());
+  return {reinterpret_cast<const char*>(at), text.size()};
 }

@@ -9,10 +9,10 @@ class ELEM_COMMENT : public ELEM_LEAF {
   std::string_view Marker() const override;
   void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
   void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
-  const std::string& Text() const { return comment; }
+  std::string_view Text() const { return comment; }
 
  private:
-  std::string comment;
+  std::string_view comment;  // in the project's arena, like every text of a node
 };
 
 class ELEM_OPEN : public ELEM_LEAF {
@@ -37,11 +37,11 @@ class ELEM_CONTACTS : public ELEM_LEAF {
   std::string_view Marker() const override;
   void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
   void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
-  const std::string& Name() const { return name; }
+  std::string_view Name() const { return name; }
   bool Negated() const { return negated; }
 
  private:
-  std::string name;
+  std::string_view name;
   Symbol* symbol = nullptr;  // the name, interned when read
   bool negated = false;
 };
@@ -52,13 +52,13 @@ class ELEM_COIL : public ELEM_LEAF {
   std::string_view Marker() const override;
   void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
   void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
-  const std::string& Name() const { return name; }
+  std::string_view Name() const { return name; }
   bool Negated() const { return negated; }
   bool SetOnly() const { return setOnly; }
   bool ResetOnly() const { return resetOnly; }
 
  private:
-  std::string name;
+  std::string_view name;
   Symbol* symbol = nullptr;
   bool negated = false;
   bool setOnly = false;

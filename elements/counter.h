@@ -9,11 +9,11 @@ class ELEM_CTC : public ELEM_LEAF {
   std::string_view Marker() const override;
   void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
   void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
-  const std::string& Name() const { return name; }
+  std::string_view Name() const { return name; }
   int32_t Max() const { return max; }
 
  private:
-  std::string name;
+  std::string_view name;
   int32_t max = 0;
 };
 

@@ -9,12 +9,12 @@ class ELEM_MOVE : public ELEM_LEAF {
   std::string_view Marker() const override;
   void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
   void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
-  const std::string& Src() const { return src; }
-  const std::string& Dest() const { return dest; }
+  std::string_view Src() const { return src; }
+  std::string_view Dest() const { return dest; }
 
  private:
-  std::string src;
-  std::string dest;
+  std::string_view src;
+  std::string_view dest;
 };
 
 class ELEM_EQU : public ELEM_LEAF {
@@ -23,10 +23,10 @@ class ELEM_EQU : public ELEM_LEAF {
   std::string_view Marker() const override;
   void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
   void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
-  const std::string& Op1() const { return op1; }
-  const std::string& Op2() const { return op2; }
+  std::string_view Op1() const { return op1; }
+  std::string_view Op2() const { return op2; }
 
  private:
-  std::string op1;
-  std::string op2;
+  std::string_view op1;
+  std::string_view op2;
 };

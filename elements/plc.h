@@ -16,6 +16,7 @@
 class FileSystem;
 class LineReader;
 class LineWriter;
+class OutputSink;
 class TextBlocks;
 class VM_COMPILER;
 
@@ -43,7 +44,9 @@ class PLC {
   // when a malformed line ended the reading; findings go to Diagnostics(), none to the console.
   bool LoadFrom2_0(LineReader& sr);
   virtual void WriteToTextStream(LineWriter& sw, std::string_view Indent) const;
-  // The whole 2.0 file, rendered once for every file that receives it.
+  // The whole 2.0 file into `sink`; false when a write to it failed.
+  bool WriteText(OutputSink& sink) const;
+  // The whole 2.0 file as text in memory.
   TextBlocks ToText() const;
   // The divisor of every timer's period: 10000, or with `useFileCycle` the file's CYCLE=
   // value when that is positive.
@@ -53,7 +56,15 @@ class PLC {
   // A new node of this project, in its arena.
   template <typename T, typename... Args>
   std::unique_ptr<T> Make(Args&&... args) {
+    static_assert(alignof(T) <= ElementArena::kAlign);
     return std::unique_ptr<T>(new (arena_) T(std::forward<Args>(args)...));
+  }
+
+  // A copy of `text` that lives as long as the project's nodes.
+  std::string_view KeepText(std::string_view text) { return arena_.Keep(text); }
+  // `spelling` of `name`, kept: the symbol's own first spelling when it is the same.
+  std::string_view KeepName(const Symbol& name, std::string_view spelling) {
+    return spelling == name.spelling ? std::string_view(name.spelling) : KeepText(spelling);
   }
 
   LineWriter& Console() const { return console_; }

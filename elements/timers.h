@@ -11,7 +11,7 @@ class ELEM_TIMER : public ELEM_LEAF {
   void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
   int32_t Period() const;
 
-  std::string name;
+  std::string_view name;
   int32_t delay = 0;
 
  protected:

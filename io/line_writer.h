@@ -42,6 +42,29 @@ class TextBlocks : public OutputSink {
   std::vector<std::string> blocks;
 };
 
+// Hands every write to each of several sinks, so one text is produced once for all of them.
+// A sink that fails is left out from then on (it remembers why); the copies fail only
+// when every sink has.
+class CopiesSink : public OutputSink {
+ public:
+  void Add(OutputSink& sink) { sinks_.push_back({&sink, true}); }
+  bool Write(std::string_view bytes) override {
+    bool anyOk = false;
+    for (Target& target : sinks_) {
+      if (target.ok) target.ok = target.sink->Write(bytes);
+      anyOk = anyOk || target.ok;
+    }
+    return anyOk;
+  }
+
+ private:
+  struct Target {
+    OutputSink* sink;
+    bool ok;
+  };
+  std::vector<Target> sinks_;
+};
+
 // Drops everything: the console of a run whose progress lines nobody reads.
 class NullSink : public OutputSink {
  public:

@@ -56,7 +56,7 @@ LineTokens RequireTokens(std::string_view line, size_t needed, std::string_view 
 
 }  // namespace
 
-ELEM_COMMENT::ELEM_COMMENT(PLC* owner, std::string_view line) : ELEM_LEAF(owner), comment(line) {}
+ELEM_COMMENT::ELEM_COMMENT(PLC* owner, std::string_view line) : ELEM_LEAF(owner), comment(owner->KeepText(line)) {}
 
 ELEM_OPEN::ELEM_OPEN(PLC* owner, std::string_view) : ELEM_LEAF(owner) {}
 ELEM_SHORT::ELEM_SHORT(PLC* owner, std::string_view) : ELEM_LEAF(owner) {}
@@ -65,15 +65,15 @@ ELEM_ONE_SHOT_FALLING::ELEM_ONE_SHOT_FALLING(PLC* owner, std::string_view) : ELE
 
 ELEM_CONTACTS::ELEM_CONTACTS(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
   const LineTokens t = RequireTokens(line, 3, "a name and a flag");
-  name = t.token[1];
-  symbol = &owner->Names().Intern(name);
+  symbol = &owner->Names().Intern(t.token[1]);
+  name = owner->KeepName(*symbol, t.token[1]);
   negated = FlagToken(t.token[2], "negated");
 }
 
 ELEM_COIL::ELEM_COIL(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
   const LineTokens t = RequireTokens(line, 5, "a name and three flags");
-  name = t.token[1];
-  symbol = &owner->Names().Intern(name);
+  symbol = &owner->Names().Intern(t.token[1]);
+  name = owner->KeepName(*symbol, t.token[1]);
   negated = FlagToken(t.token[2], "negated");
   setOnly = FlagToken(t.token[3], "setOnly");
   resetOnly = FlagToken(t.token[4], "resetOnly");
@@ -81,24 +81,24 @@ ELEM_COIL::ELEM_COIL(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
 
 ELEM_TIMER::ELEM_TIMER(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
   const LineTokens t = RequireTokens(line, 3, "a name and a delay");
-  name = t.token[1];
+  name = owner->KeepText(t.token[1]);
   delay = NumberToken(t.token[2], "delay");
 }
 
 ELEM_CTC::ELEM_CTC(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
   const LineTokens t = RequireTokens(line, 3, "a name and a limit");
-  name = t.token[1];
+  name = owner->KeepText(t.token[1]);
   max = NumberToken(t.token[2], "limit");
 }
 
 ELEM_MOVE::ELEM_MOVE(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
   const LineTokens t = RequireTokens(line, 3, "a destination and a source");
-  dest = t.token[1];
-  src = t.token[2];
+  dest = owner->KeepText(t.token[1]);
+  src = owner->KeepText(t.token[2]);
 }
 
 ELEM_EQU::ELEM_EQU(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
   const LineTokens t = RequireTokens(line, 3, "two operands");
-  op1 = t.token[1];
-  op2 = t.token[2];
+  op1 = owner->KeepText(t.token[1]);
+  op2 = owner->KeepText(t.token[2]);
 }

@@ -168,7 +168,7 @@ bool PLC::LoadFrom2_0(LineReader& sr) {
   }
   // The first target is the one the listing compiles, as the 0.1 file's only target is.
   selTarget = targets->items.empty() ? nullptr
-                                     : static_cast<ELEM_TARGET*>(targets->items.front().get());
+                                     : static_cast<ELEM_TARGET*>(targets->items.front());
   programFound_ = sr.inProgram;
   diagnostics_ = std::move(sr.Diagnostics());
   return result;

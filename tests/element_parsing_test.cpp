@@ -127,7 +127,7 @@ const NamedNumberCase kNamedNumberCases[] = {
 template <typename Element>
 void ExpectNameAndNumber(PLC& plc, std::string_view keyword,
                          const std::function<int32_t(const Element&)>& number,
-                         const std::function<std::string(const Element&)>& name) {
+                         const std::function<std::string_view(const Element&)>& name) {
   for (const NamedNumberCase& c : kNamedNumberCases) {
     const std::string line = std::string(keyword) + std::string(c.line.substr(1));
     SCOPED_TRACE(line);

@@ -39,7 +39,7 @@ void LadderEvaluator::CollectNames(const ELEM_LIST& list) {
 }
 
 bool LadderEvaluator::Models(const ELEM_LIST& list) {
-  const auto plain = [](const std::string& name) {
+  const auto plain = [](std::string_view name) {
     if (name.empty()) return false;
     for (char c : name) {
       if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;

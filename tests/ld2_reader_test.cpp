@@ -35,7 +35,7 @@ TEST(Ld2Reader, AddressesAreTakenAsWrittenAndTheFirstTargetIsSelected) {
       "Korvane2.0\nTARGET_LIST\nTARGET\nMICRO=Atmel AVR ATmega8 28-PDIP\nIO_LIST\n"
       "INPUT Xa PortQ:#77\nRELAY Rb :#-1\nEND\nEND\nTARGET\nMICRO=other\nEND\nEND\n"));
   ASSERT_EQ(p.plc.Targets().Count(), 2);
-  ASSERT_EQ(p.plc.SelectedTarget(), p.plc.Targets().items[0].get());
+  ASSERT_EQ(p.plc.SelectedTarget(), p.plc.Targets().items[0]);
   const ELEM_IO_LIST& io = *p.plc.SelectedTarget()->io_list;
   ASSERT_EQ(io.Count(), 2);
   const auto& input = static_cast<const ELEM_IO&>(*io.items[0]);

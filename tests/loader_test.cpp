@@ -21,7 +21,7 @@ namespace {
 std::string Shape(const ELEM& node) {
   std::string out(node.Marker());
   if (const auto* contact = dynamic_cast<const ELEM_CONTACTS*>(&node)) {
-    out += "(" + contact->Name() + ")";
+    out.append("(").append(contact->Name()).append(")");
   }
   if (const auto* list = dynamic_cast<const ELEM_LIST*>(&node)) {
     out += "[";
@@ -83,7 +83,7 @@ TEST_F(Loader, ReadsNestedBlocksIntoRungs) {
             (Lines{"PLC created", "Target created", "Ignored : RTO Tkeep 500", "  2 RUNG"}));
   ASSERT_NE(plc.SelectedTarget(), nullptr);
   ASSERT_EQ(plc.Targets().Count(), 1);
-  EXPECT_EQ(plc.Targets().items[0].get(), plc.SelectedTarget());
+  EXPECT_EQ(plc.Targets().items[0], plc.SelectedTarget());
   // Compiler mode refuses what this run ignores: the reason and place are kept.
   EXPECT_EQ(Errors(), "15:5: unknown element \"RTO\"\n");
 }
@@ -257,7 +257,7 @@ int NestingDepth(const ELEM_LIST& rung) {
   int depth = 0;
   const ELEM_LIST* list = &rung;
   while (!list->items.empty()) {
-    list = dynamic_cast<const ELEM_LIST*>(list->items.front().get());
+    list = dynamic_cast<const ELEM_LIST*>(list->items.front());
     if (list == nullptr) break;
     ++depth;
   }

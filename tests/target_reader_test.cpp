@@ -36,7 +36,7 @@ void PrintTo(const Entry& e, std::ostream* os) {
 std::vector<Entry> Entries(const ELEM_IO_LIST& list) {
   std::vector<Entry> out;
   for (const auto& item : list.items) {
-    const auto* io = dynamic_cast<const ELEM_IO*>(item.get());
+    const auto* io = dynamic_cast<const ELEM_IO*>(item);
     if (io == nullptr) {
       ADD_FAILURE() << "I/O list holds a " << item->Marker();
       continue;

@@ -10,13 +10,15 @@ void PLC::WriteToTextStream(LineWriter& sw, std::string_view Indent) const {
   program->WriteToTextStream(sw, Indent);
 }
 
+bool PLC::WriteText(OutputSink& sink) const {
+  LineWriter sw(sink);
+  WriteToTextStream(sw, "");
+  return sw.Flush();
+}
+
 TextBlocks PLC::ToText() const {
   TextBlocks text;
-  {
-    LineWriter sw(text);
-    WriteToTextStream(sw, "");
-    // A text in memory fails only for want of memory; a partial one must never be saved.
-    if (!sw.Flush()) throw std::bad_alloc();
-  }
+  // A text in memory fails only for want of memory; a partial one must never be saved.
+  if (!WriteText(text)) throw std::bad_alloc();
   return text;
 }
