@@ -64,8 +64,8 @@ void ELEM_PARALLEL::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const
     ELEM_RUNG::vmCompile2(vmc, StateInOut);
     return;
   }
-  // A copy: the bits table grows below, which moves the names it holds.
-  const std::string state(vmc.BitName(StateInOut));
+  // Rows of the bits table never move, so the name stays valid while branches are added.
+  const std::string_view state = vmc.BitName(StateInOut);
   vmc.Comment({"PARALLEL on ", state});
   // Each branch runs on a bit of its own, so the block's state keeps its entry value for the
   // next branch.

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "elements/arena.h"
+#include "text/arena.h"
 
 class PLC;
 class VM_COMPILER;
@@ -32,8 +32,8 @@ class ELEM {
 
   // Nodes live in their project's arena (PLC::Make): deleting one runs its destructor, and
   // the memory goes with the arena.
-  static void* operator new(size_t size, ElementArena& arena) { return arena.Allocate(size); }
-  static void operator delete(void*, ElementArena&) noexcept {}
+  static void* operator new(size_t size, Arena& arena) { return arena.Allocate(size); }
+  static void operator delete(void*, Arena&) noexcept {}
   static void operator delete(void*) noexcept {}
 
   PLC* FOwner = nullptr;

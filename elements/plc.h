@@ -56,7 +56,7 @@ class PLC {
   // A new node of this project, in its arena.
   template <typename T, typename... Args>
   std::unique_ptr<T> Make(Args&&... args) {
-    static_assert(alignof(T) <= ElementArena::kAlign);
+    static_assert(alignof(T) <= Arena::kAlign);
     return std::unique_ptr<T>(new (arena_) T(std::forward<Args>(args)...));
   }
 
@@ -64,7 +64,7 @@ class PLC {
   std::string_view KeepText(std::string_view text) { return arena_.Keep(text); }
   // `spelling` of `name`, kept: the symbol's own first spelling when it is the same.
   std::string_view KeepName(const Symbol& name, std::string_view spelling) {
-    return spelling == name.spelling ? std::string_view(name.spelling) : KeepText(spelling);
+    return spelling == name.Spelling() ? name.Spelling() : KeepText(spelling);
   }
 
   LineWriter& Console() const { return console_; }
@@ -86,7 +86,7 @@ class PLC {
 
   LineWriter& console_;
   int64_t parallelBlocks_ = 0;  // declared before the tree, so it outlives it
-  ElementArena arena_;          // likewise
+  Arena arena_;          // likewise
   SymbolTable names_;
   std::unique_ptr<ELEM_TARGET_LIST> targets;
   std::unique_ptr<ELEM_PROGRAM> program;

@@ -52,20 +52,32 @@ void VM_COMPILER::Reset() {
   indentCount = 0;
 }
 
+std::string_view VM_COMPILER::StorageName::Of(int32_t storageBit) {
+  char* end = std::to_chars(text + kPrefix.size(), text + sizeof text, storageBit / 8).ptr;
+  *end++ = ':';
+  *end++ = '#';
+  *end++ = static_cast<char>('0' + storageBit % 8);
+  return {text, static_cast<size_t>(end - text)};
+}
+
 void VM_COMPILER::AppendBitRow(Symbol& bit, std::string_view bitName,
-                               std::string_view assemblyName) {
+                               std::string_view assemblyName, int32_t storageBit) {
   // The first row of a name is the one every reference finds; later duplicates are only listed.
-  if (bit.row < 0) bit.row = static_cast<int32_t>(bits.size());
-  bits.emplace_back(std::string(bitName), std::string(assemblyName));
+  if (bit.row < 0) {
+    bit.row = static_cast<int32_t>(bits.size());
+    bit.storageBit = storageBit;
+  }
+  const std::string_view name = bitName == bit.Spelling() ? bit.Spelling() : texts_.Keep(bitName);
+  bits.emplace_back(name, texts_.Keep(assemblyName));
 }
 
 void VM_COMPILER::AddBitInfo(Symbol& bit, std::string_view bitName,
                              std::string_view assemblyName) {
-  AppendBitRow(bit, bitName, assemblyName);
+  AppendBitRow(bit, bitName, assemblyName, -1);
 }
 
 void VM_COMPILER::AddBitInfo(std::string_view bitName, std::string_view assemblyName) {
-  AppendBitRow(names_.Intern(bitName), bitName, assemblyName);
+  AppendBitRow(names_.Intern(bitName), bitName, assemblyName, -1);
 }
 
 bool VM_COMPILER::IsBitAllocated(std::string_view bitName) {
@@ -87,12 +99,9 @@ void VM_COMPILER::AllocateBit(std::string_view bitName) {
 }
 
 void VM_COMPILER::AppendAllocatedBit(Symbol& bit, std::string_view bitName) {
-  const int32_t byte = BitAllocationCounter / 8;
-  const int32_t bitNumber = BitAllocationCounter % 8;
+  StorageName name;
+  AppendBitRow(bit, bitName, name.Of(BitAllocationCounter), BitAllocationCounter);
   ++BitAllocationCounter;
-  std::string assemblyName = "$Bits";
-  assemblyName.append(std::to_string(byte)).append(":#").append(std::to_string(bitNumber));
-  AppendBitRow(bit, bitName, assemblyName);
 }
 
 Symbol& VM_COMPILER::NewOneShotBit(std::string_view prefix) {
@@ -116,7 +125,7 @@ std::string VM_COMPILER::AllocateBitOneShot(std::string_view prefix) {
 
 std::string_view VM_COMPILER::BitAssemblyName(const Symbol& bit) {
   if (bit.row >= 0) return bits[static_cast<size_t>(bit.row)].AssemblyName();
-  unknownBitScratch_.assign(kUnknownBit).append(bit.spelling);
+  unknownBitScratch_.assign(kUnknownBit).append(bit.Spelling());
   return unknownBitScratch_;
 }
 

@@ -16,7 +16,14 @@ void VM_COMPILER::EndInstruction(std::string_view comment) {
 
 void VM_COMPILER::EmitBitOp(std::string_view mnemonic, const Symbol& bit,
                             std::string_view comment) {
-  out_.Put(mnemonic).Put(' ').Put(BitAssemblyName(bit));
+  out_.Put(mnemonic).Put(' ');
+  // Storage bits, nearly every operand, are spelled from the symbol alone: no row is read.
+  if (bit.storageBit >= 0) {
+    StorageName name;
+    out_.Put(name.Of(bit.storageBit));
+  } else {
+    out_.Put(BitAssemblyName(bit));
+  }
   EndInstruction(comment);
 }
 

@@ -2,18 +2,30 @@
 // references to a bit find its bits-table row without looking the name up again.
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "text/arena.h"
 #include "text/seeded_hash.h"
 
+// A symbol and its texts are one piece of memory: the fields, then the key's bytes, then the
+// spelling's when it differs from the key, so comparing a key reads what the lookup just read.
 struct Symbol {
-  std::string key;       // the name's case key: names with equal keys are one bit
-  std::string spelling;  // the first spelling met, for the rare report that needs a name
-  int32_t row = -1;      // the first bits-table row of the name, once it has one
-  int64_t nextOneShot = 0;  // as a one-shot prefix: the first suffix that may still be free
+  // The name's case key: names with equal keys are one bit.
+  std::string_view Key() const { return {Texts(), keySize}; }
+  // The first spelling met, for the rare report that needs a name.
+  std::string_view Spelling() const { return {Texts() + spellingAt, spellingSize}; }
+
+  int32_t row = -1;          // the first bits-table row of the name, once it has one
+  int32_t storageBit = -1;   // when that row is "$Bits" storage: its bit number there
+  int64_t nextOneShot = 0;   // as a one-shot prefix: the first suffix that may still be free
+  uint32_t keySize = 0;
+  uint32_t spellingAt = 0;   // from the key's first byte
+  uint32_t spellingSize = 0;
+
+ private:
+  const char* Texts() const { return reinterpret_cast<const char*>(this + 1); }
 };
 
 class SymbolTable {
@@ -22,7 +34,8 @@ class SymbolTable {
   SymbolTable(const SymbolTable&) = delete;
   SymbolTable& operator=(const SymbolTable&) = delete;
 
-  // The symbol of `name`, made on first sight. References stay valid for the table's life.
+  // The symbol of `name`, made on first sight. References to symbols and their texts stay
+  // valid for the table's life.
   Symbol& Intern(std::string_view name);
   // The symbol of `name` if it was ever interned.
   Symbol* Find(std::string_view name);
@@ -30,10 +43,9 @@ class SymbolTable {
   void ForgetRows();
 
  private:
-  // Open addressing over a flat array, at most half full: a lookup usually reads one slot
-  // and the symbol it names. A node-based map took three scattered reads per lookup, a
-  // quarter of the whole run on large programs. The hash is keyed per process, so chosen
-  // names cannot be made to collide.
+  // Open addressing over a flat array, at most half full: a lookup usually reads one slot and
+  // the symbol it names. The hash is keyed per process, so chosen names cannot be made to
+  // collide.
   struct Slot {
     uint64_t hash = 0;
     Symbol* symbol = nullptr;  // null: empty
@@ -41,9 +53,11 @@ class SymbolTable {
   // The slot holding `key`, or the empty slot where it belongs.
   Slot& Probe(std::string_view key, uint64_t hash);
   void Grow();
+  Symbol& Add(std::string_view key, std::string_view spelling);
 
-  std::deque<Symbol> symbols_;
+  size_t count_ = 0;
   std::vector<Slot> slots_;
+  Arena memory_;  // holds the symbols, which never move
   SeededHash hash_;
   std::string scratch_;
 };

@@ -2,6 +2,7 @@
 // emitter that prints the VM listing. The only place that knows the listing's line formats.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "io/diagnostic.h"
+#include "text/arena.h"
 #include "vm/symbols.h"
 #include "vm/vm_bit_info.h"
 #include "vm/vm_op.h"
@@ -118,11 +120,20 @@ class VM_COMPILER {
   const VM_BIT_INFO* FindBit1(std::string_view bitName);
 
  private:
+  // The assembly name of a bit of "$Bits" storage, made in a buffer of its own.
+  struct StorageName {
+    static constexpr std::string_view kPrefix = "$Bits";
+    char text[32] = "$Bits";
+    std::string_view Of(int32_t storageBit);
+  };
+
   void EmitBitOp(std::string_view mnemonic, const Symbol& bit, std::string_view comment);
   void EmitTextOp(std::string_view mnemonic, std::string_view operand, std::string_view comment);
   void EmitIntOp(std::string_view mnemonic, int32_t operand, std::string_view comment);
   void EndInstruction(std::string_view comment);
-  void AppendBitRow(Symbol& bit, std::string_view bitName, std::string_view assemblyName);
+  // `storageBit`: the row's bit number in "$Bits" storage, or -1 for a named location.
+  void AppendBitRow(Symbol& bit, std::string_view bitName, std::string_view assemblyName,
+                    int32_t storageBit);
   // Appends a row with the next "$Bits" address.
   void AppendAllocatedBit(Symbol& bit, std::string_view bitName);
 
@@ -138,7 +149,8 @@ class VM_COMPILER {
   int32_t indentCount = 0;
   bool ConvertIfElse = true;
   std::vector<VM_OP> mnemo;
-  std::vector<VM_BIT_INFO> bits;
+  std::deque<VM_BIT_INFO> bits;  // rows never move: a growing table copies nothing
+  Arena texts_;                  // the rows' texts
   std::vector<std::string> if_labels;
   std::string unknownBitScratch_;
   std::vector<Diagnostic> diagnostics_;

@@ -1,20 +1,20 @@
-// Memory for the nodes of one project and the text they hold: handed out in order from large
-// blocks and given back all at once with the project, so a million small nodes cost no
-// allocator work each.
+// Memory for many small objects and texts that all die together (a project's nodes, a symbol
+// table's names): handed out in order from large blocks and given back all at once, so a
+// million small pieces cost no allocator work each.
 #pragma once
 #include <cstddef>
 #include <memory>
 #include <string_view>
 #include <vector>
 
-class ElementArena {
+class Arena {
  public:
-  // Every node type is aligned at most this much (static_asserted where nodes are made).
+  // Every object is aligned at most this much (static_asserted where objects are made).
   static constexpr size_t kAlign = alignof(void*);
 
-  ElementArena() = default;
-  ElementArena(const ElementArena&) = delete;
-  ElementArena& operator=(const ElementArena&) = delete;
+  Arena() = default;
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
 
   // `size` bytes aligned to kAlign; throws std::bad_alloc like operator new.
   void* Allocate(size_t size);

@@ -1,10 +1,10 @@
-#include "elements/arena.h"
+#include "text/arena.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
-std::byte* ElementArena::Take(size_t size) {
+std::byte* Arena::Take(size_t size) {
   if (size > left_) {
     const size_t blockSize = std::max(kBlock, size);
     blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(blockSize));
@@ -17,8 +17,8 @@ std::byte* ElementArena::Take(size_t size) {
   return at;
 }
 
-void* ElementArena::Allocate(size_t size) {
-  // Text is kept in the same blocks, so a node may follow it at any address.
+void* Arena::Allocate(size_t size) {
+  // Text is kept in the same blocks, so an object may follow it at any address.
   const size_t pad = (kAlign - reinterpret_cast<uintptr_t>(next_) % kAlign) % kAlign;
   if (pad <= left_) {
     next_ += pad;
@@ -27,7 +27,7 @@ void* ElementArena::Allocate(size_t size) {
   return Take((size + kAlign - 1) / kAlign * kAlign);
 }
 
-std::string_view ElementArena::Keep(std::string_view text) {
+std::string_view Arena::Keep(std::string_view text) {
   if (text.empty()) return {};
   std::byte* const at = Take(text.size());
   std::memcpy(at, text.data(), text.size());
