@@ -45,7 +45,7 @@ void AttachSourceLines(const std::string& content, std::vector<Diagnostic>::iter
 void Compile(const Options& options, PLC& plc, Compiled& result) {
   TextBlocks listing;
   {
-    LineWriter sw(listing, "\n");
+    LineWriter sw(listing, LineWriter::LineEnd::kLf);
     VM_COMPILER vmc(sw, plc.Names());
     vmc.compilerMode = true;
     vmc.parallelAsOr = !options.legacyParallel;
@@ -86,7 +86,10 @@ Compiled Translate(const Options& options, const std::string& content, const std
 class CompilerMode {
  public:
   CompilerMode(const Options& options, RunEnvironment& env)
-      : options_(options), env_(env), out_(env.out, "\n"), errors_(env.err, "\n") {}
+      : options_(options),
+        env_(env),
+        out_(env.out, LineWriter::LineEnd::kLf),
+        errors_(env.err, LineWriter::LineEnd::kLf) {}
   ~CompilerMode() { errors_.Flush(); }
 
   int Run();

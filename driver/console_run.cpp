@@ -88,7 +88,7 @@ int LoadSaveAndCompile(RunEnvironment& env, LineWriter& console, LineWriter& err
 
 int RunConsole(RunEnvironment& env) {
   LineWriter console(env.out);
-  LineWriter errors(env.err, "\n");
+  LineWriter errors(env.err, LineWriter::LineEnd::kLf);
   PrintBanner(console);
   int exitCode = env.files.Exists(kSourceFile) ? LoadSaveAndCompile(env, console, errors) : 0;
   console.Line("; ... press Enter key");

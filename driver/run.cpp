@@ -11,7 +11,7 @@ int Run(const std::vector<std::string>& args, RunEnvironment& env) {
   std::string usageError;
   const std::optional<Options> options = ParseOptions(args, usageError);
   if (!options) {
-    LineWriter errors(env.err, "\n");
+    LineWriter errors(env.err, LineWriter::LineEnd::kLf);
     ReportProblem(errors, "error: " + usageError);
     ReportProblem(errors, "usage: korvane-compile [OPTIONS] FILE... (see --help)");
     return 2;

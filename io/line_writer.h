@@ -105,10 +105,10 @@ class FdSink : public OutputSink {
 
 class LineWriter {
  public:
-  static constexpr std::string_view kCrLf = "\r\n";
+  enum class LineEnd { kCrLf, kLf };
 
-  explicit LineWriter(OutputSink& sink, std::string_view lineEnd = kCrLf)
-      : sink_(sink), lineEnd_(lineEnd), buffer_(new char[kCapacity]) {}
+  explicit LineWriter(OutputSink& sink, LineEnd lineEnd = LineEnd::kCrLf)
+      : sink_(sink), crLf_(lineEnd == LineEnd::kCrLf), buffer_(new char[kCapacity]) {}
   ~LineWriter() { Flush(); }
   LineWriter(const LineWriter&) = delete;
   LineWriter& operator=(const LineWriter&) = delete;
@@ -130,7 +130,13 @@ class LineWriter {
   LineWriter& PutInt(int32_t value);
   // Lower-case hexadecimal of the value's 32-bit pattern, zero-filled to `minDigits`.
   LineWriter& PutHex(uint32_t value, int minDigits = 1);
-  LineWriter& EndLine() { return Put(lineEnd_); }
+  // Millions of lines end here, so the one or two bytes are stored without a copy call.
+  LineWriter& EndLine() {
+    if (kCapacity - used_ < 2) Flush();
+    if (crLf_) buffer_[used_++] = '\r';
+    buffer_[used_++] = '\n';
+    return *this;
+  }
   LineWriter& Line(std::string_view text) { return Put(text).EndLine(); }
 
   // Hands the buffered bytes to the sink; false once any write has failed.
@@ -143,7 +149,7 @@ class LineWriter {
   LineWriter& PutLarge(std::string_view text);
 
   OutputSink& sink_;
-  std::string_view lineEnd_;
+  bool crLf_;
   std::unique_ptr<char[]> buffer_;
   size_t used_ = 0;
   bool ok_ = true;

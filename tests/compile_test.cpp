@@ -60,7 +60,7 @@ class Compile : public testing::Test {
   StringSink errorSink;
   StringSink listingSink;
   LineWriter console{consoleSink};
-  LineWriter errors{errorSink, "\n"};
+  LineWriter errors{errorSink, LineWriter::LineEnd::kLf};
   LineWriter listing{listingSink};
   PLC plc{console};
   VM_COMPILER vmc{listing, plc.Names()};
@@ -252,7 +252,7 @@ TEST_F(Compile, SeriesAndParallelCompileAlike) {
     StringSink out;
     LineWriter outWriter(out);
     StringSink err;
-    LineWriter errWriter(err, "\n");
+    LineWriter errWriter(err, LineWriter::LineEnd::kLf);
     PLC project(outWriter);
     LineReader sr("PROGRAM\nRUNG\n" + block + "\nCONTACTS A 0\nCONTACTS B 1\nEND\n"
                   "COMMENT between\nOPEN\nEND\n",

@@ -29,7 +29,7 @@ class ElementParsing : public testing::Test {
   StringSink consoleSink;
   StringSink errorSink;
   LineWriter console{consoleSink};
-  LineWriter errors{errorSink, "\n"};
+  LineWriter errors{errorSink, LineWriter::LineEnd::kLf};
   PLC plc{console};
 };
 
