@@ -20,13 +20,6 @@ class OutputSink;
 class TextBlocks;
 class VM_COMPILER;
 
-// The source file exists but could not be read, or was refused for its size; nothing was
-// loaded.
-struct SourceUnreadable {
-  std::string reason;
-  bool tooLarge = false;
-};
-
 class PLC {
  public:
   // `console` takes the progress lines of loading.
@@ -36,7 +29,8 @@ class PLC {
   PLC& operator=(const PLC&) = delete;
 
   // Reads the 0.1 file at `path`. False when a malformed line ended the reading; throws
-  // SourceUnreadable when the file cannot be read at all.
+  // SourceUnreadable (io/file_system.h) when the file cannot be read, at its start or part
+  // way, or passes the input limit: what was loaded then is incomplete.
   bool LoadFromFile(FileSystem& files, const std::string& path);
   // The loader's line loop over any line source; false when a failure ended it.
   bool LoadFromLines(LineReader& sr);

@@ -16,42 +16,85 @@ namespace {
 constexpr size_t kFirstPiece = size_t{1} << 16;
 constexpr size_t kLargestPiece = size_t{1} << 26;
 
-// Fills `piece` from the descriptor; false with the reason on a read error. `filled` is how
-// much of it holds data: less than its size only at the end of the input.
-bool Fill(int fd, std::string& piece, size_t& filled, std::string& reason) {
+// An open descriptor, read up to one byte past the limit: that byte is what shows an input
+// too large, and a device or an endless pipe stops there too. A regular file announces its
+// size, so one above the limit is refused before anything is read.
+class DescriptorSource : public ByteSource {
+ public:
+  // `owned`: the descriptor is closed with the source.
+  DescriptorSource(int fd, size_t limit, bool owned) : fd_(fd), limit_(limit), owned_(owned) {
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) expected_ = static_cast<size_t>(info.st_size);
+  }
+  ~DescriptorSource() override {
+    if (owned_) ::close(fd_);
+  }
+  DescriptorSource(const DescriptorSource&) = delete;
+  DescriptorSource& operator=(const DescriptorSource&) = delete;
+
+  ReadResult Read(char* into, size_t capacity, size_t& got, std::string& reason) override {
+    got = 0;
+    if (expected_ > limit_ || total_ > limit_) {
+      reason = TooLargeReason(limit_);
+      return ReadResult::kTooLarge;
+    }
+    const size_t wanted = std::min(capacity, limit_ + 1 - total_);
+    ssize_t read = 0;
+    do {
+      read = ::read(fd_, into, wanted);
+    } while (read < 0 && errno == EINTR);
+    if (read < 0) {
+      reason = std::strerror(errno);
+      return ReadResult::kFailed;
+    }
+    total_ += static_cast<size_t>(read);
+    if (total_ > limit_) {
+      reason = TooLargeReason(limit_);
+      return ReadResult::kTooLarge;
+    }
+    got = static_cast<size_t>(read);
+    return ReadResult::kRead;
+  }
+  size_t ExpectedSize() const override { return expected_ > limit_ ? 0 : expected_; }
+
+ private:
+  int fd_;
+  size_t limit_;
+  bool owned_;
+  size_t expected_ = 0;
+  size_t total_ = 0;
+};
+
+// Fills `piece` from the source; `filled` is how much of it holds data: less than its size
+// only at the end of the input.
+ReadResult Fill(ByteSource& source, std::string& piece, size_t& filled, std::string& reason) {
   filled = 0;
   while (filled < piece.size()) {
-    const ssize_t got = ::read(fd, piece.data() + filled, piece.size() - filled);
-    if (got == 0) return true;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      reason = std::strerror(errno);
-      return false;
-    }
-    filled += static_cast<size_t>(got);
+    size_t got = 0;
+    const ReadResult result = source.Read(piece.data() + filled, piece.size() - filled, got, reason);
+    if (result != ReadResult::kRead) return result;
+    if (got == 0) break;
+    filled += got;
   }
-  return true;
+  return ReadResult::kRead;
 }
 
-// Reads the open descriptor to its end into `content`, refusing it as soon as it holds one
-// byte more than `limit`: a device or an endless pipe stops there too. A file of known size
-// is read in one piece of that size plus a spare byte that shows its end; anything else
-// (a pipe, a device, a file that grows) in pieces joined at the end, so no piece is copied
-// while reading and a refused input was never held twice.
-ReadResult ReadPieces(int fd, size_t limit, std::string& content, std::string& reason) {
-  struct stat info {};
-  size_t expected = 0;
-  if (::fstat(fd, &info) == 0 && info.st_size > 0) expected = static_cast<size_t>(info.st_size);
-  if (expected > limit) return ReadResult::kTooLarge;
+}  // namespace
+
+// An input of announced size is read in one piece of that size plus a spare byte that shows
+// its end; anything else (a pipe, a device, a file that grows) in pieces joined at the end,
+// so no piece is copied while reading and a refused input was never held twice.
+ReadResult ReadToEnd(ByteSource& source, std::string& content, std::string& reason) {
+  const size_t expected = source.ExpectedSize();
   std::vector<std::string> pieces;
   size_t total = 0;
   size_t pieceSize = expected > 0 ? expected + 1 : kFirstPiece;
   for (;;) {
-    std::string& piece = pieces.emplace_back(std::min(pieceSize, limit + 1 - total), '\0');
+    std::string& piece = pieces.emplace_back(pieceSize, '\0');
     size_t filled = 0;
-    if (!Fill(fd, piece, filled, reason)) return ReadResult::kFailed;
+    const ReadResult result = Fill(source, piece, filled, reason);
+    if (result != ReadResult::kRead) return result;
     total += filled;
-    if (total > limit) return ReadResult::kTooLarge;
     if (filled < piece.size()) {
       piece.resize(filled);
       break;
@@ -70,12 +113,14 @@ ReadResult ReadPieces(int fd, size_t limit, std::string& content, std::string& r
   return ReadResult::kRead;
 }
 
-}  // namespace
-
 ReadResult ReadToEnd(int fd, size_t limit, std::string& content, std::string& reason) {
-  const ReadResult result = ReadPieces(fd, limit, content, reason);
-  if (result == ReadResult::kTooLarge) reason = TooLargeReason(limit);
-  return result;
+  DescriptorSource source(fd, limit, false);
+  return ReadToEnd(source, content, reason);
+}
+
+ReadResult FileSystem::ReadWhole(const std::string& path, std::string& content,
+                                 std::string& reason) {
+  return ReadToEnd(*OpenForReading(path), content, reason);
 }
 
 bool DiskFileSystem::Exists(const std::string& path) {
@@ -84,16 +129,10 @@ bool DiskFileSystem::Exists(const std::string& path) {
   return status.type() != std::filesystem::file_type::not_found;
 }
 
-ReadResult DiskFileSystem::ReadWhole(const std::string& path, std::string& content,
-                                     std::string& reason) {
+std::unique_ptr<ByteSource> DiskFileSystem::OpenForReading(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    reason = std::strerror(errno);
-    return ReadResult::kFailed;
-  }
-  const ReadResult result = ReadToEnd(fd, maxInputBytes_, content, reason);
-  ::close(fd);
-  return result;
+  if (fd < 0) return FailingSource(ReadResult::kFailed, std::strerror(errno));
+  return std::make_unique<DescriptorSource>(fd, maxInputBytes_, true);
 }
 
 std::unique_ptr<PendingFile> DiskFileSystem::Create(const std::string& path, std::string& reason) {

@@ -18,12 +18,33 @@ class PendingFile : public OutputSink {
   virtual std::string Reason() const = 0;
 };
 
-// What reading a whole file came to. The reason says why it did not.
+// What a read came to. The reason says why it did not.
 enum class ReadResult {
   kRead,
   kFailed,
   // Refused once it held more than the input limit (a device or endless pipe included).
   kTooLarge,
+};
+
+// Input taken piece by piece, so a reader holds only what it has not used yet. Never more
+// than the input limit is handed out: the read that would pass it is refused.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Puts the next bytes, at most `capacity` (at least 1) of them, at `into` and sets `got` to
+  // their number, 0 only at the end. Otherwise kFailed or kTooLarge with the reason; a file
+  // that could not be opened, or was refused for its size, says so at its first read.
+  virtual ReadResult Read(char* into, size_t capacity, size_t& got, std::string& reason) = 0;
+  // How many bytes the source expects to hand out (a regular file's size); 0 when unknown or
+  // when it refuses them all.
+  virtual size_t ExpectedSize() const { return 0; }
+};
+
+// A program file that could not be read, from the start or part way, or was refused for its
+// size; the load it belonged to has stopped.
+struct SourceUnreadable {
+  std::string reason;
+  bool tooLarge = false;
 };
 
 class FileSystem {
@@ -35,15 +56,23 @@ class FileSystem {
   virtual ~FileSystem() = default;
   // False only when there is certainly no such file; a file we may not look at exists.
   virtual bool Exists(const std::string& path) = 0;
+  // The file to be read piece by piece; never null (see ByteSource::Read for failures).
+  virtual std::unique_ptr<ByteSource> OpenForReading(const std::string& path) = 0;
   // The whole file, never holding more than the input limit.
-  virtual ReadResult ReadWhole(const std::string& path, std::string& content,
-                               std::string& reason) = 0;
+  ReadResult ReadWhole(const std::string& path, std::string& content, std::string& reason);
   // Starts writing `path`; null with the reason when even that fails.
   virtual std::unique_ptr<PendingFile> Create(const std::string& path, std::string& reason) = 0;
 };
 
 // The reason given for a file refused for its size.
 std::string TooLargeReason(size_t maxInputBytes);
+
+// A source whose every read fails with `result` and `reason`: a file that cannot be opened.
+std::unique_ptr<ByteSource> FailingSource(ReadResult result, std::string reason);
+
+// Reads `source` to its end into `content`; kFailed or kTooLarge with the reason as the
+// source gave it.
+ReadResult ReadToEnd(ByteSource& source, std::string& content, std::string& reason);
 
 // Reads the open descriptor `fd` to its end into `content`, refusing it (kTooLarge, with the
 // reason) once it holds more than `limit` bytes: a device or an endless pipe stops there too.
@@ -59,8 +88,7 @@ class DiskFileSystem : public FileSystem {
   explicit DiskFileSystem(size_t maxInputBytes = kMaxInputBytes)
       : maxInputBytes_(maxInputBytes) {}
   bool Exists(const std::string& path) override;
-  ReadResult ReadWhole(const std::string& path, std::string& content,
-                       std::string& reason) override;
+  std::unique_ptr<ByteSource> OpenForReading(const std::string& path) override;
   std::unique_ptr<PendingFile> Create(const std::string& path, std::string& reason) override;
 
  private:
@@ -71,8 +99,7 @@ class DiskFileSystem : public FileSystem {
 class MemoryFileSystem : public FileSystem {
  public:
   bool Exists(const std::string& path) override;
-  ReadResult ReadWhole(const std::string& path, std::string& content,
-                       std::string& reason) override;
+  std::unique_ptr<ByteSource> OpenForReading(const std::string& path) override;
   std::unique_ptr<PendingFile> Create(const std::string& path, std::string& reason) override;
 
   std::map<std::string, std::string> files;

@@ -28,29 +28,57 @@ class MemoryPendingFile : public PendingFile {
   std::string reason_;
 };
 
+// Text in memory handed out in pieces as large as the reader asks for.
+class StringSource : public ByteSource {
+ public:
+  explicit StringSource(std::string text) : text_(std::move(text)) {}
+  ReadResult Read(char* into, size_t capacity, size_t& got, std::string&) override {
+    got = text_.copy(into, capacity, pos_);
+    pos_ += got;
+    return ReadResult::kRead;
+  }
+  size_t ExpectedSize() const override { return text_.size(); }
+
+ private:
+  std::string text_;
+  size_t pos_ = 0;
+};
+
+class FailedSource : public ByteSource {
+ public:
+  FailedSource(ReadResult result, std::string reason)
+      : result_(result), reason_(std::move(reason)) {}
+  ReadResult Read(char*, size_t, size_t& got, std::string& reason) override {
+    got = 0;
+    reason = reason_;
+    return result_;
+  }
+
+ private:
+  ReadResult result_;
+  std::string reason_;
+};
+
 }  // namespace
+
+std::unique_ptr<ByteSource> FailingSource(ReadResult result, std::string reason) {
+  return std::make_unique<FailedSource>(result, std::move(reason));
+}
 
 bool MemoryFileSystem::Exists(const std::string& path) {
   return files.count(path) != 0 || failures.count(path) != 0;
 }
 
-ReadResult MemoryFileSystem::ReadWhole(const std::string& path, std::string& content,
-                                       std::string& reason) {
+std::unique_ptr<ByteSource> MemoryFileSystem::OpenForReading(const std::string& path) {
   if (const auto failure = failures.find(path); failure != failures.end()) {
-    reason = failure->second;
-    return ReadResult::kFailed;
+    return FailingSource(ReadResult::kFailed, failure->second);
   }
   const auto file = files.find(path);
-  if (file == files.end()) {
-    reason = "No such file or directory";
-    return ReadResult::kFailed;
-  }
+  if (file == files.end()) return FailingSource(ReadResult::kFailed, "No such file or directory");
   if (file->second.size() > maxInputBytes) {
-    reason = TooLargeReason(maxInputBytes);
-    return ReadResult::kTooLarge;
+    return FailingSource(ReadResult::kTooLarge, TooLargeReason(maxInputBytes));
   }
-  content = file->second;
-  return ReadResult::kRead;
+  return std::make_unique<StringSource>(file->second);
 }
 
 std::unique_ptr<PendingFile> MemoryFileSystem::Create(const std::string& path, std::string&) {

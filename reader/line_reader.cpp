@@ -1,7 +1,9 @@
 #include "reader/line_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "io/file_system.h"
 #include "io/line_writer.h"
 #include "reader/parse_error.h"
 #include "text/utf8.h"
@@ -19,48 +21,104 @@ std::string Quoted(std::string_view text) {
 }
 
 LineReader::LineReader(std::string content, LineWriter& console, std::string sourceName)
-    : console_(console), sourceName_(std::move(sourceName)) {
-  if (IsValidUtf8(content)) {
-    content_ = std::move(content);
-  } else {
-    content_.reserve(content.size() + content.size() / 8);
-    AppendRepairedUtf8(content, content_, &replacements_);
-  }
-  if (std::string_view(content_).starts_with(kByteOrderMark)) pos_ = kByteOrderMark.size();
+    : buffer_(std::move(content)),
+      end_(buffer_.size()),
+      console_(console),
+      sourceName_(std::move(sourceName)) {}
+
+LineReader::LineReader(ByteSource& source, LineWriter& console, std::string sourceName,
+                       size_t bufferBytes)
+    : source_(&source), console_(console), sourceName_(std::move(sourceName)) {
+  // A small file needs no more room than itself and the byte that shows its end.
+  const size_t expected = source.ExpectedSize();
+  if (expected > 0 && expected < bufferBytes) bufferBytes = expected + 1;
+  buffer_.resize(std::max<size_t>(bufferBytes, 1));
 }
 
-void LineReader::WarnAboutReplacements() {
-  const size_t begin = static_cast<size_t>(currentLine_.data() - content_.data());
-  const size_t end = begin + currentLine_.size();
-  while (nextReplacement_ < replacements_.size() && replacements_[nextReplacement_] < begin) {
-    ++nextReplacement_;
+void LineReader::SkipByteOrderMark() {
+  started_ = true;
+  while (source_ != nullptr && end_ - begin_ < kByteOrderMark.size()) Refill();
+  if (std::string_view(buffer_.data() + begin_, end_ - begin_).starts_with(kByteOrderMark)) {
+    begin_ += kByteOrderMark.size();
   }
-  if (nextReplacement_ == replacements_.size() || replacements_[nextReplacement_] >= end) return;
-  Report(Diagnostic::Severity::kWarning, currentLine_.substr(replacements_[nextReplacement_] - begin),
+}
+
+void LineReader::Refill() {
+  // Moving the unread bytes overwrites lines handed out before. The last line stays intact:
+  // the end is found by a read that adds nothing, after moving nothing.
+  if (end_ == buffer_.size()) {
+    if (begin_ > 0) {
+      std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+      lfScanned_ = std::max(lfScanned_, begin_) - begin_;
+      crScanned_ = std::max(crScanned_, begin_) - begin_;
+      end_ -= begin_;
+      begin_ = 0;
+    } else {
+      buffer_.resize(buffer_.size() * 2);  // one line fills the whole buffer
+    }
+  }
+  size_t got = 0;
+  std::string reason;
+  const ReadResult result = source_->Read(buffer_.data() + end_, buffer_.size() - end_, got, reason);
+  if (result != ReadResult::kRead) {
+    throw SourceUnreadable{std::move(reason), result == ReadResult::kTooLarge};
+  }
+  if (got == 0) source_ = nullptr;
+  end_ += got;
+}
+
+void LineReader::TakeLine(size_t from, size_t to) {
+  ++lineNumber_;
+  const std::string_view raw(buffer_.data() + from, to - from);
+  if (IsValidUtf8(raw)) {
+    currentLine_ = raw;
+    return;
+  }
+  // Replacements never take in a line end: CR and LF are never part of a UTF-8 sequence.
+  repairedLine_.clear();
+  replacements_.clear();
+  AppendRepairedUtf8(raw, repairedLine_, &replacements_);
+  currentLine_ = repairedLine_;
+  Report(Diagnostic::Severity::kWarning, currentLine_.substr(replacements_.front()),
          "invalid UTF-8, read as U+FFFD");
 }
 
 bool LineReader::ReadLine(std::string_view& line) {
-  if (pos_ >= content_.size()) return false;
-  // The next LF is remembered: a text with CR-only line ends would otherwise be searched to
-  // its end for every line.
-  if (nextLf_ == kUnknown || nextLf_ < pos_) {
-    const void* lf = std::memchr(content_.data() + pos_, '\n', content_.size() - pos_);
-    nextLf_ = lf ? static_cast<size_t>(static_cast<const char*>(lf) - content_.data()) : content_.size();
+  if (!started_) SkipByteOrderMark();
+  for (;;) {
+    // The next LF is remembered: a text with CR-only line ends would otherwise be searched
+    // to the end of the buffer for every line.
+    lfScanned_ = std::max(lfScanned_, begin_);
+    if (lfScanned_ == end_ || buffer_[lfScanned_] != '\n') {
+      const void* lf = std::memchr(buffer_.data() + lfScanned_, '\n', end_ - lfScanned_);
+      lfScanned_ = lf ? static_cast<size_t>(static_cast<const char*>(lf) - buffer_.data()) : end_;
+    }
+    crScanned_ = std::max(crScanned_, begin_);
+    const void* cr = std::memchr(buffer_.data() + crScanned_, '\r', lfScanned_ - crScanned_);
+    crScanned_ = cr ? static_cast<size_t>(static_cast<const char*>(cr) - buffer_.data()) : lfScanned_;
+    const size_t stop = crScanned_;  // the first CR or LF, or end_
+    if (stop < end_) {
+      const bool atCr = buffer_[stop] == '\r';
+      if (atCr && stop + 1 == end_ && source_ != nullptr) {
+        Refill();  // an LF may follow in the next bytes
+        continue;
+      }
+      size_t next = stop + 1;
+      if (atCr && next < end_ && buffer_[next] == '\n') ++next;
+      TakeLine(begin_, stop);
+      begin_ = next;
+      line = currentLine_;
+      return true;
+    }
+    if (source_ == nullptr) {
+      if (begin_ == end_) return false;
+      TakeLine(begin_, end_);
+      begin_ = end_;
+      line = currentLine_;
+      return true;
+    }
+    Refill();
   }
-  const char* start = content_.data() + pos_;
-  const size_t lfAt = nextLf_ - pos_;
-  const void* cr = std::memchr(start, '\r', lfAt);
-  const size_t end = cr ? static_cast<size_t>(static_cast<const char*>(cr) - start) : lfAt;
-  line = std::string_view(start, end);
-  size_t next = pos_ + end;
-  if (next < content_.size() && content_[next] == '\r') ++next;
-  if (next < content_.size() && content_[next] == '\n') ++next;
-  pos_ = next;
-  ++lineNumber_;
-  currentLine_ = line;
-  if (!replacements_.empty()) WarnAboutReplacements();
-  return true;
 }
 
 int64_t LineReader::ColumnOf(std::string_view at) const {

@@ -1,5 +1,6 @@
-// The loader: reads the 0.1 file and runs the top-level line loop under the one handler
-// that catches the reader's own failure, a malformed line.
+// The loader: reads the 0.1 file line by line and runs the top-level line loop under the one
+// handler that catches the reader's own failure, a malformed line.
+#include <memory>
 #include <string>
 
 #include "elements/plc.h"
@@ -11,11 +12,8 @@
 
 bool PLC::LoadFromFile(FileSystem& files, const std::string& path) {
   console_.Put("Reading source ").Put(path).EndLine();
-  std::string content;
-  std::string reason;
-  const ReadResult read = files.ReadWhole(path, content, reason);
-  if (read != ReadResult::kRead) throw SourceUnreadable{reason, read == ReadResult::kTooLarge};
-  LineReader sr(std::move(content), console_, path);
+  const std::unique_ptr<ByteSource> source = files.OpenForReading(path);
+  LineReader sr(*source, console_, path);
   const bool result = LoadFromLines(sr);
   console_.Line("Source closed");
   return result;

@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "elements/plc.h"
 #include "io/file_system.h"
+#include "io/line_writer.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -118,6 +120,78 @@ TEST(InputLimit, RunRefusesTheProgramFileAndWritesNothing) {
   run = RunTool({}, files);
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.files.files.count("blink.ld2"), 1u);
+}
+
+TEST(InputLimit, PipeLoadedLineByLineIsRefusedOncePastTheLimit) {
+  std::string program = "Korvane0.1\nPROGRAM\n";
+  for (int i = 0; i < 20'000; ++i) program += "RUNG\nCONTACTS X" + std::to_string(i) + " 0\nEND\n";
+  for (const size_t limit : {program.size(), program.size() - 1, size_t{100'000}}) {
+    SCOPED_TRACE(limit);
+    const PipeFeed feed(program);
+    DiskFileSystem files(limit);
+    StringSink sink;
+    LineWriter console(sink);
+    PLC plc(console);
+    try {
+      EXPECT_TRUE(plc.LoadFromFile(files, feed.Path()));
+      EXPECT_EQ(limit, program.size()) << "read whole although past the limit";
+      EXPECT_EQ(plc.Program().Count(), 20'000);
+    } catch (const SourceUnreadable& unreadable) {
+      EXPECT_LT(limit, program.size()) << unreadable.reason;
+      EXPECT_TRUE(unreadable.tooLarge);
+      EXPECT_EQ(unreadable.reason, "input larger than " + std::to_string(limit) + " bytes");
+    }
+  }
+}
+
+// The no-argument run on `files`, which hold blink.ld and old outputs.
+ToolRun RunOn(MemoryFileSystem& files) {
+  StringSink out, err;
+  StringInput in;
+  RunEnvironment env{files, out, err, in};
+  ToolRun run;
+  run.exitCode = Run({}, env);
+  run.out = std::move(out.text);
+  run.err = std::move(err.text);
+  return run;
+}
+
+TEST(InputLimit, RunStoppedPartWayByAReadErrorOrTheLimitWritesNothing) {
+  struct PartWayCase {
+    ReadResult result;
+    std::string reason;
+    std::string err;
+  };
+  const PartWayCase cases[] = {
+      {ReadResult::kFailed, "Input/output error",
+       "korvane-compile: cannot read blink.ld: Input/output error\n"},
+      {ReadResult::kTooLarge, "input larger than 40 bytes",
+       "korvane-compile: blink.ld: input larger than 40 bytes\n"},
+  };
+  for (const PartWayCase& c : cases) {
+    SCOPED_TRACE(c.reason);
+    ChoppedFileSystem files(3);
+    files.files["blink.ld"] = "Korvane0.1\nPROGRAM\nRUNG\nCONTACTS X 0\nCOIL Y 0 0 0\nEND\n";
+    files.files["Test.ld"] = "old";
+    files.files["blink.ld2"] = "old";
+    files.failAfter = 41;
+    files.failure = c.result;
+    files.reason = c.reason;
+    const ToolRun run = RunOn(files);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_TRUE(run.out.ends_with("; ... press Enter key\r\n"));
+    EXPECT_EQ(run.out.find("Source closed"), std::string::npos);
+    EXPECT_EQ(files.files.size(), 3u);
+    EXPECT_EQ(files.files["Test.ld"], "old");
+    EXPECT_EQ(files.files["blink.ld2"], "old");
+
+    // The same file read to its end in the same small pieces loads and is written.
+    files.failAfter.reset();
+    const ToolRun whole = RunOn(files);
+    EXPECT_EQ(whole.exitCode, 0) << whole.err;
+    EXPECT_NE(files.files["blink.ld2"], "old");
+  }
 }
 
 }  // namespace

@@ -8,22 +8,58 @@
 
 #include "io/line_writer.h"
 #include "reader/line_reader.h"
+#include "tests/test_support.h"
 
 namespace {
 
-std::vector<std::string> ReadAll(std::string content) {
-  StringSink sink;
-  LineWriter console(sink);
-  LineReader sr(std::move(content), console, "blink.ld");
+// What one way of reading a text gave: its lines, the findings made on them, and the line the
+// reader still shows once it found the end.
+struct ReadResultOfText {
   std::vector<std::string> lines;
+  std::vector<std::string> findings;  // "line:column: reason [source line]"
+  std::string lastLine;
+};
+
+ReadResultOfText ReadWith(LineReader& sr, StringSink& sink, LineWriter& console) {
+  ReadResultOfText result;
   std::string_view line;
-  while (sr.ReadLine(line)) lines.emplace_back(line);
+  while (sr.ReadLine(line)) result.lines.emplace_back(line);
   // The end stays the end.
   EXPECT_FALSE(sr.ReadLine(line));
+  result.lastLine = sr.CurrentLine();
+  for (const Diagnostic& found : sr.Diagnostics()) {
+    result.findings.push_back(std::to_string(found.line) + ":" + std::to_string(found.column) +
+                              ": " + found.reason + " [" + found.sourceLine + "]");
+  }
   console.Flush();
   EXPECT_EQ(sink.text, "") << "reading prints nothing";
-  return lines;
+  return result;
 }
+
+// `content` read from memory, after checking that reading it through a source that hands
+// out 1, 2 or 3 bytes at a time into buffers of 1 to 5 bytes (so that every line end, mark and
+// sequence is cut somewhere, and lines outgrow the buffer) gives the same lines, findings and
+// last line.
+ReadResultOfText ReadEveryWay(const std::string& content) {
+  StringSink sink;
+  LineWriter console(sink);
+  LineReader whole(content, console, "blink.ld");
+  const ReadResultOfText expected = ReadWith(whole, sink, console);
+  for (const size_t piece : {1, 2, 3, 1000}) {
+    for (const size_t buffer : {1, 2, 3, 5, 1 << 18}) {
+      SCOPED_TRACE("pieces of " + std::to_string(piece) + ", buffer of " + std::to_string(buffer));
+      ChoppedSource source(content, piece);
+      LineReader streamed(source, console, "blink.ld", buffer);
+      const ReadResultOfText got = ReadWith(streamed, sink, console);
+      EXPECT_EQ(got.lines, expected.lines);
+      EXPECT_EQ(got.findings, expected.findings);
+      EXPECT_EQ(got.lastLine, expected.lastLine);
+    }
+  }
+  return expected;
+}
+
+std::vector<std::string> ReadAll(const std::string& content) { return ReadEveryWay(content).lines; }
 
 using Lines = std::vector<std::string>;
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
@@ -95,6 +131,72 @@ TEST(LineReader, ReplacesInvalidUtf8WithoutLosingLineEnds) {
   for (const ReaderCase& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(ReadAll(c.content), c.expected);
+  }
+}
+
+TEST(LineReader, WarnsOncePerRepairedLineAtItsFirstReplacement) {
+  const std::string r(kFFFD);
+  const ReadResultOfText read =
+      ReadEveryWay("ok\n\xC3\xA4x\xFFy\xFEz\r\n\xE2\x82\r" + std::string(kBom) + "\xF0\x9F");
+  EXPECT_EQ(read.lines, (Lines{"ok", "\xC3\xA4x" + r + "y" + r + "z", r, std::string(kBom) + r}));
+  EXPECT_EQ(read.findings,
+            (Lines{"2:3: invalid UTF-8, read as U+FFFD [\xC3\xA4x" + r + "y" + r + "z]",
+                   "3:1: invalid UTF-8, read as U+FFFD [" + r + "]",
+                   "4:2: invalid UTF-8, read as U+FFFD [" + std::string(kBom) + r + "]"}));
+}
+
+TEST(LineReader, LinesLongerThanTheBufferAndCrOnlyText) {
+  // One line far longer than the buffer, then many short CR-only lines that fill it many
+  // times over, arriving in pieces that do not divide either.
+  const std::string longLine(300'000, 'x');
+  std::string content = longLine + "\r\n";
+  for (int i = 0; i < 20'000; ++i) content += "L" + std::to_string(i) + "\r";
+  ChoppedSource source(content, 7'919);
+  StringSink sink;
+  LineWriter console(sink);
+  LineReader sr(source, console, "blink.ld", 4'096);
+  std::string_view line;
+  ASSERT_TRUE(sr.ReadLine(line));
+  EXPECT_EQ(line, longLine);
+  int count = 0;
+  for (; sr.ReadLine(line); ++count) {
+    if (line != "L" + std::to_string(count)) {
+      ADD_FAILURE() << "line " << sr.LineNumber() << " is \"" << line << "\"";
+      break;
+    }
+  }
+  EXPECT_EQ(count, 20'000);
+  EXPECT_EQ(sr.LineNumber(), 20'001);
+  EXPECT_EQ(sr.CurrentLine(), "L19999");
+}
+
+TEST(LineReader, AFailedReadPartWayEndsTheReadingWithItsReason) {
+  struct FailureCase {
+    ReadResult result;
+    std::string reason;
+  };
+  const FailureCase cases[] = {
+      {ReadResult::kFailed, "Input/output error"},
+      {ReadResult::kTooLarge, "input larger than 5 bytes"},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.reason);
+    ChoppedSource source("a\nb\nc\nd\n", 2);
+    source.FailAfter(5, c.result, c.reason);
+    StringSink sink;
+    LineWriter console(sink);
+    LineReader sr(source, console, "blink.ld", 3);
+    Lines lines;
+    std::string_view line;
+    try {
+      while (sr.ReadLine(line)) lines.emplace_back(line);
+      ADD_FAILURE() << "the reading ended without the failure";
+    } catch (const SourceUnreadable& unreadable) {
+      EXPECT_EQ(unreadable.reason, c.reason);
+      EXPECT_EQ(unreadable.tooLarge, c.result == ReadResult::kTooLarge);
+    }
+    // What came before the failure was handed out; "c" never had its line end.
+    EXPECT_EQ(lines, (Lines{"a", "b"}));
   }
 }
 

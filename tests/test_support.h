@@ -1,8 +1,12 @@
-// Helpers shared by the unit tests: a UTF-8 encoder of their own, source files, captured
-// output, console text split into lines, and a project loaded from text in memory.
+// Helpers shared by the unit tests: a UTF-8 encoder of their own, source files, input read in
+// small pieces, captured output, console text split into lines, and a project loaded from
+// text in memory.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,6 +48,56 @@ inline std::string SourceFile(const std::string& relative) {
   bytes << in.rdbuf();
   return bytes.str();
 }
+
+// Text handed out at most `piece` bytes per read, as a slow pipe would; with a failure set,
+// the read after `failAfter` bytes fails with it instead.
+class ChoppedSource : public ByteSource {
+ public:
+  ChoppedSource(std::string text, size_t piece) : text_(std::move(text)), piece_(piece) {}
+  void FailAfter(size_t bytes, ReadResult result, std::string reason) {
+    failAfter_ = bytes;
+    failure_ = result;
+    reason_ = std::move(reason);
+  }
+  ReadResult Read(char* into, size_t capacity, size_t& got, std::string& reason) override {
+    got = 0;
+    if (pos_ >= failAfter_) {
+      reason = reason_;
+      return failure_;
+    }
+    got = text_.copy(into, std::min({capacity, piece_, failAfter_ - pos_}), pos_);
+    pos_ += got;
+    return ReadResult::kRead;
+  }
+
+ private:
+  std::string text_;
+  size_t piece_;
+  size_t pos_ = 0;
+  size_t failAfter_ = std::string::npos;
+  ReadResult failure_ = ReadResult::kRead;
+  std::string reason_;
+};
+
+// Files in memory whose reads come in pieces of `piece` bytes and may fail part way.
+class ChoppedFileSystem : public MemoryFileSystem {
+ public:
+  explicit ChoppedFileSystem(size_t piece) : piece_(piece) {}
+  std::unique_ptr<ByteSource> OpenForReading(const std::string& path) override {
+    const auto file = files.find(path);
+    if (file == files.end()) return MemoryFileSystem::OpenForReading(path);
+    auto source = std::make_unique<ChoppedSource>(file->second, piece_);
+    if (failAfter) source->FailAfter(*failAfter, failure, reason);
+    return source;
+  }
+
+  std::optional<size_t> failAfter;
+  ReadResult failure = ReadResult::kFailed;
+  std::string reason;
+
+ private:
+  size_t piece_;
+};
 
 // A writer whose bytes the test takes piece by piece.
 struct CapturedOutput {
