@@ -1,6 +1,7 @@
 // Element constructors: each takes its fields from the tokens of its trimmed 0.1 line and
 // throws a ParseError when the line has too few tokens or a number breaks the number rule.
-// Bit names are interned as they are read.
+// Bit names are interned as they are read, and every text is kept in the owner's arena, so an
+// element read from a line needs its owner.
 #include <string>
 
 #include "elements/plc.h"
