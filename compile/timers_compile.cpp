@@ -71,7 +71,8 @@ void ELEM_TON::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
 
 void ELEM_TOF::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
   CommentLine(vmc);
-  const std::string antiglitchName = "$" + std::string(name) + "_antiglitch";
+  std::string antiglitchName(1, '$');
+  antiglitchName.append(name).append("_antiglitch");
   Symbol& antiglitch = vmc.Names().Intern(antiglitchName);
   const std::string initialised = vmc.GenLabelOneShot("TOF_Lbl");
   const std::string end = vmc.GenLabelOneShot("TOF_End");

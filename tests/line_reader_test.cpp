@@ -150,7 +150,7 @@ TEST(LineReader, LinesLongerThanTheBufferAndCrOnlyText) {
   // times over, arriving in pieces that do not divide either.
   const std::string longLine(300'000, 'x');
   std::string content = longLine + "\r\n";
-  for (int i = 0; i < 20'000; ++i) content += "L" + std::to_string(i) + "\r";
+  for (int i = 0; i < 20'000; ++i) content.append("L").append(std::to_string(i)).append("\r");
   ChoppedSource source(content, 7'919);
   StringSink sink;
   LineWriter console(sink);

@@ -110,7 +110,7 @@ Symbol& VM_COMPILER::NewOneShotBit(std::string_view prefix) {
   Symbol& counter = names_.Intern(prefix);
   std::string name;
   for (;; ++counter.nextOneShot) {
-    name.assign("$").append(prefix).append("_").append(std::to_string(counter.nextOneShot));
+    name.assign(1, '$').append(prefix).append("_").append(std::to_string(counter.nextOneShot));
     Symbol& candidate = names_.Intern(name);
     if (candidate.row >= 0) continue;
     ++counter.nextOneShot;
