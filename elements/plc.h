@@ -58,7 +58,7 @@ class PLC {
   std::string_view KeepText(std::string_view text) { return arena_.Keep(text); }
   // `spelling` of `name`, kept: the symbol's own first spelling when it is the same.
   std::string_view KeepName(const Symbol& name, std::string_view spelling) {
-    return spelling == name.Spelling() ? name.Spelling() : KeepText(spelling);
+    return KeepSpelling(arena_, name, spelling);
   }
 
   LineWriter& Console() const { return console_; }

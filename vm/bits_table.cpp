@@ -67,8 +67,7 @@ void VM_COMPILER::AppendBitRow(Symbol& bit, std::string_view bitName,
     bit.row = static_cast<int32_t>(bits.size());
     bit.storageBit = storageBit;
   }
-  const std::string_view name = bitName == bit.Spelling() ? bit.Spelling() : texts_.Keep(bitName);
-  bits.emplace_back(name, texts_.Keep(assemblyName));
+  bits.emplace_back(KeepSpelling(texts_, bit, bitName), texts_.Keep(assemblyName));
 }
 
 void VM_COMPILER::AddBitInfo(Symbol& bit, std::string_view bitName,

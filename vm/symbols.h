@@ -28,6 +28,12 @@ struct Symbol {
   const char* Texts() const { return reinterpret_cast<const char*>(this + 1); }
 };
 
+// `spelling` of `name`, kept in `arena`: the symbol's own text when the two are the same, so
+// the many uses of a name spelled one way hold no copies.
+inline std::string_view KeepSpelling(Arena& arena, const Symbol& name, std::string_view spelling) {
+  return spelling == name.Spelling() ? name.Spelling() : arena.Keep(spelling);
+}
+
 class SymbolTable {
  public:
   SymbolTable() = default;
