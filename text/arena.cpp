@@ -6,10 +6,10 @@
 
 std::byte* Arena::Take(size_t size) {
   if (size > left_) {
-    const size_t blockSize = std::max(kBlock, size);
-    blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(blockSize));
-    next_ = blocks_.back().get();
-    left_ = blockSize;
+    regions_.emplace_back(std::max(nextRegion_, size));
+    next_ = regions_.back().data();
+    left_ = regions_.back().size();
+    nextRegion_ = std::clamp(nextRegion_ * 2, Region::kHugePage, kLargestRegion);
   }
   std::byte* const at = next_;
   next_ += size;

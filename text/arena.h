@@ -1,11 +1,12 @@
 // Memory for many small objects and texts that all die together (a project's nodes, a symbol
-// table's names): handed out in order from large blocks and given back all at once, so a
-// million small pieces cost no allocator work each.
+// table's names): handed out in order from regions and given back all at once, so a million
+// small pieces cost no allocator work each.
 #pragma once
 #include <cstddef>
-#include <memory>
 #include <string_view>
 #include <vector>
+
+#include "text/region.h"
 
 class Arena {
  public:
@@ -22,11 +23,15 @@ class Arena {
   std::string_view Keep(std::string_view text);
 
  private:
-  static constexpr size_t kBlock = size_t{1} << 20;
-  // `size` bytes at `next_`, after a new block when the current one is too short.
+  // A small program stays in the first region, a heap block; after it each region is twice
+  // the one before, from one huge page up to the largest, so a large one needs few mappings.
+  static constexpr size_t kFirstRegion = size_t{64} << 10;
+  static constexpr size_t kLargestRegion = size_t{64} << 20;
+  // `size` bytes at `next_`, after a new region when the current one is too short.
   std::byte* Take(size_t size);
 
-  std::vector<std::unique_ptr<std::byte[]>> blocks_;
+  std::vector<Region> regions_;
+  size_t nextRegion_ = kFirstRegion;
   std::byte* next_ = nullptr;
   size_t left_ = 0;
 };

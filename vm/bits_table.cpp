@@ -2,6 +2,7 @@
 // and the table dump that closes the listing.
 #include <charconv>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "io/line_writer.h"
@@ -44,6 +45,15 @@ VM_COMPILER::VM_COMPILER(LineWriter& out) : VM_COMPILER(out, *new SymbolTable) {
   ownNames_.reset(&names_);
 }
 
+VM_BIT_INFO& VM_COMPILER::Rows::Append(Arena& arena, std::string_view bitName,
+                                        std::string_view assemblyName) {
+  if (count_ == blocks_.size() * kBlockRows) {
+    static_assert(alignof(VM_BIT_INFO) <= Arena::kAlign);
+    blocks_.push_back(static_cast<VM_BIT_INFO*>(arena.Allocate(kBlockRows * sizeof(VM_BIT_INFO))));
+  }
+  return *new (&(*this)[count_++]) VM_BIT_INFO(bitName, assemblyName);
+}
+
 void VM_COMPILER::Reset() {
   bits.clear();
   names_.ForgetRows();
@@ -67,7 +77,7 @@ void VM_COMPILER::AppendBitRow(Symbol& bit, std::string_view bitName,
     bit.row = static_cast<int32_t>(bits.size());
     bit.storageBit = storageBit;
   }
-  bits.emplace_back(KeepSpelling(texts_, bit, bitName), texts_.Keep(assemblyName));
+  bits.Append(texts_, KeepSpelling(texts_, bit, bitName), texts_.Keep(assemblyName));
 }
 
 void VM_COMPILER::AddBitInfo(Symbol& bit, std::string_view bitName,
@@ -141,7 +151,8 @@ std::string_view VM_COMPILER::BitAssemblyName(std::string_view bitName) {
 
 void VM_COMPILER::DumpBitsTable(LineWriter& sw) const {
   sw.Line(";=== Bits Table ===");
-  for (const VM_BIT_INFO& row : bits) {
+  for (size_t at = 0; at < bits.size(); ++at) {
+    const VM_BIT_INFO& row = bits[at];
     sw.Put("; ").Put(row.BitName()).Put(" = ").Put(row.AssemblyName()).EndLine();
   }
 }

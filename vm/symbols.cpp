@@ -2,11 +2,12 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "text/case_map.h"
 
 SymbolTable::Slot& SymbolTable::Probe(std::string_view key, uint64_t hash) {
-  const size_t mask = slots_.size() - 1;
+  const size_t mask = capacity_ - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     Slot& slot = slots_[i];
     if (slot.symbol == nullptr || (slot.hash == hash && slot.symbol->Key() == key)) return slot;
@@ -14,11 +15,17 @@ SymbolTable::Slot& SymbolTable::Probe(std::string_view key, uint64_t hash) {
 }
 
 void SymbolTable::Grow() {
-  std::vector<Slot> old = std::move(slots_);
-  slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
-  const size_t mask = slots_.size() - 1;
+  // A power of two of slots, all empty: zeroed memory.
+  Region grown((capacity_ == 0 ? 1024 : capacity_ * 2) * sizeof(Slot), true);
+  const Region old = std::exchange(slotMemory_, std::move(grown));
+  const Slot* const oldSlots = slots_;
+  const size_t oldCapacity = capacity_;
+  slots_ = reinterpret_cast<Slot*>(slotMemory_.data());
+  capacity_ = slotMemory_.size() / sizeof(Slot);
+  const size_t mask = capacity_ - 1;
   // The keys are known to differ, so each goes to the first free slot without a compare.
-  for (const Slot& slot : old) {
+  for (size_t at = 0; at < oldCapacity; ++at) {
+    const Slot& slot = oldSlots[at];
     if (slot.symbol == nullptr) continue;
     size_t i = slot.hash & mask;
     while (slots_[i].symbol != nullptr) i = (i + 1) & mask;
@@ -46,7 +53,7 @@ Symbol& SymbolTable::Add(std::string_view key, std::string_view spelling) {
 Symbol& SymbolTable::Intern(std::string_view name) {
   scratch_.clear();
   AppendCaseKey(name, scratch_);
-  if ((count_ + 1) * 2 > slots_.size()) Grow();
+  if ((count_ + 1) * 2 > capacity_) Grow();
   const uint64_t hash = hash_(scratch_);
   Slot& slot = Probe(scratch_, hash);
   if (slot.symbol == nullptr) slot = {hash, &Add(scratch_, name)};
@@ -54,14 +61,15 @@ Symbol& SymbolTable::Intern(std::string_view name) {
 }
 
 Symbol* SymbolTable::Find(std::string_view name) {
-  if (slots_.empty()) return nullptr;
+  if (capacity_ == 0) return nullptr;
   scratch_.clear();
   AppendCaseKey(name, scratch_);
   return Probe(scratch_, hash_(scratch_)).symbol;
 }
 
 void SymbolTable::ForgetRows() {
-  for (const Slot& slot : slots_) {
+  for (size_t at = 0; at < capacity_; ++at) {
+    const Slot& slot = slots_[at];
     if (slot.symbol == nullptr) continue;
     slot.symbol->row = -1;
     slot.symbol->storageBit = -1;

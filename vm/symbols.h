@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "text/arena.h"
+#include "text/region.h"
 #include "text/seeded_hash.h"
 
 // A symbol and its texts are one piece of memory: the fields, then the key's bytes, then the
@@ -51,10 +51,11 @@ class SymbolTable {
  private:
   // Open addressing over a flat array, at most half full: a lookup usually reads one slot and
   // the symbol it names. The hash is keyed per process, so chosen names cannot be made to
-  // collide.
+  // collide. The array is a region of its own: mapped memory reads as empty slots, and a
+  // lookup's slot is in a huge page the processor already has the address of.
   struct Slot {
-    uint64_t hash = 0;
-    Symbol* symbol = nullptr;  // null: empty
+    uint64_t hash;
+    Symbol* symbol;  // null: empty
   };
   // The slot holding `key`, or the empty slot where it belongs.
   Slot& Probe(std::string_view key, uint64_t hash);
@@ -62,7 +63,9 @@ class SymbolTable {
   Symbol& Add(std::string_view key, std::string_view spelling);
 
   size_t count_ = 0;
-  std::vector<Slot> slots_;
+  Region slotMemory_;
+  Slot* slots_ = nullptr;
+  size_t capacity_ = 0;
   Arena memory_;  // holds the symbols, which never move
   SeededHash hash_;
   std::string scratch_;

@@ -2,7 +2,6 @@
 // emitter that prints the VM listing. The only place that knows the listing's line formats.
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -127,6 +126,21 @@ class VM_COMPILER {
     std::string_view Of(int32_t storageBit);
   };
 
+  // The bits table's rows in order, in blocks from the compiler's arena: a row never moves,
+  // and the table after a Reset reuses the blocks.
+  class Rows {
+   public:
+    static constexpr size_t kBlockRows = 1024;
+    size_t size() const { return count_; }
+    VM_BIT_INFO& operator[](size_t at) const { return blocks_[at / kBlockRows][at % kBlockRows]; }
+    VM_BIT_INFO& Append(Arena& arena, std::string_view bitName, std::string_view assemblyName);
+    void clear() { count_ = 0; }
+
+   private:
+    std::vector<VM_BIT_INFO*> blocks_;
+    size_t count_ = 0;
+  };
+
   void EmitBitOp(std::string_view mnemonic, const Symbol& bit, std::string_view comment);
   void EmitTextOp(std::string_view mnemonic, std::string_view operand, std::string_view comment);
   void EmitIntOp(std::string_view mnemonic, int32_t operand, std::string_view comment);
@@ -149,8 +163,8 @@ class VM_COMPILER {
   int32_t indentCount = 0;
   bool ConvertIfElse = true;
   std::vector<VM_OP> mnemo;
-  std::deque<VM_BIT_INFO> bits;  // rows never move: a growing table copies nothing
-  Arena texts_;                  // the rows' texts
+  Arena texts_;  // the rows and their texts
+  Rows bits;
   std::vector<std::string> if_labels;
   std::string unknownBitScratch_;
   std::vector<Diagnostic> diagnostics_;
