@@ -110,7 +110,14 @@ char32_t SimpleUppercase(char32_t cp) {
 }
 
 void AppendCaseKey(std::string_view name, std::string& out) {
+  // Names are mostly ASCII: their leading ASCII run is mapped in place, without a byte-wise
+  // append; the rest, if any, code point by code point.
   size_t pos = 0;
+  while (pos < name.size() && static_cast<unsigned char>(name[pos]) < 0x80) ++pos;
+  const size_t start = out.size();
+  out.resize(start + pos);
+  char* const key = out.data() + start;
+  for (size_t i = 0; i < pos; ++i) key[i] = AsciiUpper(name[i]);
   while (pos < name.size()) {
     const char byte = name[pos];
     if (static_cast<unsigned char>(byte) < 0x80) {
