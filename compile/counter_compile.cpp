@@ -7,8 +7,8 @@
 
 void ELEM_CTC::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
   vmc.Comment({Marker(), " ", name});
-  const std::string end = vmc.GenLabelOneShot("CTC_End");
-  const Symbol& previous = vmc.NewOneShotBit(name);
+  const Label end = vmc.GenLabelOneShot("CTC_End");
+  const Symbol& previous = vmc.NewOneShotBit({*symbol, name});
   // Count only when power is present now and was absent on the pass before.
   vmc.vmSkipIfBitSet(StateInOut);
   vmc.vmGoto(end);
@@ -26,7 +26,7 @@ void ELEM_CTC::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
 }
 
 void ELEM_ONE_SHOT_RISING::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
-  const Symbol& previous = vmc.NewOneShotBit("StoreOSR");
+  const Symbol& previous = vmc.NewOneShotBit(vmc.RisingEdges());
   vmc.Comment({Marker(), " ", vmc.BitName(previous)});
   vmc.vmGetBit(StateInOut);
   vmc.vmSkipIfBitClear(previous);
@@ -35,9 +35,9 @@ void ELEM_ONE_SHOT_RISING::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut
 }
 
 void ELEM_ONE_SHOT_FALLING::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
-  const Symbol& previous = vmc.NewOneShotBit("StoreOSF");
-  const std::string powered = vmc.GenLabelOneShot("OSF_Lbl");
-  const std::string end = vmc.GenLabelOneShot("OSF_End");
+  const Symbol& previous = vmc.NewOneShotBit(vmc.FallingEdges());
+  const Label powered = vmc.GenLabelOneShot("OSF_Lbl");
+  const Label end = vmc.GenLabelOneShot("OSF_End");
   vmc.Comment({Marker(), " ", vmc.BitName(previous)});
   vmc.vmGetBit(StateInOut);
   vmc.vmSkipIfBitClear(StateInOut);

@@ -7,7 +7,7 @@
 #include "vm/vm_compiler.h"
 
 void ELEM_MOVE::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
-  const std::string end = vmc.GenLabelOneShot("MOVE_End");
+  const Label end = vmc.GenLabelOneShot("MOVE_End");
   vmc.Comment({Marker(), " ", dest, " = ", src});
   if (IsNumber(dest)) {
     if (vmc.compilerMode) {
@@ -26,7 +26,7 @@ void ELEM_MOVE::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
 }
 
 void ELEM_EQU::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
-  const std::string end = vmc.GenLabelOneShot("EQU_End");
+  const Label end = vmc.GenLabelOneShot("EQU_End");
   vmc.Comment({Marker(), " ", op1, " == ", op2});
   vmc.vmSkipIfBitSet(StateInOut);
   vmc.vmGoto(end);

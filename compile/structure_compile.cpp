@@ -72,7 +72,7 @@ void ELEM_PARALLEL::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const
   std::vector<const Symbol*> branches;
   branches.reserve(items.size());
   for (const auto& item : items) {
-    const Symbol& branch = vmc.NewOneShotBit("Branch");
+    const Symbol& branch = vmc.NewOneShotBit(vmc.Branches());
     branches.push_back(&branch);
     vmc.Comment({"branch on ", vmc.BitName(branch)});
     vmc.vmGetBit(StateInOut);

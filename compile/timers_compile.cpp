@@ -33,8 +33,8 @@ void ELEM_TIMER::CommentLine(VM_COMPILER& vmc) const {
 }
 
 void ELEM_RTO::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
-  const std::string elapsed = vmc.GenLabelOneShot("RTO_Elapsed");
-  const std::string end = vmc.GenLabelOneShot("RTO_End");
+  const Label elapsed = vmc.GenLabelOneShot("RTO_Elapsed");
+  const Label end = vmc.GenLabelOneShot("RTO_End");
   CommentLine(vmc);
   vmc.vmLoadA(name);
   vmc.vmLoadB(Period());
@@ -51,8 +51,8 @@ void ELEM_RTO::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
 }
 
 void ELEM_TON::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
-  const std::string restart = vmc.GenLabelOneShot("TON_Lbl");
-  const std::string end = vmc.GenLabelOneShot("TON_End");
+  const Label restart = vmc.GenLabelOneShot("TON_Lbl");
+  const Label end = vmc.GenLabelOneShot("TON_End");
   CommentLine(vmc);
   vmc.vmSkipIfBitSet(StateInOut);
   vmc.vmGoto(restart);
@@ -71,20 +71,21 @@ void ELEM_TON::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
 
 void ELEM_TOF::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
   CommentLine(vmc);
-  std::string antiglitchName(1, '$');
-  antiglitchName.append(name).append("_antiglitch");
-  Symbol& antiglitch = vmc.Names().Intern(antiglitchName);
-  const std::string initialised = vmc.GenLabelOneShot("TOF_Lbl");
-  const std::string end = vmc.GenLabelOneShot("TOF_End");
-  vmc.AllocateBit(antiglitch, antiglitchName);
+  const Label initialised = vmc.GenLabelOneShot("TOF_Lbl");
+  const Label end = vmc.GenLabelOneShot("TOF_End");
+  if (antiglitch->row < 0) {
+    std::string antiglitchName(1, '$');
+    antiglitchName.append(name).append("_antiglitch");
+    vmc.AllocateBit(*antiglitch, antiglitchName);
+  }
   vmc.Warning("replace antiGlitch with vmInitVar()");
   // Give the count its initial value, the period, once.
-  vmc.vmSkipIfBitClear(antiglitch);
+  vmc.vmSkipIfBitClear(*antiglitch);
   vmc.vmGoto(initialised);
   vmc.vmLoadR(Period());
   vmc.vmStoreR(name);
   vmc.vmLabel(initialised);
-  vmc.vmSetBit(antiglitch);
+  vmc.vmSetBit(*antiglitch);
   // Power present: hold the count at zero and pass the power on.
   vmc.vmSkipIfBitClear(StateInOut);
   vmc.vmClear(name);

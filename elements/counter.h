@@ -14,6 +14,7 @@ class ELEM_CTC : public ELEM_LEAF {
 
  private:
   std::string_view name;
+  Symbol* symbol = nullptr;  // the name, interned when read: the prefix of its one-shot bits
   int32_t max = 0;
 };
 

@@ -36,7 +36,10 @@ class ELEM_TON : public ELEM_TIMER {
 
 class ELEM_TOF : public ELEM_TIMER {
  public:
-  ELEM_TOF(PLC* owner, std::string_view line) : ELEM_TIMER(owner, line) {}
+  ELEM_TOF(PLC* owner, std::string_view line);
   std::string_view Marker() const override;
   void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
+
+ private:
+  Symbol* antiglitch = nullptr;  // "$<name>_antiglitch", interned when read
 };

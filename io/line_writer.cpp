@@ -1,5 +1,7 @@
 #include "io/line_writer.h"
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -33,29 +35,30 @@ std::string TextBlocks::Joined() const {
   return text;
 }
 
-LineWriter& LineWriter::PutInt(int32_t value) {
-  char digits[16];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value);
-  return Put(std::string_view(digits, static_cast<size_t>(result.ptr - digits)));
+TextCursor& TextCursor::PutInt(int32_t value) {
+  at_ = std::to_chars(at_, at_ + kNumberRoom, value).ptr;
+  return *this;
+}
+
+TextCursor& TextCursor::PutHex(uint32_t value) {
+  at_ = std::to_chars(at_, at_ + kNumberRoom, value, 16).ptr;
+  return *this;
 }
 
 LineWriter& LineWriter::PutHex(uint32_t value, int minDigits) {
-  char digits[16];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value, 16);
-  const int count = static_cast<int>(result.ptr - digits);
-  for (int i = count; i < minDigits; ++i) Put('0');
-  return Put(std::string_view(digits, static_cast<size_t>(count)));
+  const int digits = value == 0 ? 1 : (std::bit_width(value) + 3) / 4;
+  const int zeros = std::max(minDigits - digits, 0);
+  TextCursor at = Room(static_cast<size_t>(zeros) + TextCursor::kNumberRoom);
+  for (int i = 0; i < zeros; ++i) at.Put('0');
+  return Advance(at.PutHex(value));
 }
 
-LineWriter& LineWriter::PutLarge(std::string_view text) {
+void LineWriter::MakeRoom(size_t size) {
   Flush();
-  if (text.size() >= kCapacity) {
-    if (ok_ && !sink_.Write(text)) ok_ = false;
-    return *this;
-  }
-  std::memcpy(buffer_.get(), text.data(), text.size());
-  used_ = text.size();
-  return *this;
+  if (size <= capacity_) return;
+  // A line part longer than the buffer (a name of megabytes): the buffer grows to hold it.
+  buffer_ = std::make_unique_for_overwrite<char[]>(size);
+  capacity_ = size;
 }
 
 bool LineWriter::Flush() {

@@ -103,6 +103,65 @@ class FdSink : public OutputSink {
   int error_ = 0;
 };
 
+// Text written in place into a line writer's buffer, where LineWriter::Room made space for it:
+// a line, or a part of one, is formatted with no copy in between. The caller reserved enough.
+class TextCursor {
+ public:
+  TextCursor(char* at, bool crLf) : at_(at), crLf_(crLf) {}
+  // The most bytes a number or a line end takes.
+  static constexpr size_t kNumberRoom = 11;
+  static constexpr size_t kLineEndRoom = 2;
+
+  TextCursor& Put(std::string_view text) {
+    CopyInto(at_, text);
+    at_ += text.size();
+    return *this;
+  }
+  TextCursor& Put(char c) {
+    *at_++ = c;
+    return *this;
+  }
+  TextCursor& PutInt(int32_t value);
+  // Lower-case hexadecimal of the value.
+  TextCursor& PutHex(uint32_t value);
+  TextCursor& EndLine() {
+    if (crLf_) *at_++ = '\r';
+    *at_++ = '\n';
+    return *this;
+  }
+  char* at() const { return at_; }
+
+ private:
+  // Most pieces of a line are a few bytes: copied here with two overlapping moves, where a
+  // call to memcpy would cost more than the copy.
+  static void CopyInto(char* to, std::string_view text) {
+    const size_t size = text.size();
+    const char* const from = text.data();
+    if (size > 16) {
+      std::memcpy(to, from, size);
+    } else if (size >= 8) {
+      Move<8>(to, from);
+      Move<8>(to + size - 8, from + size - 8);
+    } else if (size >= 4) {
+      Move<4>(to, from);
+      Move<4>(to + size - 4, from + size - 4);
+    } else if (size != 0) {
+      to[0] = from[0];
+      to[size / 2] = from[size / 2];
+      to[size - 1] = from[size - 1];
+    }
+  }
+  template <size_t kBytes>
+  static void Move(char* to, const char* from) {
+    char bytes[kBytes];
+    std::memcpy(bytes, from, kBytes);
+    std::memcpy(to, bytes, kBytes);
+  }
+
+  char* at_;
+  bool crLf_;
+};
+
 class LineWriter {
  public:
   enum class LineEnd { kCrLf, kLf };
@@ -113,30 +172,26 @@ class LineWriter {
   LineWriter(const LineWriter&) = delete;
   LineWriter& operator=(const LineWriter&) = delete;
 
+  // Space for `size` bytes at the end of the buffer, to format a line or a part of one in
+  // place; Advance then keeps what was written. A part longer than the buffer grows it.
+  TextCursor Room(size_t size) {
+    if (size > capacity_ - used_) MakeRoom(size);
+    return TextCursor(buffer_.get() + used_, crLf_);
+  }
+  LineWriter& Advance(const TextCursor& written) {
+    used_ = static_cast<size_t>(written.at() - buffer_.get());
+    return *this;
+  }
+
   // Text without a line end; the next output continues the same line.
-  LineWriter& Put(std::string_view text) {
-    if (text.size() > kCapacity - used_) return PutLarge(text);
-    // An empty view may carry a null pointer, which memcpy must not be given.
-    if (text.empty()) return *this;
-    std::memcpy(buffer_.get() + used_, text.data(), text.size());
-    used_ += text.size();
-    return *this;
+  LineWriter& Put(std::string_view text) { return Advance(Room(text.size()).Put(text)); }
+  LineWriter& Put(char c) { return Advance(Room(1).Put(c)); }
+  LineWriter& PutInt(int32_t value) {
+    return Advance(Room(TextCursor::kNumberRoom).PutInt(value));
   }
-  LineWriter& Put(char c) {
-    if (used_ == kCapacity) Flush();
-    buffer_[used_++] = c;
-    return *this;
-  }
-  LineWriter& PutInt(int32_t value);
   // Lower-case hexadecimal of the value's 32-bit pattern, zero-filled to `minDigits`.
   LineWriter& PutHex(uint32_t value, int minDigits = 1);
-  // Millions of lines end here, so the one or two bytes are stored without a copy call.
-  LineWriter& EndLine() {
-    if (kCapacity - used_ < 2) Flush();
-    if (crLf_) buffer_[used_++] = '\r';
-    buffer_[used_++] = '\n';
-    return *this;
-  }
+  LineWriter& EndLine() { return Advance(Room(TextCursor::kLineEndRoom).EndLine()); }
   LineWriter& Line(std::string_view text) { return Put(text).EndLine(); }
 
   // Hands the buffered bytes to the sink; false once any write has failed.
@@ -145,12 +200,13 @@ class LineWriter {
 
  private:
   static constexpr size_t kCapacity = size_t{1} << 18;
-  // Text that does not fit what is left of the buffer.
-  LineWriter& PutLarge(std::string_view text);
+  // Flushes, and grows the buffer for a part longer than it.
+  void MakeRoom(size_t size);
 
   OutputSink& sink_;
   bool crLf_;
   std::unique_ptr<char[]> buffer_;
+  size_t capacity_ = kCapacity;
   size_t used_ = 0;
   bool ok_ = true;
 };

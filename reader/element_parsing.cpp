@@ -86,9 +86,16 @@ ELEM_TIMER::ELEM_TIMER(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
   delay = NumberToken(t.token[2], "delay");
 }
 
+ELEM_TOF::ELEM_TOF(PLC* owner, std::string_view line) : ELEM_TIMER(owner, line) {
+  std::string antiglitchName(1, '$');
+  antiglitchName.append(name).append("_antiglitch");
+  antiglitch = &owner->Names().Intern(antiglitchName);
+}
+
 ELEM_CTC::ELEM_CTC(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
   const LineTokens t = RequireTokens(line, 3, "a name and a limit");
-  name = owner->KeepText(t.token[1]);
+  symbol = &owner->Names().Intern(t.token[1]);
+  name = owner->KeepName(*symbol, t.token[1]);
   max = NumberToken(t.token[2], "limit");
 }
 

@@ -215,6 +215,22 @@ TEST_F(Compile, IoNamesMatchInAnyCaseAndTheFirstDuplicateWins) {
   EXPECT_EQ(AddedBitRows(), (Lines{"; Rflag = :#0", "; Xin = PortD:#2", "; XIN = PortB:#1"}));
 }
 
+// Names read from the file that look like one-shot bits: a name already allocated is
+// skipped, one not yet allocated becomes the one-shot bit and is shared with its later uses.
+TEST_F(Compile, ReadNamesOfTheOneShotFormAreSkippedOrShared) {
+  ASSERT_TRUE(Load("PROGRAM\nRUNG\nCONTACTS $StoreOSR_0 0\nOSR\nCOIL $storeosr_1 0 0 0\n"
+                   "CTC Cnt 5\nCONTACTS $CNT_1 0\nEND\n"));
+  plc.vmCompile2(vmc, vmc.MasterRelay());
+  const Lines lines = Listing();
+  ASSERT_GE(lines.size(), 15u);
+  EXPECT_EQ(lines[7], C("OSR $StoreOSR_1"));
+  EXPECT_EQ(lines[11], "vmPutBit $Bits0:#1 ; ");
+  EXPECT_EQ(lines[12], C("COIL $storeosr_1"));
+  EXPECT_EQ(lines[14], "vmPutBit $Bits0:#1 ; ");
+  EXPECT_EQ(AddedBitRows(), (Lines{"; $StoreOSR_0 = $Bits0:#0", "; $StoreOSR_1 = $Bits0:#1",
+                                   "; $Cnt_0 = $Bits0:#2", "; $CNT_1 = $Bits0:#3"}));
+}
+
 TEST_F(Compile, ProjectWithEmptyIoListAndProgram) {
   ASSERT_TRUE(Load("Korvane0.1\n"));
   plc.vmCompile2(vmc, vmc.MasterRelay());

@@ -163,6 +163,40 @@ TEST_F(VmBitsTable, OneShotNamesCollideWithoutRegardToCase) {
   EXPECT_EQ(Assembly("$ZäHLER_1"), "$Bits0:#4");
 }
 
+// One-shot names no program spelled are made without a lookup; asked for by text later, they
+// are the same bits, and a name of their form taken by text is skipped from then on.
+TEST_F(VmBitsTable, OneShotNamesMadeDirectlyAreFoundByText) {
+  vmc.Reset();
+  EXPECT_EQ(vmc.AllocateBitOneShot("P"), "$P_0");
+  EXPECT_EQ(vmc.AllocateBitOneShot("p"), "$p_1");
+  EXPECT_EQ(Assembly("$p_0"), "$Bits0:#0");
+  EXPECT_EQ(Assembly("$P_1"), "$Bits0:#1");
+  vmc.AllocateBit("$P_1");
+  EXPECT_EQ(vmc.BitCount(), 8u);
+  vmc.AllocateBit("$p_2");
+  EXPECT_EQ(vmc.AllocateBitOneShot("P"), "$P_3");
+  EXPECT_EQ(Assembly("$P_2"), "$Bits0:#2");
+  EXPECT_EQ(Assembly("$P_3"), "$Bits0:#3");
+  // Suffixes in any other spelling are other names.
+  EXPECT_FALSE(vmc.IsBitAllocated("$P_03"));
+  EXPECT_FALSE(vmc.IsBitAllocated("$P_3_"));
+}
+
+TEST_F(VmBitsTable, AOneShotNameServesAsAPrefixItself) {
+  vmc.Reset();
+  EXPECT_EQ(vmc.AllocateBitOneShot("Q"), "$Q_0");
+  EXPECT_EQ(vmc.AllocateBitOneShot("$Q_0"), "$$Q_0_0");
+  EXPECT_EQ(Assembly("$$q_0_0"), "$Bits0:#1");
+  vmc.AllocateBit("$$Q_0_1");
+  EXPECT_EQ(vmc.AllocateBitOneShot("$q_0"), "$$q_0_2");
+  EXPECT_EQ(vmc.AllocateBitOneShot("Q"), "$Q_1");
+  vmc.Reset();
+  EXPECT_EQ(vmc.AllocateBitOneShot("$Q_0"), "$$Q_0_0");
+  EXPECT_EQ(vmc.AllocateBitOneShot("Q"), "$Q_0");
+  EXPECT_EQ(Assembly("$$Q_0_0"), "$Bits0:#0");
+  EXPECT_EQ(Assembly("$Q_0"), "$Bits0:#1");
+}
+
 TEST_F(VmBitsTable, ResetRestartsOneShotNumbering) {
   vmc.Reset();
   vmc.AllocateBitOneShot("StoreOSF");
@@ -277,20 +311,21 @@ TEST_F(VmBitsTable, UnknownBitGivesTheErrorTextAndPrintsNothing) {
 }
 
 TEST_F(VmBitsTable, LabelsShareOneHexCounterThatResetKeeps) {
-  std::vector<std::string> labels = {vmc.GenLabelOneShot("TON_Lbl"), vmc.GenLabelOneShot("TON_End")};
-  for (int i = 0; i < 8; ++i) labels.push_back(vmc.GenLabelOneShot("L"));
-  labels.push_back(vmc.GenLabelOneShot("CTC_End"));
+  std::vector<std::string> labels = {vmc.GenLabelOneShot("TON_Lbl").Text(),
+                                     vmc.GenLabelOneShot("TON_End").Text()};
+  for (int i = 0; i < 8; ++i) labels.push_back(vmc.GenLabelOneShot("L").Text());
+  labels.push_back(vmc.GenLabelOneShot("CTC_End").Text());
   EXPECT_EQ(labels[0], "TON_Lbl0");
   EXPECT_EQ(labels[1], "TON_End1");
   EXPECT_EQ(labels[9], "L9");
   EXPECT_EQ(labels[10], "CTC_Enda");
   for (int i = 0; i < 4; ++i) vmc.GenLabelOneShot("L");
-  EXPECT_EQ(vmc.GenLabelOneShot("OSF_End"), "OSF_Endf");
-  EXPECT_EQ(vmc.GenLabelOneShot("EQU_End"), "EQU_End10");
+  EXPECT_EQ(vmc.GenLabelOneShot("OSF_End").Text(), "OSF_Endf");
+  EXPECT_EQ(vmc.GenLabelOneShot("EQU_End").Text(), "EQU_End10");
 
   vmc.Reset();
   vmc.Reset();
-  EXPECT_EQ(vmc.GenLabelOneShot("MOVE_End"), "MOVE_End11");
+  EXPECT_EQ(vmc.GenLabelOneShot("MOVE_End").Text(), "MOVE_End11");
   // Labels are not bits.
   EXPECT_FALSE(vmc.IsBitAllocated("MOVE_End11"));
 }

@@ -36,7 +36,10 @@ VM_COMPILER::VM_COMPILER(LineWriter& out, SymbolTable& names)
       names_(names),
       mcr_(names.Intern("$mcr")),
       rungTop_(names.Intern("$rung_top")),
-      accumulator_(names.Intern("$Bit")) {
+      accumulator_(names.Intern("$Bit")),
+      risingEdges_(names.Intern(kRisingEdges)),
+      fallingEdges_(names.Intern(kFallingEdges)),
+      branches_(names.Intern(kBranches)) {
   mnemo.emplace_back(-1, -1, "*!!! Unknown op !!!* {0} {1} {2} {3} {4}");
   mnemo.emplace_back(-2, -2, "{0}:");
 }
@@ -62,12 +65,8 @@ void VM_COMPILER::Reset() {
   indentCount = 0;
 }
 
-std::string_view VM_COMPILER::StorageName::Of(int32_t storageBit) {
-  char* end = std::to_chars(text + kPrefix.size(), text + sizeof text, storageBit / 8).ptr;
-  *end++ = ':';
-  *end++ = '#';
-  *end++ = static_cast<char>('0' + storageBit % 8);
-  return {text, static_cast<size_t>(end - text)};
+void VM_COMPILER::StorageName::Put(TextCursor& at, int32_t storageBit) {
+  at.Put(kPrefix).PutInt(storageBit / 8).Put(":#").Put(static_cast<char>('0' + storageBit % 8));
 }
 
 void VM_COMPILER::AppendBitRow(Symbol& bit, std::string_view bitName,
@@ -108,24 +107,32 @@ void VM_COMPILER::AllocateBit(std::string_view bitName) {
 }
 
 void VM_COMPILER::AppendAllocatedBit(Symbol& bit, std::string_view bitName) {
-  StorageName name;
-  AppendBitRow(bit, bitName, name.Of(BitAllocationCounter), BitAllocationCounter);
+  char name[StorageName::kRoom];
+  TextCursor written(name, false);
+  StorageName::Put(written, BitAllocationCounter);
+  AppendBitRow(bit, bitName, std::string_view(name, static_cast<size_t>(written.at() - name)),
+               BitAllocationCounter);
   ++BitAllocationCounter;
 }
 
-Symbol& VM_COMPILER::NewOneShotBit(std::string_view prefix) {
+Symbol& VM_COMPILER::NewOneShotBit(OneShotPrefix prefix) {
   // Names are only ever added until the next Reset, so every suffix below the remembered
   // one is still taken and the search may resume there.
-  Symbol& counter = names_.Intern(prefix);
-  std::string name;
-  for (;; ++counter.nextOneShot) {
-    name.assign(1, '$').append(prefix).append("_").append(std::to_string(counter.nextOneShot));
-    Symbol& candidate = names_.Intern(name);
+  Numbering& numbering = names_.NumberingOf(prefix.symbol);
+  for (;; ++numbering.nextFree) {
+    char digits[24];
+    const char* const end = std::to_chars(digits, digits + sizeof digits, numbering.nextFree).ptr;
+    oneShotName_.assign(1, '$').append(prefix.spelling).append(1, '_').append(digits, static_cast<size_t>(end - digits));
+    Symbol& candidate = names_.Numbered(prefix.symbol, numbering.nextFree, oneShotName_);
     if (candidate.row >= 0) continue;
-    ++counter.nextOneShot;
-    AppendAllocatedBit(candidate, name);
+    ++numbering.nextFree;
+    AppendAllocatedBit(candidate, oneShotName_);
     return candidate;
   }
+}
+
+Symbol& VM_COMPILER::NewOneShotBit(std::string_view prefix) {
+  return NewOneShotBit({names_.Intern(prefix), prefix});
 }
 
 std::string VM_COMPILER::AllocateBitOneShot(std::string_view prefix) {
@@ -153,7 +160,8 @@ void VM_COMPILER::DumpBitsTable(LineWriter& sw) const {
   sw.Line(";=== Bits Table ===");
   for (size_t at = 0; at < bits.size(); ++at) {
     const VM_BIT_INFO& row = bits[at];
-    sw.Put("; ").Put(row.BitName()).Put(" = ").Put(row.AssemblyName()).EndLine();
+    const size_t room = row.BitName().size() + row.AssemblyName().size() + 5 + TextCursor::kLineEndRoom;
+    sw.Advance(sw.Room(room).Put("; ").Put(row.BitName()).Put(" = ").Put(row.AssemblyName()).EndLine());
   }
 }
 
@@ -162,9 +170,11 @@ std::string VM_COMPILER::GenSymbOneShot() {
   return symbol.append(ToHex(GenSymbCountOneShot++));
 }
 
-std::string VM_COMPILER::GenLabelOneShot(std::string_view prefix) {
-  return std::string(prefix) + ToHex(LabelCountOneShot++);
+Label VM_COMPILER::GenLabelOneShot(std::string_view prefix) {
+  return {prefix, static_cast<uint32_t>(LabelCountOneShot++)};
 }
+
+std::string Label::Text() const { return std::string(prefix) + ToHex(static_cast<int32_t>(number)); }
 
 std::string VM_COMPILER::PopLabel() {
   NeedsToPopLabel = false;

@@ -8,34 +8,41 @@
 
 namespace {
 constexpr std::string_view kCommentMargin = "                            ; ";  // 28 blanks
+constexpr std::string_view kCommentMark = " ; ";
+}  // namespace
+
+// Every line is formatted in place: room for all of it first, then the parts one after another.
+TextCursor VM_COMPILER::StartInstruction(std::string_view mnemonic, size_t operandRoom,
+                                         std::string_view comment) {
+  const size_t room = mnemonic.size() + 1 + operandRoom + kCommentMark.size() + comment.size() +
+                      TextCursor::kLineEndRoom;
+  return out_.Room(room).Put(mnemonic).Put(' ');
 }
 
-void VM_COMPILER::EndInstruction(std::string_view comment) {
-  out_.Put(" ; ").Put(comment).EndLine();
+void VM_COMPILER::EndInstruction(TextCursor& line, std::string_view comment) {
+  out_.Advance(line.Put(kCommentMark).Put(comment).EndLine());
 }
 
 void VM_COMPILER::EmitBitOp(std::string_view mnemonic, const Symbol& bit,
                             std::string_view comment) {
-  out_.Put(mnemonic).Put(' ');
   // Storage bits, nearly every operand, are spelled from the symbol alone: no row is read.
-  if (bit.storageBit >= 0) {
-    StorageName name;
-    out_.Put(name.Of(bit.storageBit));
-  } else {
-    out_.Put(BitAssemblyName(bit));
-  }
-  EndInstruction(comment);
+  if (bit.storageBit < 0) return EmitTextOp(mnemonic, BitAssemblyName(bit), comment);
+  TextCursor line = StartInstruction(mnemonic, StorageName::kRoom, comment);
+  StorageName::Put(line, bit.storageBit);
+  EndInstruction(line, comment);
 }
 
 void VM_COMPILER::EmitTextOp(std::string_view mnemonic, std::string_view operand,
                              std::string_view comment) {
-  out_.Put(mnemonic).Put(' ').Put(operand);
-  EndInstruction(comment);
+  TextCursor line = StartInstruction(mnemonic, operand.size(), comment);
+  line.Put(operand);
+  EndInstruction(line, comment);
 }
 
 void VM_COMPILER::EmitIntOp(std::string_view mnemonic, int32_t operand, std::string_view comment) {
-  out_.Put(mnemonic).Put(' ').PutInt(operand);
-  EndInstruction(comment);
+  TextCursor line = StartInstruction(mnemonic, TextCursor::kNumberRoom, comment);
+  line.PutInt(operand);
+  EndInstruction(line, comment);
 }
 
 void VM_COMPILER::vmSetBit(const Symbol& b, std::string_view c) { EmitBitOp("vmSetBit", b, c); }
@@ -77,10 +84,21 @@ void VM_COMPILER::vmSkipIfFlagSet(std::string_view f, std::string_view c) {
   EmitTextOp("vmSkipIfFlagSet", f, c);
 }
 void VM_COMPILER::vmGoto(std::string_view l, std::string_view c) { EmitTextOp("vmGoto", l, c); }
+void VM_COMPILER::vmGoto(Label l, std::string_view c) {
+  TextCursor line = StartInstruction("vmGoto", l.prefix.size() + TextCursor::kNumberRoom, c);
+  line.Put(l.prefix).PutHex(l.number);
+  EndInstruction(line, c);
+}
 void VM_COMPILER::vmInc(std::string_view v, std::string_view c) { EmitTextOp("vmInc", v, c); }
 void VM_COMPILER::vmIncTmr(std::string_view v, std::string_view c) { EmitTextOp("vmIncTmr", v, c); }
 
 void VM_COMPILER::vmLabel(std::string_view label) { out_.Put(label).Put(": "); }
+void VM_COMPILER::vmLabel(Label label) {
+  out_.Advance(out_.Room(label.prefix.size() + TextCursor::kNumberRoom + 2)
+                   .Put(label.prefix)
+                   .PutHex(label.number)
+                   .Put(": "));
+}
 
 void VM_COMPILER::vmInitVar(std::string_view, int32_t, std::string_view) {
   Comment("This code will be called once PLC run");
@@ -89,9 +107,11 @@ void VM_COMPILER::vmInitVar(std::string_view, int32_t, std::string_view) {
 void VM_COMPILER::Comment(std::string_view msg) { Comment({msg}); }
 
 void VM_COMPILER::Comment(std::initializer_list<std::string_view> parts) {
-  out_.Put(kCommentMargin);
-  for (std::string_view part : parts) out_.Put(part);
-  out_.EndLine();
+  size_t room = kCommentMargin.size() + TextCursor::kLineEndRoom;
+  for (std::string_view part : parts) room += part.size();
+  TextCursor line = out_.Room(room).Put(kCommentMargin);
+  for (std::string_view part : parts) line.Put(part);
+  out_.Advance(line.EndLine());
 }
 
 void VM_COMPILER::Oops(std::string_view msg) { out_.Put("Oops : ").Put(msg).EndLine(); }

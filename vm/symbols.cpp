@@ -1,10 +1,18 @@
 #include "vm/symbols.h"
 
+#include <charconv>
 #include <cstring>
 #include <new>
 #include <utility>
 
 #include "text/case_map.h"
+
+namespace {
+
+// A numbered name's suffix has at most this many digits, so it fits an int64_t.
+constexpr size_t kMaxSuffixDigits = 18;
+
+}  // namespace
 
 SymbolTable::Slot& SymbolTable::Probe(std::string_view key, uint64_t hash) {
   const size_t mask = capacity_ - 1;
@@ -46,33 +54,144 @@ Symbol& SymbolTable::Add(std::string_view key, std::string_view spelling) {
     if (!spelling.empty()) std::memcpy(texts + key.size(), spelling.data(), spelling.size());
     symbol->spellingAt = symbol->keySize;
   }
-  ++count_;
   return *symbol;
+}
+
+Symbol& SymbolTable::InternKey(std::string_view key, std::string_view spelling) {
+  const uint64_t hash = hash_(key);
+  Slot& slot = Probe(key, hash);
+  if (slot.symbol == nullptr) {
+    slot = {hash, &Add(key, spelling)};
+    ++slotsUsed_;
+  }
+  return *slot.symbol;
+}
+
+namespace {
+
+// Whether `key` has the numbered form "$<prefix>_<N>", N in canonical decimal; if so, its parts.
+bool SplitNumbered(std::string_view key, std::string_view& prefixKey, int64_t& number) {
+  if (key.empty() || key[0] != '$') return false;
+  const size_t underscore = key.rfind('_');
+  if (underscore == std::string_view::npos || underscore == 0) return false;
+  const std::string_view digits = key.substr(underscore + 1);
+  if (digits.empty() || digits.size() > kMaxSuffixDigits) return false;
+  if (digits.size() > 1 && digits[0] == '0') return false;
+  int64_t value = 0;
+  for (const char digit : digits) {
+    if (digit < '0' || digit > '9') return false;
+    value = value * 10 + (digit - '0');
+  }
+  prefixKey = key.substr(1, underscore - 1);
+  number = value;
+  return true;
+}
+
+}  // namespace
+
+// Every symbol with a numbering is in the slots (NumberingOf puts it there), so a numbered
+// name's prefix is found with one probe.
+Symbol* SymbolTable::MadeSymbol(const NumberedKey& numbered) {
+  if (capacity_ == 0) return nullptr;
+  const Symbol* prefix = Probe(numbered.prefixKey, hash_(numbered.prefixKey)).symbol;
+  if (prefix == nullptr || prefix->numbering == nullptr) return nullptr;
+  const Numbering& numbering = *prefix->numbering;
+  const auto at = static_cast<uint64_t>(numbered.number);
+  return at < numbering.count ? numbering.made[at] : nullptr;
 }
 
 Symbol& SymbolTable::Intern(std::string_view name) {
   scratch_.clear();
   AppendCaseKey(name, scratch_);
-  if ((count_ + 1) * 2 > capacity_) Grow();
-  const uint64_t hash = hash_(scratch_);
-  Slot& slot = Probe(scratch_, hash);
-  if (slot.symbol == nullptr) slot = {hash, &Add(scratch_, name)};
-  return *slot.symbol;
+  const std::string_view key = scratch_;
+  NumberedKey numbered;
+  const bool isNumbered = SplitNumbered(key, numbered.prefixKey, numbered.number);
+  if (isNumbered) {
+    if (Symbol* made = MadeSymbol(numbered)) return *made;
+  }
+  // Room for the name and, for a numbered one, its prefix.
+  if ((slotsUsed_ + 2) * 2 > capacity_) Grow();
+  const uint64_t hash = hash_(key);
+  Slot& slot = Probe(key, hash);
+  if (slot.symbol != nullptr) return *slot.symbol;
+  Symbol& added = Add(key, name);
+  slot = {hash, &added};
+  ++slotsUsed_;
+  if (isNumbered) {
+    // From now on the prefix's names are looked up, since this one exists. The prefix's
+    // spelling is the name's without "$" and the suffix, which case mapping leaves as it is.
+    const size_t suffixSize = key.size() - 1 - numbered.prefixKey.size();
+    const std::string_view prefixSpelling = name.substr(1, name.size() - 1 - suffixSize);
+    Symbol* prefix = nullptr;
+    NumberedKey outer;
+    if (SplitNumbered(numbered.prefixKey, outer.prefixKey, outer.number)) prefix = MadeSymbol(outer);
+    if (prefix == nullptr) prefix = &InternKey(numbered.prefixKey, prefixSpelling);
+    NumberingOf(*prefix).byText = true;
+  }
+  return added;
 }
 
 Symbol* SymbolTable::Find(std::string_view name) {
   if (capacity_ == 0) return nullptr;
   scratch_.clear();
   AppendCaseKey(name, scratch_);
+  NumberedKey numbered;
+  if (SplitNumbered(scratch_, numbered.prefixKey, numbered.number)) {
+    if (Symbol* made = MadeSymbol(numbered)) return made;
+  }
   return Probe(scratch_, hash_(scratch_)).symbol;
+}
+
+Numbering& SymbolTable::NumberingOf(Symbol& prefix) {
+  if (prefix.numbering != nullptr) return *prefix.numbering;
+  // A made symbol becomes a prefix: it joins the slots, where numbered names look for it.
+  if ((slotsUsed_ + 1) * 2 > capacity_) Grow();
+  const uint64_t hash = hash_(prefix.Key());
+  Slot& slot = Probe(prefix.Key(), hash);
+  if (slot.symbol == nullptr) {
+    slot = {hash, &prefix};
+    ++slotsUsed_;
+  }
+  prefix.numbering = new (memory_.Allocate(sizeof(Numbering))) Numbering;
+  return *prefix.numbering;
+}
+
+Symbol& SymbolTable::Numbered(Symbol& prefix, int64_t number, std::string_view spelling) {
+  Numbering& numbering = NumberingOf(prefix);
+  const auto at = static_cast<uint64_t>(number);
+  if (at < numbering.count) return *numbering.made[at];
+  if (numbering.byText || at != numbering.count) return Intern(spelling);
+  // No interned name has this form, so none can equal it: made without a lookup.
+  if (numbering.count == numbering.capacity) {
+    const size_t capacity = numbering.capacity == 0 ? 16 : numbering.capacity * 2;
+    auto** made = static_cast<Symbol**>(memory_.Allocate(capacity * sizeof(Symbol*)));
+    if (numbering.count != 0) std::memcpy(made, numbering.made, numbering.count * sizeof(Symbol*));
+    numbering.made = made;
+    numbering.capacity = capacity;
+  }
+  char digits[24];
+  const char* const digitsEnd = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  scratch_.assign(1, '$').append(prefix.Key()).append(1, '_').append(digits, static_cast<size_t>(digitsEnd - digits));
+  Symbol& made = Add(scratch_, spelling);
+  numbering.made[numbering.count++] = &made;
+  return made;
+}
+
+void SymbolTable::Forget(Symbol& symbol) {
+  symbol.row = -1;
+  symbol.storageBit = -1;
+  if (symbol.numbering == nullptr) return;
+  symbol.numbering->nextFree = 0;
+  // Made symbols that are prefixes themselves are in the slots, and forgotten from there.
+  for (size_t at = 0; at < symbol.numbering->count; ++at) {
+    Symbol& made = *symbol.numbering->made[at];
+    made.row = -1;
+    made.storageBit = -1;
+  }
 }
 
 void SymbolTable::ForgetRows() {
   for (size_t at = 0; at < capacity_; ++at) {
-    const Slot& slot = slots_[at];
-    if (slot.symbol == nullptr) continue;
-    slot.symbol->row = -1;
-    slot.symbol->storageBit = -1;
-    slot.symbol->nextOneShot = 0;
+    if (slots_[at].symbol != nullptr) Forget(*slots_[at].symbol);
   }
 }

@@ -9,6 +9,8 @@
 #include "text/region.h"
 #include "text/seeded_hash.h"
 
+struct Numbering;
+
 // A symbol and its texts are one piece of memory: the fields, then the key's bytes, then the
 // spelling's when it differs from the key, so comparing a key reads what the lookup just read.
 struct Symbol {
@@ -19,13 +21,24 @@ struct Symbol {
 
   int32_t row = -1;          // the first bits-table row of the name, once it has one
   int32_t storageBit = -1;   // when that row is "$Bits" storage: its bit number there
-  int64_t nextOneShot = 0;   // as a one-shot prefix: the first suffix that may still be free
+  Numbering* numbering = nullptr;  // as the prefix of numbered names, once used as one
   uint32_t keySize = 0;
   uint32_t spellingAt = 0;   // from the key's first byte
   uint32_t spellingSize = 0;
 
  private:
   const char* Texts() const { return reinterpret_cast<const char*>(this + 1); }
+};
+
+// The numbered names "$<prefix>_<N>" of one prefix (the one-shot bits). While no name of that
+// form has been interned by its text, suffix N's symbol is made directly when first asked for,
+// with no lookup: no other name can equal it. Made symbols are found by text all the same.
+struct Numbering {
+  int64_t nextFree = 0;      // the first suffix that may still be free of a bits-table row
+  Symbol** made = nullptr;   // made[N]: the symbol of suffix N
+  size_t count = 0;
+  size_t capacity = 0;
+  bool byText = false;       // a name of this form was interned by text: names are looked up
 };
 
 // `spelling` of `name`, kept in `arena`: the symbol's own text when the two are the same, so
@@ -45,7 +58,12 @@ class SymbolTable {
   Symbol& Intern(std::string_view name);
   // The symbol of `name` if it was ever interned.
   Symbol* Find(std::string_view name);
-  // Forgets every row and one-shot counter: the bits table starts again.
+  // The numbering of `prefix`'s numbered names.
+  Numbering& NumberingOf(Symbol& prefix);
+  // The symbol of "$<prefix>_<number>", whose text `spelling` is: made directly when no name of
+  // the form can exist yet, else interned.
+  Symbol& Numbered(Symbol& prefix, int64_t number, std::string_view spelling);
+  // Forgets every row and numbering: the bits table starts again.
   void ForgetRows();
 
  private:
@@ -57,16 +75,25 @@ class SymbolTable {
     uint64_t hash;
     Symbol* symbol;  // null: empty
   };
+  // A key of the numbered form: "$", the prefix's key, "_", the number in canonical decimal.
+  struct NumberedKey {
+    std::string_view prefixKey;
+    int64_t number;
+  };
   // The slot holding `key`, or the empty slot where it belongs.
   Slot& Probe(std::string_view key, uint64_t hash);
   void Grow();
   Symbol& Add(std::string_view key, std::string_view spelling);
+  // `key`'s symbol, added with `spelling` when new; room for it must have been made.
+  Symbol& InternKey(std::string_view key, std::string_view spelling);
+  Symbol* MadeSymbol(const NumberedKey& numbered);
+  void Forget(Symbol& symbol);
 
-  size_t count_ = 0;
+  size_t slotsUsed_ = 0;
   Region slotMemory_;
   Slot* slots_ = nullptr;
   size_t capacity_ = 0;
-  Arena memory_;  // holds the symbols, which never move
+  Arena memory_;  // holds the symbols, which never move, and the numberings
   SeededHash hash_;
   std::string scratch_;
 };

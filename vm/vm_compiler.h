@@ -9,12 +9,26 @@
 #include <vector>
 
 #include "io/diagnostic.h"
+#include "io/line_writer.h"
 #include "text/arena.h"
 #include "vm/symbols.h"
 #include "vm/vm_bit_info.h"
 #include "vm/vm_op.h"
 
-class LineWriter;
+// A label the compiler made: a prefix, one of the compiler's literals, and a number the listing
+// prints in hexadecimal after it. Two words, no text of its own.
+struct Label {
+  std::string_view prefix;
+  uint32_t number = 0;
+  // The label as the listing spells it.
+  std::string Text() const;
+};
+
+// A prefix of one-shot bit names, resolved once: the bits made from it are "$<spelling>_N".
+struct OneShotPrefix {
+  Symbol& symbol;
+  std::string_view spelling;
+};
 
 class VM_COMPILER {
  public:
@@ -45,7 +59,13 @@ class VM_COMPILER {
   void AddBitInfo(std::string_view bitName, std::string_view assemblyName);
   void AllocateBit(Symbol& bit, std::string_view bitName);
   void AllocateBit(std::string_view bitName);
+  // The prefixes of the compiler's own one-shot bits.
+  OneShotPrefix RisingEdges() { return {risingEdges_, kRisingEdges}; }
+  OneShotPrefix FallingEdges() { return {fallingEdges_, kFallingEdges}; }
+  OneShotPrefix Branches() { return {branches_, kBranches}; }
   // A fresh "$prefix_N" bit, allocated; N counts up per prefix.
+  Symbol& NewOneShotBit(OneShotPrefix prefix);
+  // The same with the prefix by name: the name is interned first.
   Symbol& NewOneShotBit(std::string_view prefix);
   std::string AllocateBitOneShot(std::string_view prefix);
   // The row's assembly name, or "*ERROR* unknow bit " and the name. The view stays valid
@@ -56,7 +76,8 @@ class VM_COMPILER {
   std::string_view BitAssemblyName(std::string_view bitName);
   void DumpBitsTable(LineWriter& sw) const;
   std::string GenSymbOneShot();
-  std::string GenLabelOneShot(std::string_view prefix);
+  // A fresh label: `prefix`, a literal, and a number counting up over all labels.
+  Label GenLabelOneShot(std::string_view prefix);
   std::string PopLabel();
 
   // --- emitter: one instruction line per call ---
@@ -84,9 +105,11 @@ class VM_COMPILER {
   void vmSub(std::string_view varDest, std::string_view comment = {});
   void vmSkipIfFlagSet(std::string_view flags, std::string_view comment = {});
   void vmGoto(std::string_view label, std::string_view comment = {});
+  void vmGoto(Label label, std::string_view comment = {});
   void vmInc(std::string_view varDest, std::string_view comment = {});
   void vmIncTmr(std::string_view varDest, std::string_view comment = {});
   void vmLabel(std::string_view label);
+  void vmLabel(Label label);
   void vmInitVar(std::string_view varName, int32_t value, std::string_view comment);
 
   // --- comments and diagnostics ---
@@ -119,11 +142,11 @@ class VM_COMPILER {
   const VM_BIT_INFO* FindBit1(std::string_view bitName);
 
  private:
-  // The assembly name of a bit of "$Bits" storage, made in a buffer of its own.
+  // The assembly name of a bit of "$Bits" storage: "$Bits<byte>:#<bit>".
   struct StorageName {
     static constexpr std::string_view kPrefix = "$Bits";
-    char text[32] = "$Bits";
-    std::string_view Of(int32_t storageBit);
+    static constexpr size_t kRoom = kPrefix.size() + TextCursor::kNumberRoom + 3;
+    static void Put(TextCursor& at, int32_t storageBit);
   };
 
   // The bits table's rows in order, in blocks from the compiler's arena: a row never moves,
@@ -141,15 +164,23 @@ class VM_COMPILER {
     size_t count_ = 0;
   };
 
+  // An instruction line: "mnemonic " written, room left for an operand of `operandRoom`
+  // bytes and the end; EndInstruction writes the end.
+  TextCursor StartInstruction(std::string_view mnemonic, size_t operandRoom,
+                              std::string_view comment);
+  void EndInstruction(TextCursor& line, std::string_view comment);
   void EmitBitOp(std::string_view mnemonic, const Symbol& bit, std::string_view comment);
   void EmitTextOp(std::string_view mnemonic, std::string_view operand, std::string_view comment);
   void EmitIntOp(std::string_view mnemonic, int32_t operand, std::string_view comment);
-  void EndInstruction(std::string_view comment);
   // `storageBit`: the row's bit number in "$Bits" storage, or -1 for a named location.
   void AppendBitRow(Symbol& bit, std::string_view bitName, std::string_view assemblyName,
                     int32_t storageBit);
   // Appends a row with the next "$Bits" address.
   void AppendAllocatedBit(Symbol& bit, std::string_view bitName);
+
+  static constexpr std::string_view kRisingEdges = "StoreOSR";
+  static constexpr std::string_view kFallingEdges = "StoreOSF";
+  static constexpr std::string_view kBranches = "Branch";
 
   LineWriter& out_;
   std::unique_ptr<SymbolTable> ownNames_;
@@ -157,6 +188,10 @@ class VM_COMPILER {
   Symbol& mcr_;
   Symbol& rungTop_;
   Symbol& accumulator_;
+  Symbol& risingEdges_;
+  Symbol& fallingEdges_;
+  Symbol& branches_;
+  std::string oneShotName_;  // the name being made, reused
   int32_t GenSymbCountOneShot = 0;
   int32_t LabelCountOneShot = 0;
   int32_t BitAllocationCounter = 0;
