@@ -73,7 +73,7 @@ void ELEM_TOF::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
   CommentLine(vmc);
   const Label initialised = vmc.GenLabelOneShot("TOF_Lbl");
   const Label end = vmc.GenLabelOneShot("TOF_End");
-  if (antiglitch->row < 0) {
+  if (!antiglitch->HasRow()) {
     std::string antiglitchName(1, '$');
     antiglitchName.append(name).append("_antiglitch");
     vmc.AllocateBit(*antiglitch, antiglitchName);

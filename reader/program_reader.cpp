@@ -15,6 +15,8 @@ namespace {
 // The row whose 0.1 line `line` is, or null.
 const KindRow* RowOfLine(std::string_view line) {
   for (const KindRow& row : AllKinds()) {
+    // Every element line is matched here: most keywords are told apart by their first letter.
+    if (line.empty() || row.keyword.empty() || line[0] != row.keyword[0]) continue;
     if (!line.starts_with(row.keyword)) continue;
     const std::string_view rest = line.substr(row.keyword.size());
     switch (row.line) {

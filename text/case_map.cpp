@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -76,21 +77,24 @@ size_t DecodeMultiByte(std::string_view text, size_t pos, char32_t& cp) {
 
 char Byte(char32_t bits) { return static_cast<char>(static_cast<unsigned char>(bits)); }
 
-void AppendUtf8(char32_t cp, std::string& out) {
+// Writes `cp` as UTF-8 at `at`; returns the end.
+char* PutUtf8(char32_t cp, char* at) {
   if (cp < 0x80) {
-    out.push_back(Byte(cp));
+    *at++ = Byte(cp);
   } else if (cp < 0x800) {
-    const char bytes[] = {Byte(0xC0 | (cp >> 6)), Byte(0x80 | (cp & 0x3F))};
-    out.append(bytes, 2);
+    *at++ = Byte(0xC0 | (cp >> 6));
+    *at++ = Byte(0x80 | (cp & 0x3F));
   } else if (cp < 0x10000) {
-    const char bytes[] = {Byte(0xE0 | (cp >> 12)), Byte(0x80 | ((cp >> 6) & 0x3F)),
-                          Byte(0x80 | (cp & 0x3F))};
-    out.append(bytes, 3);
+    *at++ = Byte(0xE0 | (cp >> 12));
+    *at++ = Byte(0x80 | ((cp >> 6) & 0x3F));
+    *at++ = Byte(0x80 | (cp & 0x3F));
   } else {
-    const char bytes[] = {Byte(0xF0 | (cp >> 18)), Byte(0x80 | ((cp >> 12) & 0x3F)),
-                          Byte(0x80 | ((cp >> 6) & 0x3F)), Byte(0x80 | (cp & 0x3F))};
-    out.append(bytes, 4);
+    *at++ = Byte(0xF0 | (cp >> 18));
+    *at++ = Byte(0x80 | ((cp >> 12) & 0x3F));
+    *at++ = Byte(0x80 | ((cp >> 6) & 0x3F));
+    *at++ = Byte(0x80 | (cp & 0x3F));
   }
+  return at;
 }
 
 }  // namespace
@@ -109,35 +113,51 @@ char32_t SimpleUppercase(char32_t cp) {
   return static_cast<char32_t>(static_cast<int32_t>(cp) + range.delta);
 }
 
-void AppendCaseKey(std::string_view name, std::string& out) {
-  // Names are mostly ASCII: their leading ASCII run is mapped in place, without a byte-wise
-  // append; the rest, if any, code point by code point.
+char* WriteCaseKey(std::string_view name, char* out) {
   size_t pos = 0;
-  while (pos < name.size() && static_cast<unsigned char>(name[pos]) < 0x80) ++pos;
-  const size_t start = out.size();
-  out.resize(start + pos);
-  char* const key = out.data() + start;
-  for (size_t i = 0; i < pos; ++i) key[i] = AsciiUpper(name[i]);
+  // Every name read is mapped, and names are mostly ASCII: eight ASCII bytes at a time, each
+  // of 'a'..'z' lowered by 0x20 (no byte below 0x80 carries into the next).
+  constexpr uint64_t kHighBits = 0x8080808080808080u;
+  while (name.size() - pos >= sizeof(uint64_t)) {
+    uint64_t eight;
+    std::memcpy(&eight, name.data() + pos, sizeof eight);
+    if ((eight & kHighBits) != 0) break;
+    const uint64_t fromA = eight + 0x1F1F1F1F1F1F1F1Fu;   // high bit set from 'a' up
+    const uint64_t pastZ = eight + 0x0505050505050505u;   // high bit set past 'z'
+    eight -= ((fromA & ~pastZ) & kHighBits) >> 2;
+    std::memcpy(out, &eight, sizeof eight);
+    out += sizeof eight;
+    pos += sizeof eight;
+  }
   while (pos < name.size()) {
     const char byte = name[pos];
     if (static_cast<unsigned char>(byte) < 0x80) {
-      out.push_back(AsciiUpper(byte));
+      *out++ = AsciiUpper(byte);
       ++pos;
       continue;
     }
     char32_t cp = 0;
     const size_t length = DecodeMultiByte(name, pos, cp);
     if (length == 0) {
-      out.push_back(byte);  // not UTF-8: keep the byte so distinct names keep distinct keys
+      *out++ = byte;  // not UTF-8: keep the byte so distinct names keep distinct keys
       ++pos;
       continue;
     }
     const char32_t upper = SimpleUppercase(cp);
     if (upper == cp) {
-      out.append(name.substr(pos, length));
+      std::memcpy(out, name.data() + pos, length);
+      out += length;
     } else {
-      AppendUtf8(upper, out);
+      out = PutUtf8(upper, out);
     }
     pos += length;
   }
+  return out;
+}
+
+void AppendCaseKey(std::string_view name, std::string& out) {
+  const size_t start = out.size();
+  out.resize(start + MostCaseKeyBytes(name.size()));
+  char* const first = out.data() + start;
+  out.resize(start + static_cast<size_t>(WriteCaseKey(name, first) - first));
 }

@@ -72,11 +72,12 @@ void VM_COMPILER::StorageName::Put(TextCursor& at, int32_t storageBit) {
 void VM_COMPILER::AppendBitRow(Symbol& bit, std::string_view bitName,
                                std::string_view assemblyName, int32_t storageBit) {
   // The first row of a name is the one every reference finds; later duplicates are only listed.
-  if (bit.row < 0) {
-    bit.row = static_cast<int32_t>(bits.size());
+  const VM_BIT_INFO& row =
+      bits.Append(texts_, KeepSpelling(texts_, bit, bitName), texts_.Keep(assemblyName));
+  if (!bit.HasRow()) {
+    bit.row = &row;
     bit.storageBit = storageBit;
   }
-  bits.Append(texts_, KeepSpelling(texts_, bit, bitName), texts_.Keep(assemblyName));
 }
 
 void VM_COMPILER::AddBitInfo(Symbol& bit, std::string_view bitName,
@@ -90,16 +91,16 @@ void VM_COMPILER::AddBitInfo(std::string_view bitName, std::string_view assembly
 
 bool VM_COMPILER::IsBitAllocated(std::string_view bitName) {
   const Symbol* bit = names_.Find(bitName);
-  return bit != nullptr && bit->row >= 0;
+  return bit != nullptr && bit->HasRow();
 }
 
 const VM_BIT_INFO* VM_COMPILER::FindBit1(std::string_view bitName) {
   const Symbol* bit = names_.Find(bitName);
-  return bit == nullptr || bit->row < 0 ? nullptr : &bits[static_cast<size_t>(bit->row)];
+  return bit == nullptr ? nullptr : bit->row;
 }
 
 void VM_COMPILER::AllocateBit(Symbol& bit, std::string_view bitName) {
-  if (bit.row < 0) AppendAllocatedBit(bit, bitName);
+  if (!bit.HasRow()) AppendAllocatedBit(bit, bitName);
 }
 
 void VM_COMPILER::AllocateBit(std::string_view bitName) {
@@ -124,7 +125,7 @@ Symbol& VM_COMPILER::NewOneShotBit(OneShotPrefix prefix) {
     const char* const end = std::to_chars(digits, digits + sizeof digits, numbering.nextFree).ptr;
     oneShotName_.assign(1, '$').append(prefix.spelling).append(1, '_').append(digits, static_cast<size_t>(end - digits));
     Symbol& candidate = names_.Numbered(prefix.symbol, numbering.nextFree, oneShotName_);
-    if (candidate.row >= 0) continue;
+    if (candidate.HasRow()) continue;
     ++numbering.nextFree;
     AppendAllocatedBit(candidate, oneShotName_);
     return candidate;
@@ -140,18 +141,18 @@ std::string VM_COMPILER::AllocateBitOneShot(std::string_view prefix) {
 }
 
 std::string_view VM_COMPILER::BitAssemblyName(const Symbol& bit) {
-  if (bit.row >= 0) return bits[static_cast<size_t>(bit.row)].AssemblyName();
+  if (bit.HasRow()) return bit.row->AssemblyName();
   unknownBitScratch_.assign(kUnknownBit).append(bit.Spelling());
   return unknownBitScratch_;
 }
 
 std::string_view VM_COMPILER::BitName(const Symbol& bit) const {
-  return bits[static_cast<size_t>(bit.row)].BitName();
+  return bit.row->BitName();
 }
 
 std::string_view VM_COMPILER::BitAssemblyName(std::string_view bitName) {
   const Symbol* bit = names_.Find(bitName);
-  if (bit != nullptr && bit->row >= 0) return bits[static_cast<size_t>(bit->row)].AssemblyName();
+  if (bit != nullptr && bit->HasRow()) return bit->row->AssemblyName();
   unknownBitScratch_.assign(kUnknownBit).append(bitName);
   return unknownBitScratch_;
 }

@@ -100,10 +100,17 @@ Symbol* SymbolTable::MadeSymbol(const NumberedKey& numbered) {
   return at < numbering.count ? numbering.made[at] : nullptr;
 }
 
+std::string_view SymbolTable::KeyOf(std::string_view name) {
+  const size_t room = MostCaseKeyBytes(name.size());
+  if (room > keyCapacity_) {
+    key_ = std::make_unique_for_overwrite<char[]>(room);
+    keyCapacity_ = room;
+  }
+  return {key_.get(), static_cast<size_t>(WriteCaseKey(name, key_.get()) - key_.get())};
+}
+
 Symbol& SymbolTable::Intern(std::string_view name) {
-  scratch_.clear();
-  AppendCaseKey(name, scratch_);
-  const std::string_view key = scratch_;
+  const std::string_view key = KeyOf(name);
   NumberedKey numbered;
   const bool isNumbered = SplitNumbered(key, numbered.prefixKey, numbered.number);
   if (isNumbered) {
@@ -133,13 +140,12 @@ Symbol& SymbolTable::Intern(std::string_view name) {
 
 Symbol* SymbolTable::Find(std::string_view name) {
   if (capacity_ == 0) return nullptr;
-  scratch_.clear();
-  AppendCaseKey(name, scratch_);
+  const std::string_view key = KeyOf(name);
   NumberedKey numbered;
-  if (SplitNumbered(scratch_, numbered.prefixKey, numbered.number)) {
+  if (SplitNumbered(key, numbered.prefixKey, numbered.number)) {
     if (Symbol* made = MadeSymbol(numbered)) return made;
   }
-  return Probe(scratch_, hash_(scratch_)).symbol;
+  return Probe(key, hash_(key)).symbol;
 }
 
 Numbering& SymbolTable::NumberingOf(Symbol& prefix) {
@@ -178,14 +184,14 @@ Symbol& SymbolTable::Numbered(Symbol& prefix, int64_t number, std::string_view s
 }
 
 void SymbolTable::Forget(Symbol& symbol) {
-  symbol.row = -1;
+  symbol.row = nullptr;
   symbol.storageBit = -1;
   if (symbol.numbering == nullptr) return;
   symbol.numbering->nextFree = 0;
   // Made symbols that are prefixes themselves are in the slots, and forgotten from there.
   for (size_t at = 0; at < symbol.numbering->count; ++at) {
     Symbol& made = *symbol.numbering->made[at];
-    made.row = -1;
+    made.row = nullptr;
     made.storageBit = -1;
   }
 }

@@ -2,6 +2,7 @@
 // references to a bit find its bits-table row without looking the name up again.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,7 @@
 #include "text/seeded_hash.h"
 
 struct Numbering;
+class VM_BIT_INFO;
 
 // A symbol and its texts are one piece of memory: the fields, then the key's bytes, then the
 // spelling's when it differs from the key, so comparing a key reads what the lookup just read.
@@ -19,7 +21,11 @@ struct Symbol {
   // The first spelling met, for the rare report that needs a name.
   std::string_view Spelling() const { return {Texts() + spellingAt, spellingSize}; }
 
-  int32_t row = -1;          // the first bits-table row of the name, once it has one
+  bool HasRow() const { return row != nullptr; }
+
+  // The name's first row in the bits table of the compiler that compiles with this table; its
+  // Reset forgets every row (a compiler starts with one).
+  const VM_BIT_INFO* row = nullptr;
   int32_t storageBit = -1;   // when that row is "$Bits" storage: its bit number there
   Numbering* numbering = nullptr;  // as the prefix of numbered names, once used as one
   uint32_t keySize = 0;
@@ -88,6 +94,8 @@ class SymbolTable {
   Symbol& InternKey(std::string_view key, std::string_view spelling);
   Symbol* MadeSymbol(const NumberedKey& numbered);
   void Forget(Symbol& symbol);
+  // The case key of `name`, in a buffer reused from name to name.
+  std::string_view KeyOf(std::string_view name);
 
   size_t slotsUsed_ = 0;
   Region slotMemory_;
@@ -95,5 +103,7 @@ class SymbolTable {
   size_t capacity_ = 0;
   Arena memory_;  // holds the symbols, which never move, and the numberings
   SeededHash hash_;
-  std::string scratch_;
+  std::unique_ptr<char[]> key_;
+  size_t keyCapacity_ = 0;
+  std::string scratch_;  // a numbered name's key being made
 };
