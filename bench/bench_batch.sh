@@ -114,3 +114,46 @@ batch_output_sane() {
     return 1
   fi
 }
+
+# bench_batch_peak: compiler mode on the two 1M-line shapes, each alone and both in one run.
+# Each program's memory ends with it, so the batch peaks no higher than the larger one alone
+# plus 10%. Peaks are the largest of the timed runs of each.
+bench_batch_peak() {
+  echo "== compiler mode: the two 1M-line programs alone and in one run (peak memory)"
+  if ! has_compiler_mode; then
+    echo "   compiler mode: not available in this build (skipped)"
+    skipped="compiler mode skipped"
+    return 0
+  fi
+  local dir=$scratch/batch-peak
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  "$gen" 1000000 > "$dir/mixed.ld" 2> /dev/null || fail "$gen 1000000 failed"
+  "$scratch/gen_short_program" 1000000 > "$dir/short.ld" 2> /dev/null \
+    || fail "gen_short_program 1000000 failed"
+  cd "$dir"
+  timed "$dir/out" "$tool" mixed.ld short.ld 2> /dev/null
+  (( run_status == 0 )) || fail "compiler mode exited with $run_status on the two programs"
+  local runs=$(( runs < 5 ? runs : 5 ))
+  runs_within "$(( run_us * 2 ))" compiler-mode-peak
+  local mixed_kib=0 short_kib=0 both_kib=0 both_us=() i
+  for (( i = 0; i < n; i++ )); do
+    timed "$dir/out" "$tool" mixed.ld 2> /dev/null
+    (( run_kib > mixed_kib )) && mixed_kib=$run_kib
+    timed "$dir/out" "$tool" short.ld 2> /dev/null
+    (( run_kib > short_kib )) && short_kib=$run_kib
+    timed "$dir/out" "$tool" mixed.ld short.ld 2> /dev/null
+    (( run_status == 0 )) || fail "compiler mode exited with $run_status on the two programs"
+    (( run_kib > both_kib )) && both_kib=$run_kib
+    both_us+=("$run_us")
+  done
+  cd "$scratch"
+  local larger=$(( mixed_kib > short_kib ? mixed_kib : short_kib )) ratio
+  ratio=$(ratio_x100 "$both_kib" "$larger")
+  stats "${both_us[@]}"
+  echo "   alone   mixed $(fmt_mib $(( mixed_kib * 1024 ))), short $(fmt_mib $(( short_kib * 1024 )))  ($n runs each)"
+  echo "   both    $(fmt_mib $(( both_kib * 1024 ))) in one run; run $(stat_text)"
+  judge compiler-mode:peak test "$ratio" -le 110
+  echo "   batch peak / larger alone = $(fmt_x100 "$ratio") (target <= 1.10): $verdict"
+  [[ ${BENCH_KEEP:-0} == 1 ]] || rm -rf "$dir"
+}

@@ -1,13 +1,14 @@
-# The main case: one program shape at 100k and 1M lines, whole run against the floor, peak
+# The main case: one program shape at 10k, 100k and 1M lines, whole run against the floor, peak
 # memory, and how time grows with ten times the lines. Sourced by run_bench.sh.
 # Sourced after run_bench.sh has set the shared variables; set -e ends the run on a failed cd.
 # shellcheck shell=bash disable=SC2034,SC2154,SC2164
 
-declare -A med_tool med_floor
+declare -A med_tool med_floor med_pairs
 
-# bench_size LABEL GENERATOR LINES: times the no-argument run on one generated program.
+# bench_size LABEL GENERATOR LINES ROUNDS: times the no-argument run on one generated program,
+# ROUNDS times (fewer when the time budget says so), each time right before the floor.
 bench_size() {
-  local label=$1 generator=$2 lines=$3
+  local label=$1 generator=$2 lines=$3 rounds=$4
   local dir=$scratch/$label
   rm -rf "$dir"
   mkdir -p "$dir/run" "$dir/floor"
@@ -38,12 +39,13 @@ bench_size() {
   out_bytes=$(size_of "$listing")
   ld2_bytes=$(size_of "$dir/run/blink.ld2")
   test_bytes=$(size_of "$dir/run/Test.ld")
+  local runs=$rounds
   runs_within "$(( warm_us * 2 ))" "$label"
 
   # Floor: read the input once, write the listing to standard output and the 2.0 file twice.
   # shellcheck disable=SC2016  # expanded by the inner shell
   local floor_script='cat "$1" > /dev/null; cat "$2"; cat "$3" > "$4"; cat "$3" > "$5"'
-  local tool_us=() floor_us=() peak_kib=0 i
+  local tool_us=() floor_us=() pair_x100=() peak_kib=0 i
   for (( i = 0; i < n; i++ )); do
     cd "$dir/run"
     timed "$listing" "$tool" 2>> "$dir/stderr.txt"
@@ -56,16 +58,20 @@ bench_size() {
       saved.listing saved.ld2 out.ld2 out.Test.ld
     (( run_status == 0 )) || fail "the floor command exited with $run_status"
     floor_us+=("$run_us")
+    pair_x100+=("$(ratio_x100 "${tool_us[i]}" "$run_us")")
   done
   cd "$scratch"
 
   stats "${tool_us[@]}"
   med_tool[$label]=$stat_med
-  echo "   run     $(stat_text)  ($n runs, alternating with the floor)"
+  echo "   run     $(stat_text)  ($n runs, each paired with the floor run after it)"
   stats "${floor_us[@]}"
   med_floor[$label]=$stat_med
   echo "   floor   $(stat_text)"
-  echo "   medians run $(fmt_s "${med_tool[$label]}") | floor $(fmt_s "${med_floor[$label]}") | run/floor $(fmt_x100 "$(ratio_x100 "${med_tool[$label]}" "${med_floor[$label]}")")"
+  stats "${pair_x100[@]}"
+  med_pairs[$label]=$stat_med
+  echo "   run/floor of each pair: median $(fmt_x100 "$stat_med")  min $(fmt_x100 "$stat_min")  max $(fmt_x100 "$stat_max")"
+  echo "   medians run $(fmt_s "${med_tool[$label]}") | floor $(fmt_s "${med_floor[$label]}")"
   local peak=$(( peak_kib * 1024 )) budget=$(( 8 * in_bytes + 32 * 1048576 ))
   judge "$label:memory" test "$peak" -le "$budget"
   echo "   memory  peak $(fmt_mib "$peak") ($peak_kib KiB); target 8 x input + 32 MiB = $(fmt_mib "$budget"): $verdict"
@@ -76,16 +82,19 @@ bench_size() {
   fi
 }
 
-# bench_shape NAME GENERATOR: both sizes, then the shape's floor and linearity targets.
+# bench_shape NAME GENERATOR: the three sizes, then the shape's floor and linearity targets.
 bench_shape() {
   local shape=$1 generator=$2
-  bench_size "$shape-100k" "$generator" 100000
-  bench_size "$shape-1M" "$generator" 1000000
-  echo "== $shape: targets"
-  local floor_ratio linear
-  floor_ratio=$(ratio_x100 "${med_tool[$shape-1M]}" "${med_floor[$shape-1M]}")
-  judge "$shape:floor" test "$floor_ratio" -le 300
-  echo "   run/floor on 1M = $(fmt_x100 "$floor_ratio") (target <= 3): $verdict"
+  # Small programs run in milliseconds, where one late start weighs more: three times the runs.
+  bench_size "$shape-10k" "$generator" 10000 $(( runs * 3 ))
+  bench_size "$shape-100k" "$generator" 100000 "$runs"
+  bench_size "$shape-1M" "$generator" 1000000 "$runs"
+  echo "== $shape: targets (run/floor: the median of the pairs' ratios)"
+  local linear
+  judge "$shape:floor" test "${med_pairs[$shape-1M]}" -le 300
+  echo "   run/floor on 1M = $(fmt_x100 "${med_pairs[$shape-1M]}") (target <= 3, aim 2): $verdict"
+  judge "$shape:small" test "${med_pairs[$shape-10k]}" -le 150
+  echo "   run/floor on 10k = $(fmt_x100 "${med_pairs[$shape-10k]}") (target <= 1.5): $verdict"
   linear=$(ratio_x100 "${med_tool[$shape-1M]}" "${med_tool[$shape-100k]}")
   judge "$shape:linearity" test "$linear" -le 1100
   echo "   linearity time(1M)/time(100k) = $(fmt_x100 "$linear") (target <= 11): $verdict"
