@@ -1,6 +1,8 @@
 // The program reader cuts the rest of the file into rungs; the rung reader turns a rung's
 // lines into elements and nested series and parallel blocks, by the table of kinds.
+#include <array>
 #include <memory>
+#include <vector>
 
 #include "elements/kinds.h"
 #include "elements/lists.h"
@@ -12,20 +14,37 @@
 
 namespace {
 
+// The rows whose keyword starts with each byte, in the table's order: every element line is
+// matched here, and a line's first byte leaves one to four rows to test.
+class RowsByFirstByte {
+ public:
+  RowsByFirstByte() {
+    for (const KindRow& row : AllKinds()) {
+      if (!row.keyword.empty()) rows_[static_cast<unsigned char>(row.keyword[0])].push_back(&row);
+    }
+  }
+  const std::vector<const KindRow*>& Starting(char byte) const {
+    return rows_[static_cast<unsigned char>(byte)];
+  }
+
+ private:
+  std::array<std::vector<const KindRow*>, 256> rows_;
+};
+
 // The row whose 0.1 line `line` is, or null.
 const KindRow* RowOfLine(std::string_view line) {
-  for (const KindRow& row : AllKinds()) {
-    // Every element line is matched here: most keywords are told apart by their first letter.
-    if (line.empty() || row.keyword.empty() || line[0] != row.keyword[0]) continue;
-    if (!line.starts_with(row.keyword)) continue;
-    const std::string_view rest = line.substr(row.keyword.size());
-    switch (row.line) {
+  static const RowsByFirstByte kRowsByFirstByte;
+  if (line.empty()) return nullptr;
+  for (const KindRow* row : kRowsByFirstByte.Starting(line[0])) {
+    if (!line.starts_with(row->keyword)) continue;
+    const std::string_view rest = line.substr(row->keyword.size());
+    switch (row->line) {
       case KindRow::Line::kWithFields:
-        if (rest.starts_with(' ')) return &row;
+        if (rest.starts_with(' ')) return row;
         break;
       case KindRow::Line::kAlone:
       case KindRow::Line::kBlock:
-        if (rest.empty()) return &row;
+        if (rest.empty()) return row;
         break;
       case KindRow::Line::kNone:
         break;
