@@ -56,10 +56,6 @@ class PLC {
 
   // A copy of `text` that lives as long as the project's nodes.
   std::string_view KeepText(std::string_view text) { return arena_.Keep(text); }
-  // `spelling` of `name`, kept: the symbol's own first spelling when it is the same.
-  std::string_view KeepName(const Symbol& name, std::string_view spelling) {
-    return KeepSpelling(arena_, name, spelling);
-  }
 
   LineWriter& Console() const { return console_; }
   SymbolTable& Names() { return names_; }

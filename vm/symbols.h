@@ -48,7 +48,7 @@ struct Numbering {
 };
 
 // `spelling` of `name`, kept in `arena`: the symbol's own text when the two are the same, so
-// the many uses of a name spelled one way hold no copies.
+// the bits-table rows of names spelled as first read hold no copies.
 inline std::string_view KeepSpelling(Arena& arena, const Symbol& name, std::string_view spelling) {
   return spelling == name.Spelling() ? name.Spelling() : arena.Keep(spelling);
 }
