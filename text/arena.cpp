@@ -17,14 +17,10 @@ std::byte* Arena::Take(size_t size) {
   return at;
 }
 
-void* Arena::Allocate(size_t size) {
-  // Text is kept in the same blocks, so an object may follow it at any address.
-  const size_t pad = (kAlign - reinterpret_cast<uintptr_t>(next_) % kAlign) % kAlign;
-  if (pad <= left_) {
-    next_ += pad;
-    left_ -= pad;
-  }
-  return Take((size + kAlign - 1) / kAlign * kAlign);
+void* Arena::AllocateInNewRegion(size_t size) {
+  // Regions start aligned, so the object goes at the start of the new one.
+  left_ = 0;
+  return Take(size == 0 ? kAlign : size);
 }
 
 std::string_view Arena::Keep(std::string_view text) {

@@ -3,6 +3,7 @@
 // small pieces cost no allocator work each.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -17,8 +18,19 @@ class Arena {
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
 
-  // `size` bytes aligned to kAlign; throws std::bad_alloc like operator new.
-  void* Allocate(size_t size);
+  // `size` bytes aligned to kAlign; throws std::bad_alloc like operator new. Every node and
+  // symbol is made here, so the usual case is a few instructions in the caller.
+  void* Allocate(size_t size) {
+    const size_t pad = (kAlign - reinterpret_cast<uintptr_t>(next_) % kAlign) % kAlign;
+    const size_t rounded = (size + kAlign - 1) / kAlign * kAlign;
+    if (pad + rounded <= left_) {
+      std::byte* const at = next_ + pad;
+      next_ = at + rounded;
+      left_ -= pad + rounded;
+      return at;
+    }
+    return AllocateInNewRegion(rounded);
+  }
   // A copy of `text` that lives as long as the arena.
   std::string_view Keep(std::string_view text);
 
@@ -29,6 +41,8 @@ class Arena {
   static constexpr size_t kLargestRegion = size_t{64} << 20;
   // `size` bytes at `next_`, after a new region when the current one is too short.
   std::byte* Take(size_t size);
+  // `size` (a multiple of kAlign) bytes from the start of a new region.
+  void* AllocateInNewRegion(size_t size);
 
   std::vector<Region> regions_;
   size_t nextRegion_ = kFirstRegion;
