@@ -101,6 +101,8 @@ class Ld2Reader {
   void IoListLine(std::string_view line) {
     std::unique_ptr<ELEM_IO> entry = ReadLd2IoEntry(&plc_, line);
     if (entry == nullptr) return sr_.Unrecognised(line);
+    entry->sourceLine = static_cast<int32_t>(sr_.LineNumber());
+    entry->sourceColumn = static_cast<int32_t>(sr_.ColumnOf(line));
     static_cast<ELEM_LIST&>(*open_.back().node).Add(std::move(entry));
   }
 

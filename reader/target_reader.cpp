@@ -118,6 +118,8 @@ void ELEM_IO_LIST::WarnIfNameTaken(LineReader& sr, const ELEM_IO& entry, std::st
 }
 
 void ELEM_IO_LIST::AddEntry(LineReader& sr, std::unique_ptr<ELEM_IO> entry, std::string_view line) {
+  entry->sourceLine = static_cast<int32_t>(sr.LineNumber());
+  entry->sourceColumn = static_cast<int32_t>(sr.ColumnOf(line));
   WarnIfNameTaken(sr, *entry, line);
   Add(std::move(entry));
 }
@@ -133,6 +135,8 @@ void ELEM_IO_LIST::OldFormat0_1_IO(LineReader& sr, std::string_view str) {
       return;
   }
   entry->name = str.substr(0, str.find(' '));
+  entry->sourceLine = static_cast<int32_t>(sr.LineNumber());
+  entry->sourceColumn = static_cast<int32_t>(sr.ColumnOf(str));
   entry->symbol = &FOwner->Names().Intern(entry->name);
   // Only blanks and tabs may stand around the pin number.
   const std::string_view pinText = StripBlanksAndTabs(str.substr(str.rfind(' ')));

@@ -13,6 +13,8 @@ declare -A allowed=(
   [writer]="writer elements vm io text"
   [compile]="compile elements vm io text"
   [driver]="driver compile writer reader elements vm io text"
+  [machine]="machine vm io text"
+  [sim]="sim machine driver compile writer reader elements vm io text"
 )
 
 status=0
