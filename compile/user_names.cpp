@@ -2,6 +2,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "elements/elem.h"
 #include "elements/target.h"
@@ -58,8 +59,11 @@ bool CheckVariableName(VM_COMPILER& vmc, const ELEM& element, std::string_view w
 void CheckIoAddresses(VM_COMPILER& vmc, const ELEM_IO_LIST& list) {
   if (!vmc.compilerMode) return;
   std::unordered_map<std::string, const ELEM_IO*> firstAt;
+  std::unordered_set<const Symbol*> named;
   for (const ELEM* item : list.items) {
     const auto& entry = static_cast<const ELEM_IO&>(*item);
+    // A name given again is not used (the reader says so): only its first entry counts.
+    if (!named.insert(entry.symbol).second) continue;
     if (!CheckNotReserved(vmc, entry, "I/O", entry.name)) continue;
     if (entry.port.empty()) {
       Error(vmc, entry, "I/O entry " + Quoted(entry.name) + " has no address; " +

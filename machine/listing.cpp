@@ -286,15 +286,21 @@ Listing Listing::Decode(std::string_view text) {
 }
 
 std::optional<Watched> Listing::Find(std::string_view name) const {
-  const std::string key = NameKey(name);
-  if (const auto bit = rowOfKey_.find(key); bit != rowOfKey_.end()) {
-    const Row& row = rows_[bit->second];
-    return Watched{Watched::Kind::kBit, row.slot, row.name};
-  }
-  if (const auto variable = variableOfKey_.find(key); variable != variableOfKey_.end()) {
-    return Watched{Watched::Kind::kVariable, variable->second, variableNames_[variable->second]};
-  }
-  return std::nullopt;
+  std::optional<Watched> found = FindBit(name);
+  return found ? found : FindVariable(name);
+}
+
+std::optional<Watched> Listing::FindBit(std::string_view name) const {
+  const auto bit = rowOfKey_.find(NameKey(name));
+  if (bit == rowOfKey_.end()) return std::nullopt;
+  const Row& row = rows_[bit->second];
+  return Watched{Watched::Kind::kBit, row.slot, row.name};
+}
+
+std::optional<Watched> Listing::FindVariable(std::string_view name) const {
+  const auto variable = variableOfKey_.find(NameKey(name));
+  if (variable == variableOfKey_.end()) return std::nullopt;
+  return Watched{Watched::Kind::kVariable, variable->second, variableNames_[variable->second]};
 }
 
 std::vector<Watched> Listing::DefaultWatches() const {

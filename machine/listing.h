@@ -59,6 +59,8 @@ class Listing {
 
   // A name of the bits table (compared as bit names are), else a variable of the code.
   std::optional<Watched> Find(std::string_view name) const;
+  std::optional<Watched> FindBit(std::string_view name) const;
+  std::optional<Watched> FindVariable(std::string_view name) const;
   // The bits table's I/O entries (rows at a port's address), then every other bit with a name
   // of its own that the code writes, in table order.
   std::vector<Watched> DefaultWatches() const;
