@@ -2,7 +2,7 @@
 # Installs, with the system package manager and only where missing, what one make target
 # needs. Usage: install-deps.sh [run|test|fuzz]   (default: test)
 #   run   a C++ compiler, make and CMake
-#   test  the same and GoogleTest
+#   test  the same, GoogleTest, and GTKWave (whose vcd2fst reads the simulator's waveforms)
 #   fuzz  the same and clang with libFuzzer
 # Run as a user who is not root, it uses sudo when that works without a password, and
 # otherwise prints the command to run and stops.
@@ -16,6 +16,7 @@ command -v cmake >/dev/null || missing+=(cmake)
 if [[ $target == test || $target == fuzz ]]; then
   [ -n "$(find /usr/lib /usr/share -name GTestConfig.cmake -print -quit 2>/dev/null)" ] ||
     missing+=(libgtest-dev)
+  command -v vcd2fst >/dev/null || missing+=(gtkwave)
 fi
 if [[ $target == fuzz ]]; then
   command -v clang++ >/dev/null || missing+=(clang)
