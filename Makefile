@@ -11,14 +11,16 @@ FUZZ_SECONDS ?= 300
 
 all: test
 
-# The compiler alone (no tests, no fuzzer), then the shipped example in a scratch folder.
+# The programs alone (no tests, no fuzzer), then the shipped example in a scratch folder: the
+# console run, and the simulator running it against its expectations.
 run:
 	bash tools/install-deps.sh run
 	cmake -S . -B $(BUILD_RUN) -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=OFF
-	cmake --build $(BUILD_RUN) -j $(JOBS) --target korvane-compile
+	cmake --build $(BUILD_RUN) -j $(JOBS) --target korvane-compile korvane-sim
 	rm -rf $(RUN_DIR) && mkdir -p $(RUN_DIR)
-	cp examples/blink.ld $(RUN_DIR)/blink.ld
+	cp examples/blink.ld examples/blink.stim $(RUN_DIR)/
 	cd $(RUN_DIR) && ../run-build/korvane-compile
+	cd $(RUN_DIR) && ../run-build/korvane-sim blink.ld blink.stim
 
 $(BUILD_RELEASE)/korvane-compile: FORCE
 	bash tools/install-deps.sh test

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "machine/view_table.h"
+
 #include "text/case_map.h"
 #include "text/number.h"
 #include "text/quoted.h"
@@ -83,13 +85,11 @@ class ListingDecoder {
     line_ = {};
     if (!inTable_) Fail(0, "the listing has no bits table (" + Quoted(kBitsTableHeader) + ")");
     for (const Fixup& fixup : labelUses_) {
-      const auto label = labels_.find(fixup.label);
-      if (label == labels_.end()) {
-        FailAt(fixup.line, fixup.column, "unknown label " + Quoted(fixup.label));
-      }
+      const uint32_t* target = labels_.Find(fixup.label);
+      if (target == nullptr) FailAt(fixup.where, "unknown label " + Quoted(fixup.label));
       Op& op = out_.code_[fixup.index];
-      op.operand = label->second;
-      if (label->second <= fixup.index) op.code = Op::kGotoBack;
+      op.operand = *target;
+      if (*target <= fixup.index) op.code = Op::kGotoBack;
     }
     for (uint32_t slot = 0; slot < firstUse_.size(); ++slot) {
       if (!inBitsTable_[slot] && firstUse_[slot].line > 0) {
@@ -101,42 +101,37 @@ class ListingDecoder {
   }
 
  private:
+  // A place in the listing; the text is a view into the listing being decoded, and the
+  // column is counted only for a message.
   struct Where {
     int64_t line = 0;
-    int64_t column = 0;
-    std::string text;
+    size_t byteOffset = 0;
+    std::string_view text;
   };
   struct Fixup {
-    std::string label;
+    std::string_view label;
     uint32_t index;
-    Where line;
-    int64_t column;
+    Where where;
   };
 
   [[noreturn]] void FailAt(const Where& where, std::string reason) {
     Diagnostic found;
     found.line = where.line;
-    found.column = where.column;
-    found.sourceLine = where.text;
+    found.column = where.text.empty() ? 0 : CharacterColumn(where.text, where.byteOffset);
+    found.sourceLine = std::string(where.text);
     found.reason = std::move(reason);
     throw ListingError(std::move(found));
-  }
-  [[noreturn]] void FailAt(const Where& where, int64_t column, std::string reason) {
-    Where at = where;
-    at.column = column;
-    FailAt(at, std::move(reason));
   }
   [[noreturn]] void Fail(size_t byteOffset, std::string reason) {
     FailAt(Here(byteOffset), std::move(reason));
   }
   Where Here(size_t byteOffset) const {
-    return {number_, line_.empty() ? 0 : CharacterColumn(line_, byteOffset), std::string(line_)};
+    return {number_, byteOffset, line_};
   }
 
   void DefineLabel(std::string_view label, size_t at) {
-    const auto [it, added] =
-        labels_.emplace(std::string(label), static_cast<uint32_t>(out_.code_.size()));
-    if (!added) Fail(at, "label " + Quoted(label) + " is defined twice");
+    if (labels_.Find(label) != nullptr) Fail(at, "label " + Quoted(label) + " is defined twice");
+    labels_.Add(label, static_cast<uint32_t>(out_.code_.size()));
   }
 
   void InstructionLine(std::string_view text, size_t at) {
@@ -153,15 +148,15 @@ class ListingDecoder {
       if (candidate.mnemonic == mnemonic) row = &candidate;
     }
     if (row == nullptr) Fail(at, "unknown instruction " + Quoted(mnemonic));
-    out_.lines_.push_back(number_);
+    out_.lines_.push_back(static_cast<uint32_t>(number_));
     out_.code_.push_back(Decode(*row, operand, operandAt));
   }
 
   Op Decode(const InstructionRow& row, std::string_view operand, size_t at) {
-    const std::string name(row.mnemonic);
+    const std::string_view name = row.mnemonic;
     switch (row.operand) {
       case OperandShape::kBit: {
-        if (operand.empty()) Fail(at, name + " needs a bit's address");
+        if (operand.empty()) Fail(at, std::string(name) + " needs a bit's address");
         const uint32_t slot = AddressSlot(operand, at);
         const Op::Code code = BitCode(row.id);
         if (code == Op::kSetBit || code == Op::kClearBit || code == Op::kPutBit) {
@@ -170,9 +165,8 @@ class ListingDecoder {
         return {code, slot};
       }
       case OperandShape::kLabel:
-        if (operand.empty()) Fail(at, name + " needs a label");
-        labelUses_.push_back({std::string(operand), static_cast<uint32_t>(out_.code_.size()),
-                              Here(at), Here(at).column});
+        if (operand.empty()) Fail(at, std::string(name) + " needs a label");
+        labelUses_.push_back({operand, static_cast<uint32_t>(out_.code_.size()), Here(at)});
         return {Op::kGoto};
       case OperandShape::kVariable:
         return {VariableCode(row.id), VariableSlot(name, operand, at)};
@@ -182,7 +176,9 @@ class ListingDecoder {
         }
         return {ValueCode(row.id, false), VariableSlot(name, operand, at)};
       case OperandShape::kNone:
-        if (!operand.empty()) Fail(at, name + " takes no operand, found " + Quoted(operand));
+        if (!operand.empty()) {
+          Fail(at, std::string(name) + " takes no operand, found " + Quoted(operand));
+        }
         return {Op::kSub};
       case OperandShape::kCondition:
         for (const ConditionRow& condition : kConditions) {
@@ -219,26 +215,37 @@ class ListingDecoder {
   }
 
   uint32_t AddressSlot(std::string_view address, size_t at) {
-    const auto [it, added] = slotOfAddress_.emplace(std::string(address),
-                                                    static_cast<uint32_t>(out_.addresses_.size()));
-    if (added) {
-      out_.addresses_.emplace_back(address);
-      out_.written_.push_back(false);
-      inBitsTable_.push_back(false);
-      firstUse_.push_back(number_ > 0 && !inTable_ ? Here(at) : Where{});
+    // Storage bits, nearly every operand, are found by their number, without hashing.
+    const int64_t storage = StorageBit(address);
+    uint32_t* known = storage >= 0 ? StorageSlot(storage) : slotOfAddress_.Find(address);
+    if (known != nullptr && *known != kNone) return *known;
+    const auto slot = static_cast<uint32_t>(out_.addresses_.size());
+    if (storage >= 0) {
+      *StorageSlot(storage) = slot;
+    } else {
+      slotOfAddress_.Add(address, slot);
     }
-    return it->second;
+    out_.addresses_.emplace_back(address);
+    out_.written_.push_back(false);
+    inBitsTable_.push_back(false);
+    firstUse_.push_back(number_ > 0 && !inTable_ ? Here(at) : Where{});
+    return slot;
   }
 
-  uint32_t VariableSlot(const std::string& mnemonic, std::string_view name, size_t at) {
-    if (name.empty()) Fail(at, mnemonic + " needs a variable");
+  uint32_t VariableSlot(std::string_view mnemonic, std::string_view name, size_t at) {
+    if (name.empty()) Fail(at, std::string(mnemonic) + " needs a variable");
     if (IsNumber(name)) {
-      Fail(at, mnemonic + " needs a variable, found the number " + std::string(name));
+      Fail(at, std::string(mnemonic) + " needs a variable, found the number " + std::string(name));
     }
-    const auto [it, added] = out_.variableOfKey_.emplace(
-        NameKey(name), static_cast<uint32_t>(out_.variableNames_.size()));
-    if (added) out_.variableNames_.emplace_back(name);
-    return it->second;
+    key_.clear();
+    AppendCaseKey(name, key_);
+    if (const auto known = out_.variableOfKey_.find(key_); known != out_.variableOfKey_.end()) {
+      return known->second;
+    }
+    const auto slot = static_cast<uint32_t>(out_.variableNames_.size());
+    out_.variableOfKey_.emplace(key_, slot);
+    out_.variableNames_.emplace_back(name);
+    return slot;
   }
 
   void TableLine(std::string_view text) {
@@ -263,15 +270,48 @@ class ListingDecoder {
   std::string_view line_;
   int64_t number_ = 0;
   bool inTable_ = false;
-  std::unordered_map<std::string, uint32_t> labels_;
+  static constexpr uint32_t kNone = UINT32_MAX;
+  static constexpr int64_t kMaxStorageBits = int64_t{1} << 28;
+
+  // The bit number of a "$Bits<byte>:#<bit>" address as the compiler writes them (no leading
+  // zeros, bit 0 to 7), or -1.
+  static int64_t StorageBit(std::string_view address) {
+    constexpr std::string_view kPrefix = "$Bits";
+    if (!address.starts_with(kPrefix) || address.size() < kPrefix.size() + 4) return -1;
+    const std::string_view digits =
+        address.substr(kPrefix.size(), address.size() - kPrefix.size() - 3);
+    const std::string_view tail = address.substr(address.size() - 3);
+    if (tail[0] != ':' || tail[1] != '#' || tail[2] < '0' || tail[2] > '7') return -1;
+    if (digits.size() > 1 && digits[0] == '0') return -1;
+    int64_t byte = 0;
+    for (char c : digits) {
+      if (c < '0' || c > '9' || byte > kMaxStorageBits / 80) return -1;
+      byte = byte * 10 + (c - '0');
+    }
+    return byte * 8 + (tail[2] - '0');
+  }
+  uint32_t* StorageSlot(int64_t storageBit) {
+    const auto index = static_cast<size_t>(storageBit);
+    if (index >= storageSlots_.size()) {
+      storageSlots_.resize(std::max(index + 1, storageSlots_.size() * 2), kNone);
+    }
+    return &storageSlots_[index];
+  }
+
+  ViewTable labels_;
   std::vector<Fixup> labelUses_;
-  std::unordered_map<std::string, uint32_t> slotOfAddress_;
+  ViewTable slotOfAddress_;
+  std::vector<uint32_t> storageSlots_;  // by "$Bits" bit number
+  std::string key_;  // a variable's case key, built in place
   std::vector<bool> inBitsTable_;  // per bit slot
   std::vector<Where> firstUse_;    // per bit slot: the first instruction naming it
 };
 
 Listing Listing::Decode(std::string_view text) {
   Listing listing;
+  // About one instruction per 24 bytes of a compiled listing: room made once, not by doubling.
+  listing.code_.reserve(text.size() / 24 + 2);
+  listing.lines_.reserve(text.size() / 24);
   ListingDecoder decoder(listing);
   int64_t number = 0;
   while (!text.empty()) {
@@ -324,5 +364,7 @@ std::vector<Watched> Listing::DefaultWatches() const {
 }
 
 uint32_t Listing::InstructionAtLine(int64_t line) const {
-  return static_cast<uint32_t>(std::lower_bound(lines_.begin(), lines_.end(), line) - lines_.begin());
+  if (line > UINT32_MAX) return static_cast<uint32_t>(lines_.size());
+  const auto at = std::lower_bound(lines_.begin(), lines_.end(), static_cast<uint32_t>(std::max<int64_t>(line, 0)));
+  return static_cast<uint32_t>(at - lines_.begin());
 }

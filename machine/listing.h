@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "io/diagnostic.h"
+#include "text/seeded_hash.h"
 
 // The first line of a listing that the machine cannot run: the reason, its line and column.
 class ListingError : public std::runtime_error {
@@ -78,13 +79,14 @@ class Listing {
   };
 
   std::vector<Op> code_;
-  std::vector<int64_t> lines_;  // per instruction
+  std::vector<uint32_t> lines_;  // per instruction (a listing has fewer than 2^31 lines)
   std::vector<std::string> addresses_;  // per bit slot
   std::vector<std::string> variableNames_;
   std::vector<Row> rows_;  // the bits table, in order
   std::vector<bool> written_;  // per bit slot: some instruction writes it
-  std::unordered_map<std::string, uint32_t> rowOfKey_;  // case key to its first row
-  std::unordered_map<std::string, uint32_t> variableOfKey_;
+  using NameMap = std::unordered_map<std::string, uint32_t, SeededHash, std::equal_to<>>;
+  NameMap rowOfKey_;  // case key to its first row
+  NameMap variableOfKey_;
 };
 
 // The case key names are compared by, for bits and variables alike.
