@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "machine/text_lines.h"
 #include "machine/view_table.h"
 
 #include "text/case_map.h"
@@ -313,15 +314,9 @@ Listing Listing::Decode(std::string_view text) {
   listing.code_.reserve(text.size() / 24 + 2);
   listing.lines_.reserve(text.size() / 24);
   ListingDecoder decoder(listing);
-  int64_t number = 0;
-  while (!text.empty()) {
-    const size_t lf = text.find('\n');
-    std::string_view line = text.substr(0, lf);
-    text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    decoder.Line(line, ++number);
-  }
-  decoder.Finish(number);
+  const int64_t lines =
+      ForEachLine(text, [&](std::string_view line, int64_t number) { decoder.Line(line, number); });
+  decoder.Finish(lines);
   return listing;
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "machine/text_lines.h"
 #include "text/number.h"
 #include "text/quoted.h"
 
@@ -215,14 +216,9 @@ class StimulusReader {
 Stimulus Stimulus::Parse(std::string_view text, const Listing& listing, const ScanClock& clock) {
   Stimulus stimulus;
   StimulusReader reader(listing, clock);
-  int64_t number = 0;
-  while (!text.empty()) {
-    const size_t lf = text.find('\n');
-    std::string_view line = text.substr(0, lf);
-    text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    reader.Line(line, ++number, stimulus);
-  }
+  ForEachLine(text, [&](std::string_view line, int64_t number) {
+    reader.Line(line, number, stimulus);
+  });
   std::stable_sort(stimulus.steps.begin(), stimulus.steps.end(),
                    [](const StimulusStep& a, const StimulusStep& b) { return a.scan < b.scan; });
   return stimulus;

@@ -20,15 +20,7 @@ const std::string kTimer =
     "END\n";
 
 ToolRun Simulate(std::vector<std::string> args, MemoryFileSystem files) {
-  ToolRun run;
-  run.files = std::move(files);
-  StringSink out, err;
-  StringInput in;
-  RunEnvironment env{run.files, out, err, in};
-  run.exitCode = RunSimulator(args, env);
-  run.out = std::move(out.text);
-  run.err = std::move(err.text);
-  return run;
+  return RunTool(std::move(args), std::move(files), RunSimulator);
 }
 
 MemoryFileSystem Files(std::string stimulus = "") {
