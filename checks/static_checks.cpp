@@ -21,6 +21,9 @@ std::string Quoted(std::string_view text) {
   return quoted;
 }
 
+// Names are many and short: a hint is only worth giving for one letter off.
+constexpr int kNameEdits = 1;
+
 class Checker {
  public:
   Checker(const PLC& plc, const ProgramNames& names) : plc_(plc), names_(names) {}
@@ -87,6 +90,8 @@ class Checker {
   // entries of a 0.1 I/O list are told by that letter.
   void CheckUnset(const NameRecord& name) {
     if (FirstUse(name, SetsName) != nullptr) return;
+    // A name also used as a variable is bit-and-variable's finding.
+    if (FirstUse(name, [](NameUseKind kind) { return !IsBitUse(kind); }) != nullptr) return;
     if (!HasIoList() && name.spelling.starts_with('X')) return;
     const NameUse* contact =
         FirstUse(name, [](NameUseKind kind) { return kind == NameUseKind::kContact; });
@@ -97,7 +102,7 @@ class Checker {
     }
     Warn(rule::kUnsetContact, *contact,
          "contact on " + Quoted(name.spelling) + ", which no coil, input or move sets" +
-             DidYouMean(name.spelling, setNames));
+             DidYouMean(name.spelling, setNames, kNameEdits));
   }
 
   // A coil that writes on every pass, in a rung other than another coil of the same name.

@@ -255,7 +255,7 @@ bool CheckCombination(const Options& options, std::string& error) {
 void PutPadded(std::string& text, std::string_view usage) {
   constexpr size_t kHelpColumn = 19;
   text.append("  ").append(usage);
-  if (usage.size() + 2 < kHelpColumn) {
+  if (usage.size() + 4 <= kHelpColumn) {
     text.append(kHelpColumn - 2 - usage.size(), ' ');
   } else {
     text.append("  ");

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int kMaxEdits = 2;
-
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
@@ -42,7 +40,8 @@ int SpellingDistance(std::string_view a, std::string_view b, int limit) {
   return std::min(last[b.size()], limit + 1);
 }
 
-std::string_view ClosestSpelling(std::string_view word, std::span<const std::string_view> candidates) {
+std::string_view ClosestSpelling(std::string_view word, std::span<const std::string_view> candidates,
+                                 int maxEdits) {
   for (const std::string_view candidate : candidates) {
     if (candidate == word) return {};
   }
@@ -50,9 +49,9 @@ std::string_view ClosestSpelling(std::string_view word, std::span<const std::str
     if (EqualIgnoringCase(candidate, word)) return candidate;
   }
   std::string_view closest;
-  int closestDistance = kMaxEdits + 1;
+  int closestDistance = maxEdits + 1;
   for (const std::string_view candidate : candidates) {
-    const int distance = SpellingDistance(word, candidate, kMaxEdits);
+    const int distance = SpellingDistance(word, candidate, maxEdits);
     // A word of one or two letters is within two edits of every short keyword.
     if (distance < closestDistance && distance < static_cast<int>(std::max(word.size(), candidate.size()))) {
       closest = candidate;
@@ -67,8 +66,9 @@ std::string_view ClosestSpelling(std::string_view word,
   return ClosestSpelling(word, std::span<const std::string_view>(candidates.begin(), candidates.size()));
 }
 
-std::string DidYouMean(std::string_view word, std::span<const std::string_view> candidates) {
-  const std::string_view closest = ClosestSpelling(word, candidates);
+std::string DidYouMean(std::string_view word, std::span<const std::string_view> candidates,
+                       int maxEdits) {
+  const std::string_view closest = ClosestSpelling(word, candidates, maxEdits);
   if (closest.empty()) return {};
   std::string hint = " (did you mean \"";
   return hint.append(closest).append("\"?)");

@@ -10,12 +10,14 @@
 int SpellingDistance(std::string_view a, std::string_view b, int limit);
 
 // The candidate `word` most likely stands for: one that differs only in letter case, else the
-// nearest within two edits (the first of equals); empty when none is that close, or when
-// `word` is itself a candidate.
-std::string_view ClosestSpelling(std::string_view word, std::span<const std::string_view> candidates);
+// nearest within `maxEdits` edits (the first of equals); empty when none is that close, or
+// when `word` is itself a candidate.
+std::string_view ClosestSpelling(std::string_view word, std::span<const std::string_view> candidates,
+                                 int maxEdits = 2);
 std::string_view ClosestSpelling(std::string_view word,
                                  std::initializer_list<std::string_view> candidates);
 
 // " (did you mean \"CANDIDATE\"?)" for the closest candidate, or nothing.
-std::string DidYouMean(std::string_view word, std::span<const std::string_view> candidates);
+std::string DidYouMean(std::string_view word, std::span<const std::string_view> candidates,
+                       int maxEdits = 2);
 std::string DidYouMean(std::string_view word, std::initializer_list<std::string_view> candidates);
