@@ -21,8 +21,10 @@ std::string Quoted(std::string_view text) {
   return quoted;
 }
 
-// Names are many and short: a hint is only worth giving for one letter off.
+// Names are many and short: a hint is only worth giving for one letter off. Each hint looks at
+// every name, so only the first few unset names get one and a file of many stays linear.
 constexpr int kNameEdits = 1;
+constexpr int kMaxHints = 20;
 
 class Checker {
  public:
@@ -96,13 +98,23 @@ class Checker {
     const NameUse* contact =
         FirstUse(name, [](NameUseKind kind) { return kind == NameUseKind::kContact; });
     if (contact == nullptr) return;
-    std::vector<std::string_view> setNames;
-    for (const NameRecord& other : names_.Names()) {
-      if (FirstUse(other, SetsName) != nullptr) setNames.push_back(other.spelling);
+    std::string hint;
+    if (hintsGiven_ < kMaxHints) {
+      ++hintsGiven_;
+      hint = DidYouMean(name.spelling, SetNames(), kNameEdits);
     }
     Warn(rule::kUnsetContact, *contact,
-         "contact on " + Quoted(name.spelling) + ", which no coil, input or move sets" +
-             DidYouMean(name.spelling, setNames, kNameEdits));
+         "contact on " + Quoted(name.spelling) + ", which no coil, input or move sets" + hint);
+  }
+
+  // The names something sets, gathered once.
+  const std::vector<std::string_view>& SetNames() {
+    if (setNames_.empty()) {
+      for (const NameRecord& other : names_.Names()) {
+        if (FirstUse(other, SetsName) != nullptr) setNames_.push_back(other.spelling);
+      }
+    }
+    return setNames_;
   }
 
   // A coil that writes on every pass, in a rung other than another coil of the same name.
@@ -194,6 +206,8 @@ class Checker {
   const PLC& plc_;
   const ProgramNames& names_;
   std::vector<Diagnostic> found_;
+  std::vector<std::string_view> setNames_;
+  int hintsGiven_ = 0;
 };
 
 }  // namespace

@@ -167,24 +167,30 @@ void LineReader::EnterBlock(std::string_view line) {
 }
 
 void LineReader::OpenedBlock(std::string_view keyword, std::string_view at) {
-  if (compilerMode) openBlocks_.push_back({keyword, lineNumber_, ColumnOf(at)});
+  if (!compilerMode) return;
+  openBlocks_.push_back({keyword, lineNumber_, ColumnOf(at)});
+  ++openColumns_[openBlocks_.back().column];
+}
+
+void LineReader::PopBlock() {
+  const auto column = openColumns_.find(openBlocks_.back().column);
+  if (--column->second == 0) openColumns_.erase(column);
+  openBlocks_.pop_back();
 }
 
 void LineReader::ClosedBlock(std::string_view at) {
   if (!compilerMode || openBlocks_.empty()) return;
   const int64_t column = ColumnOf(at);
   const OpenBlock closed = openBlocks_.back();
-  openBlocks_.pop_back();
+  PopBlock();
   if (openBlocks_.empty()) {
     likelyUnclosed_ = {};
     return;
   }
   if (likelyUnclosed_.line != 0 || column == closed.column) return;
-  for (const OpenBlock& enclosing : openBlocks_) {
-    if (enclosing.column != column) continue;
+  if (openColumns_.count(column) != 0) {
     likelyUnclosed_ = closed;
     likelyUnclosedDepth_ = openBlocks_.size();
-    return;
   }
 }
 
@@ -200,7 +206,7 @@ void LineReader::ReportNotClosedBefore(std::string_view at, size_t keep, std::st
                                culprit.column,
                                std::string(culprit.keyword) + " is not closed before " + std::string(next));
   found.notes.push_back(NoteHere(at, std::string(next) + " starts here"));
-  openBlocks_.resize(keep);
+  while (openBlocks_.size() > keep) PopBlock();
   if (likelyUnclosedDepth_ >= keep) likelyUnclosed_ = {};
 }
 

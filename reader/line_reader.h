@@ -7,6 +7,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <string_view>
 #include <vector>
@@ -133,10 +134,12 @@ class LineReader {
     int64_t column;
   };
   std::vector<OpenBlock> openBlocks_;
+  std::unordered_map<int64_t, int> openColumns_;  // how many open blocks start at a column
   // The block an END at an enclosing block's indentation closed, and how deep it was.
   OpenBlock likelyUnclosed_{};
   size_t likelyUnclosedDepth_ = 0;
 
+  void PopBlock();
   // The open block that most likely lacks its END, among those above the first `keep`.
   const OpenBlock& LikelyUnclosed(size_t keep) const;
 
