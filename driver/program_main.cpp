@@ -1,5 +1,6 @@
 #include "driver/program_main.h"
 
+#include <cstdlib>
 #include <exception>
 #include <new>
 #include <unistd.h>
@@ -26,6 +27,9 @@ int ProgramMain(int argc, char** argv, RunFunction run) {
     FdSink err(STDERR_FILENO);
     FdInput in(STDIN_FILENO);
     RunEnvironment env{files, out, err, in};
+    env.errIsTerminal = ::isatty(STDERR_FILENO) == 1;
+    const char* noColor = std::getenv("NO_COLOR");
+    env.noColor = noColor != nullptr && *noColor != '\0';
     return run(std::vector<std::string>(argv + 1, argv + argc), env);
   } catch (const std::bad_alloc&) {
     ReportFatal("out of memory");

@@ -22,6 +22,9 @@ struct RunEnvironment {
   OutputSink& out;  // standard output
   OutputSink& err;  // standard error
   InputSource& in;  // standard input
+  // For --color=auto: standard error is a terminal, and NO_COLOR asks for no colour.
+  bool errIsTerminal = false;
+  bool noColor = false;
 };
 
 // Runs the tool with the command line's arguments (without the program name) and returns

@@ -12,9 +12,10 @@ declare -A allowed=(
   [reader]="reader elements vm io text"
   [writer]="writer elements vm io text"
   [compile]="compile elements vm io text"
-  [driver]="driver compile writer reader elements vm io text"
+  [checks]="checks elements vm io text"
+  [driver]="driver checks compile writer reader elements vm io text"
   [machine]="machine vm io text"
-  [sim]="sim machine driver compile writer reader elements vm io text"
+  [sim]="sim machine driver checks compile writer reader elements vm io text"
 )
 
 status=0
