@@ -132,14 +132,18 @@ double DecodeSeconds(const std::string& listing, int runs) {
   return times[times.size() / 2];
 }
 
-size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+size_t Lines(const std::string& text) {
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 bool Report(const char* what, const std::string& listing, double seconds) {
   const Speed speed = Measure(listing, seconds);
   const bool met = speed.instructionsPerSecond >= kTargetInstructionsPerSecond;
-  std::printf("%-28s %9zu listing lines  %8llu instructions/scan  %7.1f M instructions/s  %12.0f scans/s  %s\n",
-              what, Lines(listing), static_cast<unsigned long long>(speed.instructionsPerScan),
-              speed.instructionsPerSecond / 1e6, speed.scansPerSecond, met ? "PASS" : "FAIL");
+  std::printf(
+      "%-28s %9zu listing lines  %8llu instructions/scan  %7.1f M instructions/s  %12.0f scans/s  "
+      "%s\n",
+      what, Lines(listing), static_cast<unsigned long long>(speed.instructionsPerScan),
+      speed.instructionsPerSecond / 1e6, speed.scansPerSecond, met ? "PASS" : "FAIL");
   return met;
 }
 

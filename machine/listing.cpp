@@ -94,7 +94,8 @@ class ListingDecoder {
     }
     for (uint32_t slot = 0; slot < firstUse_.size(); ++slot) {
       if (!inBitsTable_[slot] && firstUse_[slot].line > 0) {
-        FailAt(firstUse_[slot], "address " + Quoted(out_.addresses_[slot]) + " is not in the bits table");
+        FailAt(firstUse_[slot],
+               "address " + Quoted(out_.addresses_[slot]) + " is not in the bits table");
       }
     }
     out_.code_.push_back({Op::kEnd});
@@ -360,6 +361,7 @@ std::vector<Watched> Listing::DefaultWatches() const {
 
 uint32_t Listing::InstructionAtLine(int64_t line) const {
   if (line > UINT32_MAX) return static_cast<uint32_t>(lines_.size());
-  const auto at = std::lower_bound(lines_.begin(), lines_.end(), static_cast<uint32_t>(std::max<int64_t>(line, 0)));
+  const auto at = std::lower_bound(lines_.begin(), lines_.end(),
+                                   static_cast<uint32_t>(std::max<int64_t>(line, 0)));
   return static_cast<uint32_t>(at - lines_.begin());
 }

@@ -17,7 +17,8 @@
 // The first line of a listing that the machine cannot run: the reason, its line and column.
 class ListingError : public std::runtime_error {
  public:
-  explicit ListingError(Diagnostic where) : std::runtime_error(where.reason), where(std::move(where)) {}
+  explicit ListingError(Diagnostic where)
+      : std::runtime_error(where.reason), where(std::move(where)) {}
   Diagnostic where;
 };
 

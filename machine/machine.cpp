@@ -39,7 +39,8 @@ uint32_t Machine::AddProbe(uint32_t instruction, uint32_t bitSlot) {
 }
 
 void Machine::Scan() {
-  std::fill(probeValues_.begin(), probeValues_.end(), static_cast<uint8_t>(ProbeValue::kNotReached));
+  std::fill(probeValues_.begin(), probeValues_.end(),
+            static_cast<uint8_t>(ProbeValue::kNotReached));
   // One label per instruction, in the order of Op::Code: each instruction jumps straight to
   // the next one's code (GCC's and Clang's labels as values), with no range check and one
   // indirect branch per instruction, which the processor predicts per instruction.

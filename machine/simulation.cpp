@@ -11,7 +11,8 @@ std::vector<ExpectationFailure> Simulation::Run(uint64_t count) {
     const size_t first = nextStep_;
     for (; nextStep_ < steps.size() && steps[nextStep_].scan == scan; ++nextStep_) {
       if (steps[nextStep_].expect) continue;
-      for (const Assignment& set : steps[nextStep_].values) machine_.SetValue(set.target, set.value);
+      for (const Assignment& set : steps[nextStep_].values)
+        machine_.SetValue(set.target, set.value);
     }
     machine_.Scan();
     for (size_t i = first; i < nextStep_; ++i) {

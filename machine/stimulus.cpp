@@ -58,7 +58,8 @@ ScanClock::ScanClock(int64_t cycleMicros) : cycle_(cycleMicros), decimals_(0) {
 }
 
 std::string ScanClock::FormatShort(uint64_t scan) const {
-  const unsigned __int128 micros = static_cast<unsigned __int128>(scan) * static_cast<uint64_t>(cycle_);
+  const unsigned __int128 micros =
+      static_cast<unsigned __int128>(scan) * static_cast<uint64_t>(cycle_);
   const auto seconds = static_cast<uint64_t>(micros / 1000000);
   auto fraction = static_cast<uint64_t>(micros % 1000000);
   std::string text = std::to_string(seconds);
@@ -138,7 +139,8 @@ namespace {
 
 class StimulusReader {
  public:
-  StimulusReader(const Listing& listing, const ScanClock& clock) : listing_(listing), clock_(clock) {}
+  StimulusReader(const Listing& listing, const ScanClock& clock)
+      : listing_(listing), clock_(clock) {}
 
   void Line(std::string_view text, int64_t number, Stimulus& out) {
     line_ = text;

@@ -35,7 +35,8 @@ class ScanClock {
 // A bad line of a stimulus file, with its line and column.
 class StimulusError : public std::runtime_error {
  public:
-  explicit StimulusError(Diagnostic where) : std::runtime_error(where.reason), where(std::move(where)) {}
+  explicit StimulusError(Diagnostic where)
+      : std::runtime_error(where.reason), where(std::move(where)) {}
   Diagnostic where;
 };
 

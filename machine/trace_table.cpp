@@ -30,7 +30,8 @@ void TraceTable::Cell(std::string_view text, size_t width) {
 }
 
 void TraceTable::AfterScan(uint64_t scan, std::span<const int32_t> values) {
-  const bool changed = !std::equal(values.begin(), values.end(), previous_.begin(), previous_.end());
+  const bool changed =
+      !std::equal(values.begin(), values.end(), previous_.begin(), previous_.end());
   if (!everyScan_ && !first_ && !changed) return;
   first_ = false;
   previous_.assign(values.begin(), values.end());

@@ -8,7 +8,8 @@
 const char* const kSimHelpText =
     "usage: korvane-sim [OPTIONS] PROGRAM [STIMULUS]\n"
     "Runs a ladder program on the virtual PLC machine, scan by scan.\n"
-    "  PROGRAM is a 0.1 or 2.0 program (compiled as compiler mode compiles it) or a listing (.lst)\n"
+    "  PROGRAM is a 0.1 or 2.0 program (compiled as compiler mode compiles it)\n"
+    "          or a listing (.lst)\n"
     "  STIMULUS holds lines \"TIME NAME=VALUE ...\" and \"TIME expect NAME=VALUE ...\"\n"
     "\n"
     "  --scans N | --for DURATION    how long to run (default: to the stimulus's last line + 1 s)\n"
@@ -37,7 +38,8 @@ bool TakeValue(const std::vector<std::string>& args, size_t& i, std::string& val
 }
 
 bool Named(const std::string& arg, std::string_view flag) {
-  return arg == flag || (arg.starts_with(flag) && arg.size() > flag.size() && arg[flag.size()] == '=');
+  return arg == flag ||
+         (arg.starts_with(flag) && arg.size() > flag.size() && arg[flag.size()] == '=');
 }
 
 bool ParseOne(const std::vector<std::string>& args, size_t& i, SimOptions& options,
@@ -120,7 +122,8 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args,
   if (files.empty()) {
     usageError = "no program given";
   } else if (files.size() > 2) {
-    usageError = "one program and at most one stimulus file, found " + std::to_string(files.size()) + " files";
+    usageError = "one program and at most one stimulus file, found " +
+                 std::to_string(files.size()) + " files";
   } else if (options.scans && options.duration) {
     usageError = "--scans and --for cannot be used together";
   }

@@ -85,6 +85,10 @@ std::string SimulatorRun::ListingOf(const std::string& content, int32_t& cycle) 
       if (target != nullptr && target->cycleTime > 0) cycle = target->cycleTime;
     }
   }
+  if (cycle != 0 && options_.cycle && *options_.cycle != cycle) {
+    errors_.Put("korvane-sim: warning: ").Put(path).Put(" gives CYCLE=").PutInt(cycle)
+        .Put("; --cycle ").PutInt(*options_.cycle).Put(" is not used").EndLine();
+  }
   if (cycle == 0) {
     cycle = kDefaultCycle;
     if (options_.cycle && *options_.cycle != kDefaultCycle) {

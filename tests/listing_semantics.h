@@ -36,8 +36,8 @@ inline std::string Mismatch(int scan, const std::string& what, const std::string
 // counter's and MOVE destination's variable, after each of 50 to 200 scans of inputs that
 // change now and then; otherwise what differed, where, and the program.
 // `mutate`, when given, changes the listing before it runs: a deliberate fault.
-inline std::string Disagreement(const std::string& program, ParallelBlocks blocks, uint64_t inputSeed,
-                                std::string (*mutate)(std::string) = nullptr) {
+inline std::string Disagreement(const std::string& program, ParallelBlocks blocks,
+                                uint64_t inputSeed, std::string (*mutate)(std::string) = nullptr) {
   std::string text = ListingOf(program, blocks);
   if (mutate != nullptr) text = mutate(std::move(text));
   ListingMachine listing(text);

@@ -27,7 +27,8 @@ class ProgramWriter {
 
   std::string Program() {
     if (ld2_) {
-      text_ = "Korvane2.0\nTARGET\nCYCLE=" + std::to_string(Cycle()) + "\nIO_LIST\nEND\nEND\nPROGRAM\n";
+      text_ =
+          "Korvane2.0\nTARGET\nCYCLE=" + std::to_string(Cycle()) + "\nIO_LIST\nEND\nEND\nPROGRAM\n";
     } else if (everyKind_) {
       text_ = "Korvane0.1\nCYCLE=" + std::to_string(Cycle()) + "\nEND\nPROGRAM\n";
     } else {
@@ -83,7 +84,8 @@ class ProgramWriter {
   // A delay of a few cycles, now and then with a remainder, zero or negative.
   std::string Delay() {
     int64_t delay = (static_cast<int64_t>(random_.Below(8)) - 1) * Cycle();
-    if (random_.Percent(30)) delay += static_cast<int64_t>(random_.Below(static_cast<uint64_t>(Cycle())));
+    if (random_.Percent(30))
+      delay += static_cast<int64_t>(random_.Below(static_cast<uint64_t>(Cycle())));
     return std::to_string(delay);
   }
 
@@ -156,7 +158,8 @@ class ProgramWriter {
     std::string name(names_[random_.Below(names_.size())]);
     for (char& c : name) {
       const auto byte = static_cast<unsigned char>(c);
-      if (random_.Percent(30)) c = static_cast<char>(std::isupper(byte) ? std::tolower(byte) : std::toupper(byte));
+      if (random_.Percent(30))
+        c = static_cast<char>(std::isupper(byte) ? std::tolower(byte) : std::toupper(byte));
     }
     return name;
   }

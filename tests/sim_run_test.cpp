@@ -63,7 +63,8 @@ TEST(SimRun, MissingFilesAndALoopingListingGiveOne) {
 }
 
 // Without CYCLE= compiler mode divides delays by 10000: 30000 is 3 scans, and the scans are
-// 10 ms apart unless --cycle says otherwise, which is then noted.
+// 10 ms apart unless --cycle says otherwise, which is then noted; a program's own CYCLE=
+// wins over --cycle.
 TEST(SimRun, AProgramWithoutCycleRunsAtTheCompilersDivisor) {
   const ToolRun run = Simulate({"--scans", "5", "--watch", "Ya", "timer.ld", "s.stim"},
                                Files("0 Xa=1\n3 expect Ya=1\n2 expect Ya=0\n"));
@@ -73,6 +74,15 @@ TEST(SimRun, AProgramWithoutCycleRunsAtTheCompilersDivisor) {
   EXPECT_NE(faster.err.find("gives no CYCLE=; its timers count scans of 10000 us"),
             std::string::npos)
       << faster.err;
+
+  MemoryFileSystem withCycle = Files();
+  withCycle.files["timer.ld"] = "Korvane0.1\nCYCLE=5000\n" + kTimer.substr(11);
+  const ToolRun overridden = Simulate(
+      {"--cycle", "1000", "--scans", "2", "--trace", "all", "timer.ld"}, std::move(withCycle));
+  EXPECT_NE(overridden.err.find("gives CYCLE=5000; --cycle 1000 is not used"),
+            std::string::npos)
+      << overridden.err;
+  EXPECT_NE(overridden.out.find("0.005s"), std::string::npos) << overridden.out;
 }
 
 }  // namespace
