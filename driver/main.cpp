@@ -8,6 +8,7 @@
 #include "driver/fd_input.h"
 #include "driver/process_guard.h"
 #include "driver/run.h"
+#include "driver/terminal.h"
 #include "io/file_system.h"
 #include "io/line_writer.h"
 
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
     FdSink err(STDERR_FILENO);
     FdInput in(STDIN_FILENO);
     RunEnvironment env{files, out, err, in};
+    env.outColumns = StandardOutputColumns();
+    env.utf8Locale = EnvironmentIsUtf8();
     return Run(std::vector<std::string>(argv + 1, argv + argc), env);
   } catch (const std::bad_alloc&) {
     ReportFatal("out of memory");

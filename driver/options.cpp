@@ -15,6 +15,14 @@ const char* const kHelpText =
     "  -Werror          treat warnings as errors\n"
     "  -w               print no warnings\n"
     "  --legacy-parallel  compile PARALLEL blocks as series, as the console run does\n"
+    "  --diagram[=FILE] draw every rung as a ladder diagram in text, to standard output or\n"
+    "                   FILE (FILE only with one input)\n"
+    "  --width N        cut diagram rungs wider than N columns (default: the terminal's\n"
+    "                   width, else 80)\n"
+    "  --ascii          draw diagrams with ASCII characters only\n"
+    "  --html=FILE      write the program as a web page: target, I/O, rung diagrams and\n"
+    "                   listing (one input only)\n"
+    "                   With --diagram or --html the listing is written only where -o or -d say.\n"
     "  --help           print this help\n"
     "  --version        print the version\n"
     "  --list-chips     print the chips a MICRO= line can name, with their pin counts\n";
@@ -36,6 +44,40 @@ bool TakeValue(const std::vector<std::string>& args, size_t& i, std::string_view
   return true;
 }
 
+// The FILE of "--flag=FILE".
+bool TakeFileName(const std::string& arg, std::string_view flag, std::optional<std::string>& value,
+                  std::string& error) {
+  if (arg.size() <= flag.size()) {
+    error = "option " + std::string(flag) + " needs a file name";
+    return false;
+  }
+  value = arg.substr(flag.size());
+  return true;
+}
+
+// "--width N" or "--width=N": a whole number of terminal columns, 1 to 1,000,000.
+bool TakeWidth(const std::vector<std::string>& args, size_t& i, Options& options, std::string& error) {
+  std::string text;
+  if (args[i] != "--width") {
+    text = args[i].substr(8);
+  } else if (i + 1 < args.size()) {
+    text = args[++i];
+  } else {
+    error = "option --width needs a number";
+    return false;
+  }
+  int64_t value = 0;
+  const bool digits = !text.empty() && text.size() <= 7 &&
+                      text.find_first_not_of("0123456789") == std::string::npos;
+  if (digits) value = std::stoll(text);
+  if (!digits || value < 1 || value > 1'000'000) {
+    error = "option --width needs a number of columns from 1 to 1000000, not \"" + text + "\"";
+    return false;
+  }
+  options.width = value;
+  return true;
+}
+
 bool ParseOne(const std::vector<std::string>& args, size_t& i, Options& options,
               std::string& error) {
   const std::string& arg = args[i];
@@ -54,6 +96,17 @@ bool ParseOne(const std::vector<std::string>& args, size_t& i, Options& options,
       error = "option --ld2= needs a file name";
       return false;
     }
+  } else if (arg == "--diagram") {
+    options.diagram = true;
+  } else if (arg.starts_with("--diagram=")) {
+    options.diagram = true;
+    return TakeFileName(arg, "--diagram=", options.diagramFile, error);
+  } else if (arg == "--html" || arg.starts_with("--html=")) {
+    return TakeFileName(arg, "--html=", options.htmlFile, error);
+  } else if (arg == "--ascii") {
+    options.ascii = true;
+  } else if (arg == "--width" || arg.starts_with("--width=")) {
+    return TakeWidth(args, i, options, error);
   } else if (arg.starts_with("-o")) {
     return TakeValue(args, i, "-o", options.output, error);
   } else if (arg.starts_with("-d")) {
@@ -72,6 +125,13 @@ bool CheckCombination(const Options& options, std::string& error) {
   else if (options.ld2File && options.inputs.size() > 1) error = "--ld2=FILE takes one input only";
   else if (options.output && options.directory) error = "-o and -d cannot be used together";
   else if (options.ld2File && options.directory) error = "--ld2=FILE and -d cannot be used together";
+  else if (options.diagramFile && options.inputs.size() > 1) error = "--diagram=FILE takes one input only";
+  else if (options.htmlFile && options.inputs.size() > 1) error = "--html=FILE takes one input only";
+  else if (options.check && (options.diagram || options.htmlFile)) {
+    error = "--check writes nothing: it cannot be used with --diagram or --html";
+  } else if (options.diagram && !options.diagramFile && options.output == "-") {
+    error = "--diagram and -o - would both write standard output";
+  }
   return error.empty();
 }
 

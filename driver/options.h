@@ -1,6 +1,7 @@
 // The command line of compiler mode: what to read, what to write, how to treat warnings.
 // Parsing it either gives the options or the one-line reason for a usage error.
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,12 @@ struct Options {
   bool help = false;
   bool version = false;
   bool listChips = false;
+  // Views of the program: a text diagram (standard output unless FILE), a web page.
+  bool diagram = false;                  // --diagram or --diagram=FILE
+  std::optional<std::string> diagramFile;
+  std::optional<std::string> htmlFile;   // --html=FILE
+  std::optional<int64_t> width;          // --width N
+  bool ascii = false;                    // --ascii
 };
 
 // The options, or nullopt with `usageError` set to the reason.
