@@ -57,5 +57,5 @@ int64_t PictureArea(const RungGrid& grid, const RungPlacement& placement) {
 }
 
 bool WorthDrawing(const RungGrid& grid, const RungPlacement& placement) {
-  return PictureArea(grid, placement) <= (int64_t{1} << 16) + 128 * grid.weight;
+  return PictureArea(grid, placement) <= (int64_t{1} << 16) + 256 * grid.weight;
 }

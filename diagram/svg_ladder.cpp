@@ -163,7 +163,7 @@ void SvgLadder::DrawPart(HtmlWriter& html, size_t part) {
   // Shown a quarter larger than drawn, for reading; the page shrinks it where it has less room.
   const int64_t width = placement_.PartWidth(range) * kColumn;
   const int64_t height = kTop + slots * kRow + kBottom;
-  html.Raw("<svg class=\"ladder\" xmlns=\"http://www.w3.org/2000/svg\" data-rung=\"").Int(number_)
+  html.Raw("<svg class=\"ladder\" data-rung=\"").Int(number_)
       .Raw("\" data-part=\"").Int(static_cast<int64_t>(part) + 1).Raw("\" viewBox=\"0 0 ").Int(width).Raw(" ")
       .Int(height).Raw("\" width=\"").Int(width * 5 / 4).Raw("\" height=\"").Int(height * 5 / 4).Raw("\">");
   html.Raw("<title>Rung ").Int(number_);

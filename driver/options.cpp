@@ -22,7 +22,7 @@ const char* const kHelpText =
     "  --ascii          draw diagrams with ASCII characters only\n"
     "  --html=FILE      write the program as a web page: target, I/O, rung diagrams and\n"
     "                   listing (one input only)\n"
-    "                   With --diagram or --html the listing is written only where -o or -d say.\n"
+    "                   (with --diagram or --html, the listing is written only by -o or -d)\n"
     "  --help           print this help\n"
     "  --version        print the version\n"
     "  --list-chips     print the chips a MICRO= line can name, with their pin counts\n";
