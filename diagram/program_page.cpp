@@ -21,7 +21,7 @@ figure.rung .note { color: var(--muted); font-style: italic; }
 svg.ladder { display: block; max-width: 100%; height: auto; margin: 2px 0; }
 svg.ladder text { font: 13px ui-monospace, "DejaVu Sans Mono", Menlo, Consolas, monospace; text-anchor: middle; fill: var(--ink); }
 svg.ladder text.bx { font-size: 12px; }
-svg.ladder text.cl { font-size: 11px; font-weight: 700; }
+svg.ladder text.cl { font-size: 12px; font-weight: 700; }
 svg.ladder .w, svg.ladder .s, svg.ladder .rail, svg.ladder .cont { fill: none; stroke: #3a4150; stroke-width: 1.6; }
 svg.ladder .rail { stroke-width: 3; stroke: #1d2330; }
 svg.ladder rect.s { fill: #f7f8fb; }
