@@ -134,6 +134,7 @@ class CompilerMode {
   RunEnvironment& env_;
   LineWriter out_;
   LineWriter errors_;
+  int64_t diagramsShown_ = 0;
 };
 
 void CompilerMode::Error(const std::string& text) { ReportProblem(errors_, "error: " + text); }
@@ -226,6 +227,8 @@ bool CompilerMode::Handle(const OutputPlan& plan) {
   if (plan.diagram) {
     written = Write(*plan.diagram, compiled.diagram) && written;
   } else if (options_.diagram) {
+    // A blank line between the diagrams of several inputs.
+    if (diagramsShown_++ > 0) out_.EndLine();
     written = WriteStandardOutput(compiled.diagram) && written;
   }
   if (plan.html) written = Write(*plan.html, compiled.page) && written;
