@@ -59,6 +59,31 @@ std::vector<int64_t> LineNumbers(const TextBlocks& listing, const std::vector<ui
   return lines;
 }
 
+// Calls visit(line, offset) for every line of `text` without its line end, with the byte
+// offset where it starts; a line split between blocks is put together, nothing else copied.
+template <typename Visit>
+void ForEachLine(const TextBlocks& text, Visit visit) {
+  std::string split;
+  uint64_t offset = 0;  // where the line being read starts
+  for (const std::string& block : text.blocks) {
+    const std::string_view rest(block);
+    size_t start = 0;
+    for (size_t end; (end = rest.find('\n', start)) != std::string_view::npos; start = end + 1) {
+      const std::string_view piece = rest.substr(start, end - start);
+      if (split.empty()) {
+        visit(piece, offset);
+      } else {
+        visit(split.append(piece), offset);
+        split.clear();
+      }
+      offset += piece.size() + 1;
+    }
+    split.append(rest.substr(start));
+    offset += rest.size() - start;
+  }
+  if (!split.empty()) visit(std::string_view(split), offset - split.size());
+}
+
 std::vector<uint64_t> Boundaries(const RungSpans& spans) {
   std::vector<uint64_t> offsets = spans.start;
   offsets.push_back(spans.end);
@@ -161,14 +186,12 @@ class ListingPart : public PageSection {
 };
 
 void ListingPart::WriteBody(HtmlWriter& html) const {
-  const std::string text = listing_.Joined();
   html.Raw("<pre class=\"listing\">");
   size_t rung = 0;
   bool open = false;
-  int64_t number = 1;
-  for (size_t start = 0; start < text.size(); ++number) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
+  int64_t number = 0;
+  ForEachLine(listing_, [&](std::string_view line, uint64_t start) {
+    ++number;
     if (open && spans_.end <= start) {
       html.Raw("</span>");
       open = false;
@@ -180,14 +203,13 @@ void ListingPart::WriteBody(HtmlWriter& html) const {
       open = true;
       ++rung;
     }
-    html.Raw("<span class=\"ln\">").Int(number).Raw("</span>").Text(std::string_view(text).substr(start, end - start));
+    html.Raw("<span class=\"ln\">").Int(number).Raw("</span>").Text(line);
     if (rung != before) {
       html.Raw("<a class=\"back\" href=\"#rung-").Int(static_cast<int64_t>(rung)).Raw("\">\u2191 rung ")
           .Int(static_cast<int64_t>(rung)).Raw("</a>");
     }
     html.Raw("\n");
-    start = end + 1;
-  }
+  });
   if (open) html.Raw("</span>");
   html.Raw("</pre>\n");
 }

@@ -247,7 +247,8 @@ TEST(DiagramLayout, APictureFarLargerThanItsRungIsNotDrawn) {
 TEST(DiagramPage, HoldsEveryRungLinkedToItsListingLines) {
   Ladder ladder("RUNG\nCOMMENT a <b> & c\nCONTACTS Xa 0\nCOIL Ya 0 0 0\nEND\nRUNG\nCONTACTS Xb 1\nCOIL Yb 0 0 0\nEND\n");
   TextBlocks listing;
-  listing.Write("; head\nline 2\n; = RUNG =\na\nb\n; = RUNG =\nc\n\nbits\n");
+  // In blocks that split lines, as a long listing arrives.
+  for (const char* block : {"; head\nli", "ne 2\n; = RUNG =\na\nb\n; = RU", "NG =\nc\n\nbits\n"}) listing.Write(block);
   RungSpans spans{{14, 29}, 42};
   StringSink sink;
   {
@@ -258,6 +259,8 @@ TEST(DiagramPage, HoldsEveryRungLinkedToItsListingLines) {
   EXPECT_NE(html.find("<a class=\"ll\" href=\"#listing-rung-1\">listing lines 3\u20135</a>"), std::string::npos);
   EXPECT_NE(html.find("<a class=\"ll\" href=\"#listing-rung-2\">listing lines 6\u20137</a>"), std::string::npos);
   EXPECT_NE(html.find("<span class=\"lr\" id=\"listing-rung-2\"><span class=\"ln\">6</span>; = RUNG ="), std::string::npos);
+  EXPECT_NE(html.find("<span class=\"ln\">2</span>line 2\n"), std::string::npos);
+  EXPECT_NE(html.find("<span class=\"ln\">9</span>bits\n</pre>"), std::string::npos);  // after the rungs' spans
   EXPECT_NE(html.find("<span class=\"cmt\">a &lt;b&gt; &amp; c</span>"), std::string::npos);
   EXPECT_NE(html.find("id=\"r2e0\" data-glyph=\"negated-contact\" data-name=\"Xb\""), std::string::npos);
   EXPECT_EQ(html.find("<script"), std::string::npos);  // nothing runs in the compiler's page
