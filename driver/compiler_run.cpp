@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <string>
 
+#include "checks/cross_reference.h"
+#include "checks/name_uses.h"
+#include "checks/static_checks.h"
 #include "diagram/listing_marks.h"
 #include "diagram/program_page.h"
 #include "diagram/text_diagram.h"
-#include "driver/diagnostic_printer.h"
+#include "driver/diagnostic_output.h"
 #include "driver/options.h"
 #include "driver/output_plan.h"
 #include "driver/report.h"
 #include "driver/run.h"
+#include "driver/source_lines.h"
 #include "elements/plc.h"
 #include "io/file_system.h"
 #include "io/line_writer.h"
@@ -26,6 +30,7 @@ struct Compiled {
   std::vector<Diagnostic> diagnostics;
   TextBlocks listing;
   TextBlocks ld2;
+  TextBlocks xref;
   RungSpans rungSpans;  // where each rung's code is in the listing, for the page
   TextBlocks diagram;
   TextBlocks page;
@@ -33,22 +38,13 @@ struct Compiled {
 
 bool LineBefore(const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; }
 
-// Gives findings made after reading, sorted by line, their source lines: one pass over the
-// text for all of them, however many there are.
-void AttachSourceLines(const std::string& content, std::vector<Diagnostic>::iterator first,
-                       std::vector<Diagnostic>::iterator last) {
-  std::stable_sort(first, last, LineBefore);
-  NullSink nowhere;
-  LineWriter console(nowhere);
-  LineReader sr(content, console);
-  std::string_view line;
-  while (first != last && sr.ReadLine(line)) {
-    while (first != last && first->line < sr.LineNumber()) ++first;
-    for (; first != last && first->line == sr.LineNumber(); ++first) first->sourceLine = line;
-  }
+bool HasError(const std::vector<Diagnostic>& found) {
+  return std::any_of(found.begin(), found.end(), [](const Diagnostic& finding) {
+    return finding.severity == Diagnostic::Severity::kError;
+  });
 }
 
-void Compile(const Options& options, PLC& plc, Compiled& result) {
+void Compile(const Options& options, PLC& plc, const ProgramNames& names, Compiled& result) {
   TextBlocks listing;
   {
     ListingMarks marks(listing);
@@ -66,6 +62,10 @@ void Compile(const Options& options, PLC& plc, Compiled& result) {
     vmc.DumpBitsTable(sw);
     result.diagnostics.insert(result.diagnostics.end(), vmc.Diagnostics().begin(),
                               vmc.Diagnostics().end());
+    if (options.xref) {
+      LineWriter xref(result.xref, LineWriter::LineEnd::kLf);
+      WriteCrossReference(xref, BuildCrossReference(names, vmc));
+    }
   }
   result.listing = std::move(listing);
 }
@@ -91,17 +91,22 @@ Compiled Translate(const Options& options, const TextDiagramStyle& style, const 
   PLC plc(console);
   plc.useFileCycle = true;
   LineReader sr(content, console, name);
+  sr.compilerMode = true;
   const bool loaded = IsFormat2_0(content) ? plc.LoadFrom2_0(sr) : plc.LoadFromLines(sr);
   result.diagnostics = plc.Diagnostics();
   if (loaded && !plc.ProgramFound()) {
     Diagnostic& none = result.diagnostics.emplace_back();
     none.reason = "no program in this file (it starts with neither Korvane0.1 nor PROGRAM)";
   }
-  if (!loaded) return result;
-  const size_t fromReading = result.diagnostics.size();
-  Compile(options, plc, result);
-  AttachSourceLines(content, result.diagnostics.begin() + static_cast<std::ptrdiff_t>(fromReading),
-                    result.diagnostics.end());
+  if (!loaded) {
+    AttachSourceLines(content, result.diagnostics);
+    return result;
+  }
+  const ProgramNames names(plc);
+  const std::vector<Diagnostic> checked = CheckProgram(plc, names, HasError(result.diagnostics));
+  result.diagnostics.insert(result.diagnostics.end(), checked.begin(), checked.end());
+  Compile(options, plc, names, result);
+  AttachSourceLines(content, result.diagnostics);
   std::stable_sort(result.diagnostics.begin(), result.diagnostics.end(), LineBefore);
   if (options.ld2) result.ld2 = plc.ToText();
   DrawViews(options, style, plc, name, result);
@@ -125,61 +130,69 @@ class CompilerMode {
   bool Report(const OutputPlan& plan, std::vector<Diagnostic>& found);
   bool Write(const std::string& path, const TextBlocks& text);
   bool WriteStandardOutput(const TextBlocks& text);
+  // The cross-reference, when asked for, to its file or standard output.
+  bool WriteXref(const OutputPlan& plan, const TextBlocks& xref);
   bool Handle(const OutputPlan& plan);
   bool ListingToStandardOutput() const;
   TextDiagramStyle DiagramStyle() const;
-  void Error(const std::string& text);
+  // A failure of the run, about `file` when it concerns one.
+  void Error(const std::string& text, std::string_view file = {});
 
   const Options& options_;
   RunEnvironment& env_;
   LineWriter out_;
   LineWriter errors_;
   int64_t diagramsShown_ = 0;
+  std::unique_ptr<DiagnosticOutput> diagnostics_ =
+      MakeDiagnosticOutput(options_, errors_, env_.errIsTerminal && !env_.noColor);
 };
 
-void CompilerMode::Error(const std::string& text) { ReportProblem(errors_, "error: " + text); }
+void CompilerMode::Error(const std::string& text, std::string_view file) {
+  diagnostics_->Problem(file, text);
+}
 
 bool CompilerMode::Read(const OutputPlan& plan, std::string& content) {
   std::string reason;
   if (plan.input == "-") {
     if (env_.in.ReadAll(content, reason)) return true;
-    Error(plan.displayName + ": " + reason);
+    Error(plan.displayName + ": " + reason, plan.displayName);
     return false;
   }
   switch (env_.files.ReadWhole(plan.input, content, reason)) {
     case ReadResult::kRead:
       return true;
     case ReadResult::kTooLarge:
-      Error(plan.displayName + ": " + reason);
+      Error(plan.displayName + ": " + reason, plan.displayName);
       return false;
     case ReadResult::kFailed:
       break;
   }
-  Error("cannot read " + plan.displayName + ": " + reason);
+  Error("cannot read " + plan.displayName + ": " + reason, plan.displayName);
   return false;
 }
 
 bool CompilerMode::Report(const OutputPlan& plan, std::vector<Diagnostic>& found) {
   bool failed = false;
   for (Diagnostic& finding : found) {
-    if (finding.severity == Diagnostic::Severity::kWarning) {
-      if (options_.warningsAreErrors) {
-        finding.severity = Diagnostic::Severity::kError;
-        finding.reason += " [-Werror]";
-      } else if (options_.noWarnings) {
-        continue;
-      }
-    }
+    if (!ApplyWarningOptions(options_, finding)) continue;
     failed = failed || finding.severity == Diagnostic::Severity::kError;
-    PrintDiagnostic(errors_, plan.displayName, finding);
+    diagnostics_->Finding(plan.displayName, finding);
   }
   return failed;
+}
+
+bool CompilerMode::WriteXref(const OutputPlan& plan, const TextBlocks& xref) {
+  if (!options_.xref) return true;
+  if (plan.xref) return Write(*plan.xref, xref);
+  if (out_.Flush() && xref.WriteTo(env_.out)) return true;
+  Error("cannot write standard output: " + env_.out.Reason());
+  return false;
 }
 
 bool CompilerMode::Write(const std::string& path, const TextBlocks& text) {
   std::string reason;
   if (WriteWholeFile(env_.files, path, text, reason)) return true;
-  Error("cannot write " + path + ": " + reason);
+  Error("cannot write " + path + ": " + reason, path);
   return false;
 }
 
@@ -209,14 +222,14 @@ TextDiagramStyle CompilerMode::DiagramStyle() const {
 
 bool CompilerMode::Handle(const OutputPlan& plan) {
   if (!plan.refusal.empty()) {
-    Error(plan.displayName + ": " + plan.refusal + "; nothing written for it");
+    Error(plan.displayName + ": " + plan.refusal + "; nothing written for it", plan.displayName);
     return false;
   }
   std::string content;
   if (!Read(plan, content)) return false;
   Compiled compiled = Translate(options_, DiagramStyle(), content, plan.displayName);
   if (Report(plan, compiled.diagnostics)) return false;
-  if (options_.check) return true;
+  if (options_.check) return WriteXref(plan, compiled.xref);
   bool written = true;
   if (plan.listing) {
     written = Write(*plan.listing, compiled.listing);
@@ -232,12 +245,12 @@ bool CompilerMode::Handle(const OutputPlan& plan) {
     written = WriteStandardOutput(compiled.diagram) && written;
   }
   if (plan.html) written = Write(*plan.html, compiled.page) && written;
-  return written;
+  return WriteXref(plan, compiled.xref) && written;
 }
 
 int CompilerMode::Run() {
   if (options_.help) {
-    out_.Put(kHelpText);
+    out_.Put(HelpText());
   } else if (options_.version) {
     out_.Line(kVersionText);
   } else if (options_.listChips) {
@@ -254,6 +267,7 @@ int CompilerMode::Run() {
   for (const OutputPlan& plan : PlanOutputs(options_)) {
     if (!Handle(plan)) exitCode = 1;
   }
+  diagnostics_->Finish();
   return exitCode;
 }
 

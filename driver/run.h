@@ -27,6 +27,9 @@ struct RunEnvironment {
   // standard output is (0 when it is none), and whether the locale's characters are UTF-8.
   int32_t outColumns = 0;
   bool utf8Locale = false;
+  // For --color=auto: standard error is a terminal, and NO_COLOR asks for no colour.
+  bool errIsTerminal = false;
+  bool noColor = false;
 };
 
 // Runs the tool with the command line's arguments (without the program name) and returns

@@ -13,7 +13,8 @@ declare -A allowed=(
   [writer]="writer elements vm io text"
   [compile]="compile elements vm io text"
   [diagram]="diagram elements vm io text"
-  [driver]="driver diagram compile writer reader elements vm io text"
+  [checks]="checks elements vm io text"
+  [driver]="driver diagram checks compile writer reader elements vm io text"
 )
 
 status=0

@@ -57,6 +57,8 @@ class VM_COMPILER {
   std::string_view BitName(const Symbol& bit) const;
   std::string_view BitAssemblyName(std::string_view bitName);
   void DumpBitsTable(LineWriter& sw) const;
+  // Every row of the bits table, in the order the dump prints them.
+  const std::deque<VM_BIT_INFO>& BitsTable() const { return bits; }
   std::string GenSymbOneShot();
   std::string GenLabelOneShot(std::string_view prefix);
   std::string PopLabel();
