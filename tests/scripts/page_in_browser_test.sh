@@ -15,7 +15,8 @@ cp "$source_dir/examples/blink.ld" blink.ld
 # A rung too wide for a phone, from the diagram goldens: its page must shrink it to fit.
 cp "$source_dir/tests/golden/diagram_cut_by_width/input/line.ld" line.ld
 for program in blink line; do
-  "$binary" --html=$program.html $program.ld </dev/null >out.txt 2>err.txt
+  # -w: line.ld's made-up inputs are warned about (no coil sets them); the page is the point.
+  "$binary" -w --html=$program.html $program.ld </dev/null >out.txt 2>err.txt
   check "the page of $program.ld is written (exit 0)" test $? -eq 0
   check "nothing on standard output or error" test ! -s out.txt -a ! -s err.txt
 done
