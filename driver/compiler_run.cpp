@@ -6,6 +6,9 @@
 #include "checks/cross_reference.h"
 #include "checks/name_uses.h"
 #include "checks/static_checks.h"
+#include "diagram/listing_marks.h"
+#include "diagram/program_page.h"
+#include "diagram/text_diagram.h"
 #include "driver/diagnostic_output.h"
 #include "driver/options.h"
 #include "driver/output_plan.h"
@@ -28,6 +31,9 @@ struct Compiled {
   TextBlocks listing;
   TextBlocks ld2;
   TextBlocks xref;
+  RungSpans rungSpans;  // where each rung's code is in the listing, for the page
+  TextBlocks diagram;
+  TextBlocks page;
 };
 
 bool LineBefore(const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; }
@@ -41,13 +47,17 @@ bool HasError(const std::vector<Diagnostic>& found) {
 void Compile(const Options& options, PLC& plc, const ProgramNames& names, Compiled& result) {
   TextBlocks listing;
   {
-    LineWriter sw(listing, LineWriter::LineEnd::kLf);
+    ListingMarks marks(listing);
+    LineWriter sw(marks, LineWriter::LineEnd::kLf);
     VM_COMPILER vmc(sw, plc.Names());
     vmc.compilerMode = true;
     vmc.parallelAsOr = !options.legacyParallel;
     vmc.Mnemo0_1();
     vmc.Reset();
+    if (options.htmlFile) marks.Follow(vmc, sw);
     plc.vmCompile2(vmc, vmc.MasterRelay());
+    marks.MarkEnd(sw);
+    result.rungSpans = std::move(marks.spans);
     sw.Line("");
     vmc.DumpBitsTable(sw);
     result.diagnostics.insert(result.diagnostics.end(), vmc.Diagnostics().begin(),
@@ -60,7 +70,21 @@ void Compile(const Options& options, PLC& plc, const ProgramNames& names, Compil
   result.listing = std::move(listing);
 }
 
-Compiled Translate(const Options& options, const std::string& content, const std::string& name) {
+// The views of the program the options ask for: its text diagram, its page.
+void DrawViews(const Options& options, const TextDiagramStyle& style, const PLC& plc,
+               const std::string& name, Compiled& result) {
+  if (options.diagram) {
+    LineWriter writer(result.diagram, LineWriter::LineEnd::kLf);
+    DrawTextDiagram(plc.Program(), name, style, writer);
+  }
+  if (options.htmlFile) {
+    LineWriter writer(result.page, LineWriter::LineEnd::kLf);
+    ProgramPage(plc, name, result.listing, result.rungSpans)->Write(writer);
+  }
+}
+
+Compiled Translate(const Options& options, const TextDiagramStyle& style, const std::string& content,
+                   const std::string& name) {
   Compiled result;
   NullSink nowhere;
   LineWriter console(nowhere);
@@ -85,6 +109,7 @@ Compiled Translate(const Options& options, const std::string& content, const std
   AttachSourceLines(content, result.diagnostics);
   std::stable_sort(result.diagnostics.begin(), result.diagnostics.end(), LineBefore);
   if (options.ld2) result.ld2 = plc.ToText();
+  DrawViews(options, style, plc, name, result);
   return result;
 }
 
@@ -104,9 +129,12 @@ class CompilerMode {
   // Prints the findings; true when one of them is an error.
   bool Report(const OutputPlan& plan, std::vector<Diagnostic>& found);
   bool Write(const std::string& path, const TextBlocks& text);
+  bool WriteStandardOutput(const TextBlocks& text);
   // The cross-reference, when asked for, to its file or standard output.
   bool WriteXref(const OutputPlan& plan, const TextBlocks& xref);
   bool Handle(const OutputPlan& plan);
+  bool ListingToStandardOutput() const;
+  TextDiagramStyle DiagramStyle() const;
   // A failure of the run, about `file` when it concerns one.
   void Error(const std::string& text, std::string_view file = {});
 
@@ -114,6 +142,7 @@ class CompilerMode {
   RunEnvironment& env_;
   LineWriter out_;
   LineWriter errors_;
+  int64_t diagramsShown_ = 0;
   std::unique_ptr<DiagnosticOutput> diagnostics_ =
       MakeDiagnosticOutput(options_, errors_, env_.errIsTerminal && !env_.noColor);
 };
@@ -167,6 +196,30 @@ bool CompilerMode::Write(const std::string& path, const TextBlocks& text) {
   return false;
 }
 
+bool CompilerMode::WriteStandardOutput(const TextBlocks& text) {
+  if (out_.Flush() && text.WriteTo(env_.out)) return true;
+  Error("cannot write standard output: " + env_.out.Reason());
+  return false;
+}
+
+// The views replace the listing on standard output: it is written only where -o or -d say.
+bool CompilerMode::ListingToStandardOutput() const {
+  return options_.output || !(options_.diagram || options_.htmlFile);
+}
+
+// Unicode box drawing when the locale is UTF-8; the terminal's width when the diagram goes
+// to one.
+TextDiagramStyle CompilerMode::DiagramStyle() const {
+  TextDiagramStyle style;
+  style.unicode = !options_.ascii && env_.utf8Locale;
+  if (options_.width) {
+    style.width = *options_.width;
+  } else if (!options_.diagramFile && env_.outColumns > 0) {
+    style.width = env_.outColumns;
+  }
+  return style;
+}
+
 bool CompilerMode::Handle(const OutputPlan& plan) {
   if (!plan.refusal.empty()) {
     Error(plan.displayName + ": " + plan.refusal + "; nothing written for it", plan.displayName);
@@ -174,17 +227,24 @@ bool CompilerMode::Handle(const OutputPlan& plan) {
   }
   std::string content;
   if (!Read(plan, content)) return false;
-  Compiled compiled = Translate(options_, content, plan.displayName);
+  Compiled compiled = Translate(options_, DiagramStyle(), content, plan.displayName);
   if (Report(plan, compiled.diagnostics)) return false;
   if (options_.check) return WriteXref(plan, compiled.xref);
   bool written = true;
   if (plan.listing) {
     written = Write(*plan.listing, compiled.listing);
-  } else {
-    written = out_.Flush() && compiled.listing.WriteTo(env_.out);
-    if (!written) Error("cannot write standard output: " + env_.out.Reason());
+  } else if (ListingToStandardOutput()) {
+    written = WriteStandardOutput(compiled.listing);
   }
   if (plan.ld2) written = Write(*plan.ld2, compiled.ld2) && written;
+  if (plan.diagram) {
+    written = Write(*plan.diagram, compiled.diagram) && written;
+  } else if (options_.diagram) {
+    // A blank line between the diagrams of several inputs.
+    if (diagramsShown_++ > 0) out_.EndLine();
+    written = WriteStandardOutput(compiled.diagram) && written;
+  }
+  if (plan.html) written = Write(*plan.html, compiled.page) && written;
   return WriteXref(plan, compiled.xref) && written;
 }
 

@@ -82,6 +82,20 @@ constexpr std::pair<std::string_view, DiagnosticsFormat> kFormats[] = {
 constexpr std::pair<std::string_view, ColorChoice> kColors[] = {
     {"auto", ColorChoice::kAuto}, {"always", ColorChoice::kAlways}, {"never", ColorChoice::kNever}};
 
+// "--width N" or "--width=N": a whole number of terminal columns, 1 to 1,000,000.
+bool SetWidth(Options& options, std::string_view value, std::string& error) {
+  if (value.starts_with('=')) value.remove_prefix(1);
+  const bool digits = !value.empty() && value.size() <= 7 &&
+                      value.find_first_not_of("0123456789") == std::string_view::npos;
+  const int64_t width = digits ? std::stoll(std::string(value)) : 0;
+  if (width < 1 || width > 1'000'000) {
+    error = "option --width needs a number of columns from 1 to 1000000, not \"" + std::string(value) + "\"";
+    return false;
+  }
+  options.width = width;
+  return true;
+}
+
 using Value = std::string_view;
 using Error = std::string&;
 
@@ -109,6 +123,29 @@ constexpr OptionRow kOptions[] = {
        return true;
      },
      ".xref"},
+    {"--diagram", Takes::kOptional, "--diagram[=FILE]",
+     "draw every rung as a ladder diagram in text, to standard output or"
+     "\nFILE (FILE only with one input)",
+     [](Options& o, Value v, Error) {
+       o.diagram = true;
+       if (!v.empty()) o.diagramFile = std::string(v);
+       return true;
+     },
+     ".txt"},
+    {"--width", Takes::kValue, "--width N",
+     "cut diagram rungs wider than N columns (default: the terminal's"
+     "\nwidth, else 80)",
+     [](Options& o, Value v, Error e) { return SetWidth(o, v, e); }},
+    {"--ascii", Takes::kNothing, "--ascii", "draw diagrams with ASCII characters only",
+     [](Options& o, Value, Error) { return o.ascii = true; }},
+    {"--html", Takes::kEquals, "--html=FILE",
+     "write the program as a web page: target, I/O, rung diagrams and"
+     "\nlisting (one input only)"
+     "\n(with --diagram or --html, the listing is written only by -o or -d)",
+     [](Options& o, Value v, Error e) {
+       if (v.empty()) return e = "option --html= needs a file name", false;
+       return o.htmlFile = std::string(v), true;
+     }},
     {"--check", Takes::kNothing, "--check", "read and diagnose only; write nothing",
      [](Options& o, Value, Error) { return o.check = true; }},
     {"-Werror", Takes::kNothing, "-Werror", "treat warnings as errors",
@@ -249,6 +286,13 @@ bool CheckCombination(const Options& options, std::string& error) {
   else if (options.ld2File && options.directory) error = "--ld2=FILE and -d cannot be used together";
   else if (options.ld2 && !options.ld2File && !options.directory && !options.check && standardInput)
     error = "--ld2 needs a file name for standard input (--ld2=FILE)";
+  else if (options.diagramFile && options.inputs.size() > 1) error = "--diagram=FILE takes one input only";
+  else if (options.htmlFile && options.inputs.size() > 1) error = "--html=FILE takes one input only";
+  else if (options.check && (options.diagram || options.htmlFile)) {
+    error = "--check writes nothing: it cannot be used with --diagram or --html";
+  } else if (options.diagram && !options.diagramFile && options.output == "-") {
+    error = "--diagram and -o - would both write standard output";
+  }
   return error.empty();
 }
 

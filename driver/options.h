@@ -2,6 +2,7 @@
 // Parsing it either gives the options or the one-line reason for a usage error. Every option
 // is one row of a table (options.cpp) that the parser, the hints and --help all read.
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
@@ -28,6 +29,12 @@ struct Options {
   bool help = false;
   bool version = false;
   bool listChips = false;
+  // Views of the program: a text diagram (standard output unless FILE), a web page.
+  bool diagram = false;                  // --diagram or --diagram=FILE
+  std::optional<std::string> diagramFile;
+  std::optional<std::string> htmlFile;   // --html=FILE
+  std::optional<int64_t> width;          // --width N
+  bool ascii = false;                    // --ascii
 };
 
 // The options, or nullopt with `usageError` set to the reason.

@@ -8,6 +8,7 @@
 #include "driver/fd_input.h"
 #include "driver/process_guard.h"
 #include "driver/run.h"
+#include "driver/terminal.h"
 #include "io/file_system.h"
 #include "io/line_writer.h"
 
@@ -27,6 +28,8 @@ int ProgramMain(int argc, char** argv, RunFunction run) {
     FdSink err(STDERR_FILENO);
     FdInput in(STDIN_FILENO);
     RunEnvironment env{files, out, err, in};
+    env.outColumns = StandardOutputColumns();
+    env.utf8Locale = EnvironmentIsUtf8();
     env.errIsTerminal = ::isatty(STDERR_FILENO) == 1;
     const char* noColor = std::getenv("NO_COLOR");
     env.noColor = noColor != nullptr && *noColor != '\0';

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -110,6 +111,8 @@ class VM_COMPILER {
   // On: a PARALLEL block is the OR of its branches and a SERIES block runs on the state it
   // receives. Off: both compile as nested rungs, the listing the tool has always printed.
   bool parallelAsOr = false;
+  // Called as each rung's code begins, for views that link a rung to its listing lines.
+  std::function<void()> onRungStart;
 
   // Read access for tests.
   int32_t IndentCount() const { return indentCount; }
