@@ -53,8 +53,11 @@ helper crafted_names
 measure=$scratch/measure
 
 # shellcheck source=/dev/null
-#   BENCH_CASES="..."       run only these of: wide short crafted batch views machine
-#                           (default all six)
+for part in bench_lib bench_shapes bench_crafted bench_batch bench_views bench_machine; do
+  source "$src/$part.sh"
+done
+
+cases=" ${BENCH_CASES:-wide short crafted batch views machine} "
 wanted() { [[ $cases == *" $1 "* ]]; }
 
 echo "korvane-compile benchmark: $runs timed runs per case on $(nproc) cores"
