@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "compile/user_names.h"
 #include "elements/lists.h"
 #include "elements/plc.h"
 #include "elements/target.h"
@@ -29,6 +30,7 @@ void ELEM_TARGET::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
 
 void ELEM_IO_LIST::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
   for (const auto& item : items) item->vmCompile2(vmc, StateInOut);
+  CheckIoAddresses(vmc, *this);
 }
 
 void ELEM_IO::vmCompile2(VM_COMPILER& vmc, const Symbol&) const {
@@ -38,7 +40,10 @@ void ELEM_IO::vmCompile2(VM_COMPILER& vmc, const Symbol&) const {
 }
 
 void ELEM_PROGRAM::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
-  for (const auto& rung : items) rung->vmCompile2(vmc, StateInOut);
+  for (const auto& rung : items) {
+    if (vmc.onRungStart) vmc.onRungStart();
+    rung->vmCompile2(vmc, StateInOut);
+  }
 }
 
 void ELEM_RUNG::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {

@@ -1,22 +1,35 @@
 // The timers count passes in their variable and compare the count with the period in cycles:
 // retentive keeps its count, on-delay restarts it when power goes, off-delay counts without power.
+// Compiler mode's code is the one the machine's definition makes right (docs/formats.md); the
+// console run keeps the code it has always printed.
 #include <string>
 
+#include "compile/user_names.h"
 #include "elements/plc.h"
 #include "elements/timers.h"
+#include "vm/instruction_set.h"
 #include "vm/vm_compiler.h"
 
-void ELEM_TIMER::WarnAboutDelay(VM_COMPILER& vmc) const {
-  const int32_t cycle = FOwner != nullptr ? FOwner->CycleTime() : 0;
-  if (delay < 0) {
-    vmc.Report(Diagnostic::Severity::kWarning, sourceLine, sourceColumn,
-               "delay " + std::to_string(delay) + " is negative");
-  } else if (delay < cycle) {
-    vmc.Report(Diagnostic::Severity::kWarning, sourceLine, sourceColumn,
-               "delay " + std::to_string(delay) + " is shorter than one cycle (" +
-                   std::to_string(cycle) + "); its period is 0 cycles");
+namespace {
+
+// While powered and short of the period, counts the scan and holds the power back; a count
+// that has reached the period lets the power through. vmSub gives period - count.
+void CountTowardsPeriod(VM_COMPILER& vmc, const Symbol& state, std::string_view name,
+                        int32_t period, Label end, bool retentive) {
+  vmc.vmLoadA(period);
+  vmc.vmLoadB(name);
+  vmc.vmSub("", "period - count");
+  vmc.vmSkipIfFlagSet(ConditionName(Condition::kGreater), "still counting");
+  vmc.vmGoto(end, "elapsed: the power passes");
+  if (retentive) {
+    vmc.vmIncTmr(name);
+  } else {
+    vmc.vmInc(name);
   }
+  vmc.vmClearBit(state);
 }
+
+}  // namespace
 
 int32_t ELEM_TIMER::Period() const {
   const int32_t cycle = FOwner != nullptr ? FOwner->CycleTime() : 0;
@@ -26,13 +39,23 @@ int32_t ELEM_TIMER::Period() const {
 }
 
 void ELEM_TIMER::CommentLine(VM_COMPILER& vmc) const {
-  if (vmc.compilerMode) WarnAboutDelay(vmc);
   const std::string delayText = std::to_string(delay);
   const std::string periodText = std::to_string(Period());
   vmc.Comment({Marker(), " ", name, " delay=", delayText, " period=", periodText});
 }
 
 void ELEM_RTO::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
+  if (vmc.compilerMode) {
+    // Unpowered: the count is kept and the power stays off.
+    const Label end = vmc.GenLabelOneShot("RTO_End");
+    CommentLine(vmc);
+    CheckVariableName(vmc, *this, Marker(), name);
+    vmc.vmSkipIfBitSet(StateInOut);
+    vmc.vmGoto(end);
+    CountTowardsPeriod(vmc, StateInOut, name, Period(), end, true);
+    vmc.vmLabel(end);
+    return;
+  }
   const Label elapsed = vmc.GenLabelOneShot("RTO_Elapsed");
   const Label end = vmc.GenLabelOneShot("RTO_End");
   CommentLine(vmc);
@@ -51,6 +74,20 @@ void ELEM_RTO::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
 }
 
 void ELEM_TON::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
+  if (vmc.compilerMode) {
+    const Label restart = vmc.GenLabelOneShot("TON_Lbl");
+    const Label end = vmc.GenLabelOneShot("TON_End");
+    CommentLine(vmc);
+    CheckVariableName(vmc, *this, Marker(), name);
+    vmc.vmSkipIfBitSet(StateInOut);
+    vmc.vmGoto(restart);
+    CountTowardsPeriod(vmc, StateInOut, name, Period(), end, false);
+    vmc.vmGoto(end);
+    vmc.vmLabel(restart);
+    vmc.vmClear(name, "unpowered: start again");
+    vmc.vmLabel(end);
+    return;
+  }
   const Label restart = vmc.GenLabelOneShot("TON_Lbl");
   const Label end = vmc.GenLabelOneShot("TON_End");
   CommentLine(vmc);
@@ -71,6 +108,7 @@ void ELEM_TON::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
 
 void ELEM_TOF::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
   CommentLine(vmc);
+  if (vmc.compilerMode) CheckVariableName(vmc, *this, Marker(), name);
   const Label initialised = vmc.GenLabelOneShot("TOF_Lbl");
   const Label end = vmc.GenLabelOneShot("TOF_End");
   if (!antiglitch->HasRow()) {
@@ -92,11 +130,19 @@ void ELEM_TOF::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
   vmc.vmSkipIfBitClear(StateInOut);
   vmc.vmGoto(end);
   // Power absent: keep the rung powered until the count reaches the period.
-  vmc.vmLoadA(name);
-  vmc.vmLoadB(Period());
-  vmc.vmSub("");
-  vmc.vmSkipIfFlagSet("LE");
-  vmc.vmGoto(end);
+  if (vmc.compilerMode) {
+    vmc.vmLoadA(Period());
+    vmc.vmLoadB(name);
+    vmc.vmSub("", "period - count");
+    vmc.vmSkipIfFlagSet(ConditionName(Condition::kGreater), "still counting");
+    vmc.vmGoto(end, "elapsed: the power stays off");
+  } else {
+    vmc.vmLoadA(name);
+    vmc.vmLoadB(Period());
+    vmc.vmSub("");
+    vmc.vmSkipIfFlagSet("LE");
+    vmc.vmGoto(end);
+  }
   vmc.vmInc(name);
   vmc.vmSetBit(StateInOut);
   vmc.vmLabel(end);

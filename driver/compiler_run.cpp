@@ -3,11 +3,18 @@
 #include <algorithm>
 #include <string>
 
-#include "driver/diagnostic_printer.h"
+#include "checks/cross_reference.h"
+#include "checks/name_uses.h"
+#include "checks/static_checks.h"
+#include "diagram/listing_marks.h"
+#include "diagram/program_page.h"
+#include "diagram/text_diagram.h"
+#include "driver/diagnostic_output.h"
 #include "driver/options.h"
 #include "driver/output_plan.h"
 #include "driver/report.h"
 #include "driver/run.h"
+#include "driver/source_lines.h"
 #include "elements/plc.h"
 #include "io/file_system.h"
 #include "io/line_writer.h"
@@ -23,63 +30,86 @@ struct Compiled {
   std::vector<Diagnostic> diagnostics;
   TextBlocks listing;
   TextBlocks ld2;
+  TextBlocks xref;
+  RungSpans rungSpans;  // where each rung's code is in the listing, for the page
+  TextBlocks diagram;
+  TextBlocks page;
 };
 
 bool LineBefore(const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; }
 
-// Gives findings made after reading, sorted by line, their source lines: one pass over the
-// text for all of them, however many there are.
-void AttachSourceLines(const std::string& content, std::vector<Diagnostic>::iterator first,
-                       std::vector<Diagnostic>::iterator last) {
-  std::stable_sort(first, last, LineBefore);
-  NullSink nowhere;
-  LineWriter console(nowhere);
-  LineReader sr(content, console);
-  std::string_view line;
-  while (first != last && sr.ReadLine(line)) {
-    while (first != last && first->line < sr.LineNumber()) ++first;
-    for (; first != last && first->line == sr.LineNumber(); ++first) first->sourceLine = line;
-  }
+bool HasError(const std::vector<Diagnostic>& found) {
+  return std::any_of(found.begin(), found.end(), [](const Diagnostic& finding) {
+    return finding.severity == Diagnostic::Severity::kError;
+  });
 }
 
-void Compile(const Options& options, PLC& plc, Compiled& result) {
+void Compile(const Options& options, PLC& plc, const ProgramNames& names, Compiled& result) {
   TextBlocks listing;
   {
-    LineWriter sw(listing, LineWriter::LineEnd::kLf);
+    ListingMarks marks(listing);
+    LineWriter sw(marks, LineWriter::LineEnd::kLf);
     VM_COMPILER vmc(sw, plc.Names());
     vmc.compilerMode = true;
     vmc.parallelAsOr = !options.legacyParallel;
     vmc.Mnemo0_1();
     vmc.Reset();
+    if (options.htmlFile) marks.Follow(vmc, sw);
     plc.vmCompile2(vmc, vmc.MasterRelay());
+    marks.MarkEnd(sw);
+    result.rungSpans = std::move(marks.spans);
     sw.Line("");
     vmc.DumpBitsTable(sw);
     result.diagnostics.insert(result.diagnostics.end(), vmc.Diagnostics().begin(),
                               vmc.Diagnostics().end());
+    if (options.xref) {
+      LineWriter xref(result.xref, LineWriter::LineEnd::kLf);
+      WriteCrossReference(xref, BuildCrossReference(names, vmc));
+    }
   }
   result.listing = std::move(listing);
 }
 
-Compiled Translate(const Options& options, const std::string& content, const std::string& name) {
+// The views of the program the options ask for: its text diagram, its page.
+void DrawViews(const Options& options, const TextDiagramStyle& style, const PLC& plc,
+               const std::string& name, Compiled& result) {
+  if (options.diagram) {
+    LineWriter writer(result.diagram, LineWriter::LineEnd::kLf);
+    DrawTextDiagram(plc.Program(), name, style, writer);
+  }
+  if (options.htmlFile) {
+    LineWriter writer(result.page, LineWriter::LineEnd::kLf);
+    ProgramPage(plc, name, result.listing, result.rungSpans)->Write(writer);
+  }
+}
+
+Compiled Translate(const Options& options, const TextDiagramStyle& style, const std::string& content,
+                   const std::string& name) {
   Compiled result;
   NullSink nowhere;
   LineWriter console(nowhere);
   PLC plc(console);
   plc.useFileCycle = true;
   LineReader sr(content, console, name);
+  sr.compilerMode = true;
   const bool loaded = IsFormat2_0(content) ? plc.LoadFrom2_0(sr) : plc.LoadFromLines(sr);
   result.diagnostics = plc.Diagnostics();
   if (loaded && !plc.ProgramFound()) {
     Diagnostic& none = result.diagnostics.emplace_back();
     none.reason = "no program in this file (it starts with neither Korvane0.1 nor PROGRAM)";
   }
-  if (!loaded) return result;
-  const size_t fromReading = result.diagnostics.size();
-  Compile(options, plc, result);
-  AttachSourceLines(content, result.diagnostics.begin() + static_cast<std::ptrdiff_t>(fromReading),
-                    result.diagnostics.end());
+  if (!loaded) {
+    AttachSourceLines(content, result.diagnostics);
+    return result;
+  }
+  const ProgramNames names(plc);
+  const std::vector<Diagnostic> checked = CheckProgram(plc, names, HasError(result.diagnostics));
+  result.diagnostics.insert(result.diagnostics.end(), checked.begin(), checked.end());
+  Compile(options, plc, names, result);
+  AttachSourceLines(content, result.diagnostics);
   std::stable_sort(result.diagnostics.begin(), result.diagnostics.end(), LineBefore);
   if (options.ld2) result.ld2 = plc.ToText();
+  DrawViews(options, style, plc, name, result);
   return result;
 }
 
@@ -99,85 +129,128 @@ class CompilerMode {
   // Prints the findings; true when one of them is an error.
   bool Report(const OutputPlan& plan, std::vector<Diagnostic>& found);
   bool Write(const std::string& path, const TextBlocks& text);
+  bool WriteStandardOutput(const TextBlocks& text);
+  // The cross-reference, when asked for, to its file or standard output.
+  bool WriteXref(const OutputPlan& plan, const TextBlocks& xref);
   bool Handle(const OutputPlan& plan);
-  void Error(const std::string& text);
+  bool ListingToStandardOutput() const;
+  TextDiagramStyle DiagramStyle() const;
+  // A failure of the run, about `file` when it concerns one.
+  void Error(const std::string& text, std::string_view file = {});
 
   const Options& options_;
   RunEnvironment& env_;
   LineWriter out_;
   LineWriter errors_;
+  int64_t diagramsShown_ = 0;
+  std::unique_ptr<DiagnosticOutput> diagnostics_ =
+      MakeDiagnosticOutput(options_, errors_, env_.errIsTerminal && !env_.noColor);
 };
 
-void CompilerMode::Error(const std::string& text) { ReportProblem(errors_, "error: " + text); }
+void CompilerMode::Error(const std::string& text, std::string_view file) {
+  diagnostics_->Problem(file, text);
+}
 
 bool CompilerMode::Read(const OutputPlan& plan, std::string& content) {
   std::string reason;
   if (plan.input == "-") {
     if (env_.in.ReadAll(content, reason)) return true;
-    Error(plan.displayName + ": " + reason);
+    Error(plan.displayName + ": " + reason, plan.displayName);
     return false;
   }
   switch (env_.files.ReadWhole(plan.input, content, reason)) {
     case ReadResult::kRead:
       return true;
     case ReadResult::kTooLarge:
-      Error(plan.displayName + ": " + reason);
+      Error(plan.displayName + ": " + reason, plan.displayName);
       return false;
     case ReadResult::kFailed:
       break;
   }
-  Error("cannot read " + plan.displayName + ": " + reason);
+  Error("cannot read " + plan.displayName + ": " + reason, plan.displayName);
   return false;
 }
 
 bool CompilerMode::Report(const OutputPlan& plan, std::vector<Diagnostic>& found) {
   bool failed = false;
   for (Diagnostic& finding : found) {
-    if (finding.severity == Diagnostic::Severity::kWarning) {
-      if (options_.warningsAreErrors) {
-        finding.severity = Diagnostic::Severity::kError;
-        finding.reason += " [-Werror]";
-      } else if (options_.noWarnings) {
-        continue;
-      }
-    }
+    if (!ApplyWarningOptions(options_, finding)) continue;
     failed = failed || finding.severity == Diagnostic::Severity::kError;
-    PrintDiagnostic(errors_, plan.displayName, finding);
+    diagnostics_->Finding(plan.displayName, finding);
   }
   return failed;
+}
+
+bool CompilerMode::WriteXref(const OutputPlan& plan, const TextBlocks& xref) {
+  if (!options_.xref) return true;
+  if (plan.xref) return Write(*plan.xref, xref);
+  if (out_.Flush() && xref.WriteTo(env_.out)) return true;
+  Error("cannot write standard output: " + env_.out.Reason());
+  return false;
 }
 
 bool CompilerMode::Write(const std::string& path, const TextBlocks& text) {
   std::string reason;
   if (WriteWholeFile(env_.files, path, text, reason)) return true;
-  Error("cannot write " + path + ": " + reason);
+  Error("cannot write " + path + ": " + reason, path);
   return false;
+}
+
+bool CompilerMode::WriteStandardOutput(const TextBlocks& text) {
+  if (out_.Flush() && text.WriteTo(env_.out)) return true;
+  Error("cannot write standard output: " + env_.out.Reason());
+  return false;
+}
+
+// The views replace the listing on standard output: it is written only where -o or -d say.
+bool CompilerMode::ListingToStandardOutput() const {
+  return options_.output || !(options_.diagram || options_.htmlFile);
+}
+
+// Unicode box drawing when the locale is UTF-8; the terminal's width when the diagram goes
+// to one.
+TextDiagramStyle CompilerMode::DiagramStyle() const {
+  TextDiagramStyle style;
+  style.unicode = !options_.ascii && env_.utf8Locale;
+  if (options_.width) {
+    style.width = *options_.width;
+  } else if (!options_.diagramFile && env_.outColumns > 0) {
+    style.width = env_.outColumns;
+  }
+  return style;
 }
 
 bool CompilerMode::Handle(const OutputPlan& plan) {
   if (!plan.refusal.empty()) {
-    Error(plan.displayName + ": " + plan.refusal + "; nothing written for it");
+    Error(plan.displayName + ": " + plan.refusal + "; nothing written for it", plan.displayName);
     return false;
   }
   std::string content;
   if (!Read(plan, content)) return false;
-  Compiled compiled = Translate(options_, content, plan.displayName);
+  Compiled compiled = Translate(options_, DiagramStyle(), content, plan.displayName);
   if (Report(plan, compiled.diagnostics)) return false;
-  if (options_.check) return true;
+  if (options_.check) return WriteXref(plan, compiled.xref);
   bool written = true;
   if (plan.listing) {
     written = Write(*plan.listing, compiled.listing);
-  } else {
-    written = out_.Flush() && compiled.listing.WriteTo(env_.out);
-    if (!written) Error("cannot write standard output: " + env_.out.Reason());
+  } else if (ListingToStandardOutput()) {
+    written = WriteStandardOutput(compiled.listing);
   }
   if (plan.ld2) written = Write(*plan.ld2, compiled.ld2) && written;
-  return written;
+  if (plan.diagram) {
+    written = Write(*plan.diagram, compiled.diagram) && written;
+  } else if (options_.diagram) {
+    // A blank line between the diagrams of several inputs.
+    if (diagramsShown_++ > 0) out_.EndLine();
+    written = WriteStandardOutput(compiled.diagram) && written;
+  }
+  if (plan.html) written = Write(*plan.html, compiled.page) && written;
+  return WriteXref(plan, compiled.xref) && written;
 }
 
 int CompilerMode::Run() {
   if (options_.help) {
-    out_.Put(kHelpText);
+    out_.Put(HelpText());
   } else if (options_.version) {
     out_.Line(kVersionText);
   } else if (options_.listChips) {
@@ -194,6 +267,7 @@ int CompilerMode::Run() {
   for (const OutputPlan& plan : PlanOutputs(options_)) {
     if (!Handle(plan)) exitCode = 1;
   }
+  diagnostics_->Finish();
   return exitCode;
 }
 

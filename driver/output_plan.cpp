@@ -24,6 +24,9 @@ OutputPlan PlanOne(const Options& options, const std::string& input) {
   OutputPlan plan;
   plan.input = input;
   plan.displayName = input == "-" ? "<stdin>" : input;
+  plan.xref = options.xrefFile;
+  plan.diagram = options.diagramFile;
+  plan.html = options.htmlFile;
   if (options.check) return plan;
   if (options.directory) {
     const fs::path dir(*options.directory);
@@ -55,7 +58,7 @@ std::vector<OutputPlan> PlanOutputs(const Options& options) {
   std::set<std::string> taken;
   for (const std::string& input : options.inputs) {
     OutputPlan plan = PlanOne(options, input);
-    for (const auto* output : {&plan.listing, &plan.ld2}) {
+    for (const auto* output : {&plan.listing, &plan.ld2, &plan.diagram, &plan.html, &plan.xref}) {
       if (!*output || !plan.refusal.empty()) continue;
       const std::string key = SamePathKey(**output);
       if (inputs.count(key) != 0) {
@@ -65,7 +68,7 @@ std::vector<OutputPlan> PlanOutputs(const Options& options) {
       }
     }
     if (plan.refusal.empty()) {
-      for (const auto* output : {&plan.listing, &plan.ld2}) {
+      for (const auto* output : {&plan.listing, &plan.ld2, &plan.diagram, &plan.html, &plan.xref}) {
         if (*output) taken.insert(SamePathKey(**output));
       }
     }

@@ -12,7 +12,11 @@ declare -A allowed=(
   [reader]="reader elements vm io text"
   [writer]="writer elements vm io text"
   [compile]="compile elements vm io text"
-  [driver]="driver compile writer reader elements vm io text"
+  [diagram]="diagram elements vm io text"
+  [checks]="checks elements vm io text"
+  [driver]="driver diagram checks compile writer reader elements vm io text"
+  [machine]="machine vm io text"
+  [sim]="sim machine driver diagram checks compile writer reader elements vm io text"
 )
 
 status=0

@@ -6,20 +6,10 @@
 #include <string>
 
 #include "io/line_writer.h"
+#include "vm/instruction_set.h"
 #include "vm/vm_compiler.h"
 
 namespace {
-
-struct PredefinedBit {
-  const char* bitName;
-  const char* assemblyName;
-};
-
-constexpr PredefinedBit kPredefinedBits[] = {
-    {"$carry", "vmStatus:#Carry"},     {"$zero", "vmStatus:#Zero"},
-    {"$negative", "vmStatus:#Neg"},    {"$mcr", "vmSysBits:#Mcr"},
-    {"$rung_top", "vmSysBits:#RungTop"}, {"$Bit", "vmSysBits:#Bit"},
-};
 
 std::string ToHex(int32_t value) {
   char digits[16];
@@ -48,8 +38,8 @@ VM_COMPILER::VM_COMPILER(LineWriter& out) : VM_COMPILER(out, *new SymbolTable) {
   ownNames_.reset(&names_);
 }
 
-VM_BIT_INFO& VM_COMPILER::Rows::Append(Arena& arena, std::string_view bitName,
-                                        std::string_view assemblyName) {
+VM_BIT_INFO& BitRows::Append(Arena& arena, std::string_view bitName,
+                              std::string_view assemblyName) {
   if (count_ == blocks_.size() * kBlockRows) {
     static_assert(alignof(VM_BIT_INFO) <= Arena::kAlign);
     blocks_.push_back(static_cast<VM_BIT_INFO*>(arena.Allocate(kBlockRows * sizeof(VM_BIT_INFO))));
@@ -60,7 +50,7 @@ VM_BIT_INFO& VM_COMPILER::Rows::Append(Arena& arena, std::string_view bitName,
 void VM_COMPILER::Reset() {
   bits.clear();
   names_.ForgetRows();
-  for (const PredefinedBit& bit : kPredefinedBits) AddBitInfo(bit.bitName, bit.assemblyName);
+  for (const SystemBit& bit : kSystemBits) AddBitInfo(bit.name, bit.address);
   BitAllocationCounter = 0;
   indentCount = 0;
 }
@@ -158,11 +148,17 @@ std::string_view VM_COMPILER::BitAssemblyName(std::string_view bitName) {
 }
 
 void VM_COMPILER::DumpBitsTable(LineWriter& sw) const {
-  sw.Line(";=== Bits Table ===");
-  for (size_t at = 0; at < bits.size(); ++at) {
-    const VM_BIT_INFO& row = bits[at];
-    const size_t room = row.BitName().size() + row.AssemblyName().size() + 5 + TextCursor::kLineEndRoom;
-    sw.Advance(sw.Room(room).Put("; ").Put(row.BitName()).Put(" = ").Put(row.AssemblyName()).EndLine());
+  using namespace listing_syntax;
+  sw.Line(kBitsTableHeader);
+  for (const VM_BIT_INFO& row : bits) {
+    const size_t room = kRowStart.size() + row.BitName().size() + kRowSeparator.size() +
+                        row.AssemblyName().size() + TextCursor::kLineEndRoom;
+    sw.Advance(sw.Room(room)
+                   .Put(kRowStart)
+                   .Put(row.BitName())
+                   .Put(kRowSeparator)
+                   .Put(row.AssemblyName())
+                   .EndLine());
   }
 }
 

@@ -2,7 +2,9 @@
 // emitter that prints the VM listing. The only place that knows the listing's line formats.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +30,51 @@ struct Label {
 struct OneShotPrefix {
   Symbol& symbol;
   std::string_view spelling;
+};
+
+// The bits table's rows in order, in blocks from the compiler's arena: a row never moves, and
+// the table after a Reset reuses the blocks.
+class BitRows {
+ public:
+  static constexpr size_t kBlockRows = 1024;
+
+  class Iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = VM_BIT_INFO;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const VM_BIT_INFO*;
+    using reference = const VM_BIT_INFO&;
+
+    Iterator() = default;
+    Iterator(const BitRows* rows, size_t at) : rows_(rows), at_(at) {}
+    const VM_BIT_INFO& operator*() const { return (*rows_)[at_]; }
+    Iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator before = *this;
+      ++at_;
+      return before;
+    }
+    bool operator==(const Iterator& other) const { return at_ == other.at_; }
+
+   private:
+    const BitRows* rows_ = nullptr;
+    size_t at_ = 0;
+  };
+
+  size_t size() const { return count_; }
+  VM_BIT_INFO& operator[](size_t at) const { return blocks_[at / kBlockRows][at % kBlockRows]; }
+  Iterator begin() const { return {this, 0}; }
+  Iterator end() const { return {this, count_}; }
+  VM_BIT_INFO& Append(Arena& arena, std::string_view bitName, std::string_view assemblyName);
+  void clear() { count_ = 0; }
+
+ private:
+  std::vector<VM_BIT_INFO*> blocks_;
+  size_t count_ = 0;
 };
 
 class VM_COMPILER {
@@ -75,6 +122,8 @@ class VM_COMPILER {
   std::string_view BitName(const Symbol& bit) const;
   std::string_view BitAssemblyName(std::string_view bitName);
   void DumpBitsTable(LineWriter& sw) const;
+  // Every row of the bits table, in the order the dump prints them.
+  const BitRows& BitsTable() const { return bits; }
   std::string GenSymbOneShot();
   // A fresh label: `prefix`, a literal, and a number counting up over all labels.
   Label GenLabelOneShot(std::string_view prefix);
@@ -130,6 +179,8 @@ class VM_COMPILER {
   // On: a PARALLEL block is the OR of its branches and a SERIES block runs on the state it
   // receives. Off: both compile as nested rungs, the listing the tool has always printed.
   bool parallelAsOr = false;
+  // Called as each rung's code begins, for views that link a rung to its listing lines.
+  std::function<void()> onRungStart;
 
   // Read access for tests.
   int32_t IndentCount() const { return indentCount; }
@@ -147,21 +198,6 @@ class VM_COMPILER {
     static constexpr std::string_view kPrefix = "$Bits";
     static constexpr size_t kRoom = kPrefix.size() + TextCursor::kNumberRoom + 3;
     static void Put(TextCursor& at, int32_t storageBit);
-  };
-
-  // The bits table's rows in order, in blocks from the compiler's arena: a row never moves,
-  // and the table after a Reset reuses the blocks.
-  class Rows {
-   public:
-    static constexpr size_t kBlockRows = 1024;
-    size_t size() const { return count_; }
-    VM_BIT_INFO& operator[](size_t at) const { return blocks_[at / kBlockRows][at % kBlockRows]; }
-    VM_BIT_INFO& Append(Arena& arena, std::string_view bitName, std::string_view assemblyName);
-    void clear() { count_ = 0; }
-
-   private:
-    std::vector<VM_BIT_INFO*> blocks_;
-    size_t count_ = 0;
   };
 
   // An instruction line: "mnemonic " written, room left for an operand of `operandRoom`
@@ -199,7 +235,7 @@ class VM_COMPILER {
   bool ConvertIfElse = true;
   std::vector<VM_OP> mnemo;
   Arena texts_;  // the rows and their texts
-  Rows bits;
+  BitRows bits;
   std::vector<std::string> if_labels;
   std::string unknownBitScratch_;
   std::vector<Diagnostic> diagnostics_;
