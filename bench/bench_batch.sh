@@ -128,7 +128,10 @@ bench_batch_peak() {
   local dir=$scratch/batch-peak
   rm -rf "$dir"
   mkdir -p "$dir"
-  "$gen" 1000000 > "$dir/mixed.ld" 2> /dev/null || fail "$gen 1000000 failed"
+  # Compiler mode refuses the mixed program's I/O list (it gives pins twice on purpose), so
+  # here the program goes without it.
+  "$gen" 1000000 2> /dev/null | awk '/^IO LIST/ { skip = 1 } !skip { print } skip && /^END/ { skip = 0 }' \
+    > "$dir/mixed.ld" || fail "$gen 1000000 failed"
   "$scratch/gen_short_program" 1000000 > "$dir/short.ld" 2> /dev/null \
     || fail "gen_short_program 1000000 failed"
   cd "$dir"
