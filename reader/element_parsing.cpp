@@ -4,7 +4,8 @@
 // element read from a line needs its owner. A name's text is kept right after its node even
 // where its symbol holds the same spelling: the 2.0 writer and the compiler then read it with
 // the node instead of from a symbol anywhere in memory (on the 1M-line programs, 2 to 7% less
-// time for 4 to 6 MB more memory).
+// time for 4 to 6 MB more memory). The name is interned last, when nothing can fail any more:
+// within a rung being read the lookup may come a few names later.
 #include <string>
 
 #include "elements/plc.h"
@@ -69,18 +70,18 @@ ELEM_ONE_SHOT_FALLING::ELEM_ONE_SHOT_FALLING(PLC* owner, std::string_view) : ELE
 
 ELEM_CONTACTS::ELEM_CONTACTS(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
   const LineTokens t = RequireTokens(line, 3, "a name and a flag");
-  symbol = &owner->Names().Intern(t.token[1]);
   name = owner->KeepText(t.token[1]);
   negated = FlagToken(t.token[2], "negated");
+  owner->Names().InternInto(name, symbol);
 }
 
 ELEM_COIL::ELEM_COIL(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
   const LineTokens t = RequireTokens(line, 5, "a name and three flags");
-  symbol = &owner->Names().Intern(t.token[1]);
   name = owner->KeepText(t.token[1]);
   negated = FlagToken(t.token[2], "negated");
   setOnly = FlagToken(t.token[3], "setOnly");
   resetOnly = FlagToken(t.token[4], "resetOnly");
+  owner->Names().InternInto(name, symbol);
 }
 
 ELEM_TIMER::ELEM_TIMER(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
@@ -98,9 +99,9 @@ ELEM_TOF::ELEM_TOF(PLC* owner, std::string_view line) : ELEM_TIMER(owner, line) 
 
 ELEM_CTC::ELEM_CTC(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
   const LineTokens t = RequireTokens(line, 3, "a name and a limit");
-  symbol = &owner->Names().Intern(t.token[1]);
   name = owner->KeepText(t.token[1]);
   max = NumberToken(t.token[2], "limit");
+  owner->Names().InternInto(name, symbol);
   Count();
 }
 

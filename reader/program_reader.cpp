@@ -194,7 +194,12 @@ void ELEM_PROGRAM::LoadFromTextStream(LineReader& sr) {
       sr.rungPending = false;
       auto rung = FOwner->Make<ELEM_RUNG>(FOwner);
       sr.OpenedBlock(RowOf(Kind::kRung).keyword, Trim(sr.CurrentLine()));
-      rung->LoadFromTextStream(sr);
+      {
+        // The rung's names are looked up a few at a time; a rung that fails drops them.
+        SymbolTable::HeldNames names(FOwner->Names());
+        rung->LoadFromTextStream(sr);
+        names.Settle();
+      }
       Add(std::move(rung));
       if (!sr.rungPending) stray.RungClosed(Trim(sr.CurrentLine()));
     } else if (line != "END" && line != "PROGRAM") {

@@ -110,7 +110,50 @@ std::string_view SymbolTable::KeyOf(std::string_view name) {
 }
 
 Symbol& SymbolTable::Intern(std::string_view name) {
+  Settle();
   const std::string_view key = KeyOf(name);
+  return InternKeyed(name, key, hash_(key));
+}
+
+void SymbolTable::InternInto(std::string_view name, Symbol*& into) {
+  if (!holding_) {
+    into = &Intern(name);
+    return;
+  }
+  const std::string_view key = KeyOf(name);
+  const uint64_t hash = hash_(key);
+  if (capacity_ != 0) __builtin_prefetch(&slots_[hash & (capacity_ - 1)]);
+  pending_[pendingCount_++] = {name, &into, pendingKeys_.size(), key.size(), hash};
+  pendingKeys_.append(key);
+  if (pendingCount_ == kMostPending) Settle();
+}
+
+SymbolTable::HeldNames::~HeldNames() {
+  names_.pendingCount_ = 0;
+  names_.pendingKeys_.clear();
+  names_.holding_ = false;
+}
+
+void SymbolTable::Settle() {
+  if (pendingCount_ == 0) return;
+  // The slots were fetched when the names came; now the symbols they point at, then each
+  // lookup finds both in the cache.
+  if (capacity_ != 0) {
+    for (size_t i = 0; i < pendingCount_; ++i) {
+      const Slot& slot = slots_[pending_[i].hash & (capacity_ - 1)];
+      if (slot.symbol != nullptr) __builtin_prefetch(slot.symbol);
+    }
+  }
+  for (size_t i = 0; i < pendingCount_; ++i) {
+    const Pending& held = pending_[i];
+    const std::string_view key(pendingKeys_.data() + held.keyAt, held.keySize);
+    *held.into = &InternKeyed(held.name, key, held.hash);
+  }
+  pendingCount_ = 0;
+  pendingKeys_.clear();
+}
+
+Symbol& SymbolTable::InternKeyed(std::string_view name, std::string_view key, uint64_t hash) {
   NumberedKey numbered;
   const bool isNumbered = SplitNumbered(key, numbered.prefixKey, numbered.number);
   if (isNumbered) {
@@ -118,7 +161,6 @@ Symbol& SymbolTable::Intern(std::string_view name) {
   }
   // Room for the name and, for a numbered one, its prefix.
   if ((slotsUsed_ + 2) * 2 > capacity_) Grow();
-  const uint64_t hash = hash_(key);
   Slot& slot = Probe(key, hash);
   if (slot.symbol != nullptr) return *slot.symbol;
   Symbol& added = Add(key, name);
@@ -139,6 +181,7 @@ Symbol& SymbolTable::Intern(std::string_view name) {
 }
 
 Symbol* SymbolTable::Find(std::string_view name) {
+  Settle();
   if (capacity_ == 0) return nullptr;
   const std::string_view key = KeyOf(name);
   NumberedKey numbered;

@@ -62,6 +62,25 @@ class SymbolTable {
   // The symbol of `name`, made on first sight. References to symbols and their texts stay
   // valid for the table's life.
   Symbol& Intern(std::string_view name);
+  // Sets `into` to the symbol of `name`: at once, or while a HeldNames is open, a few names
+  // later (in the order read), so that the lookups of several names wait on memory together.
+  // `name` and `into` must stay where they are until then.
+  void InternInto(std::string_view name, Symbol*& into);
+
+  // A part of a file being read, such as a rung: while it is open, InternInto holds names and
+  // looks them up a few at a time. Settle resolves what is held; a part that ends without
+  // Settle (its reading failed, and its nodes go) drops what it held instead.
+  class HeldNames {
+   public:
+    explicit HeldNames(SymbolTable& names) : names_(names) { names_.holding_ = true; }
+    ~HeldNames();
+    HeldNames(const HeldNames&) = delete;
+    HeldNames& operator=(const HeldNames&) = delete;
+    void Settle() { names_.Settle(); }
+
+   private:
+    SymbolTable& names_;
+  };
   // The symbol of `name` if it was ever interned.
   Symbol* Find(std::string_view name);
   // The numbering of `prefix`'s numbered names.
@@ -96,6 +115,27 @@ class SymbolTable {
   void Forget(Symbol& symbol);
   // The case key of `name`, in a buffer reused from name to name.
   std::string_view KeyOf(std::string_view name);
+  // Intern with the key and its hash already made.
+  Symbol& InternKeyed(std::string_view name, std::string_view key, uint64_t hash);
+
+  // Resolves every name InternInto holds, in the order they came.
+  void Settle();
+
+  // Names InternInto holds, with their keys (in pendingKeys_) and hashes made. The look-ups
+  // measured on the 1M-line programs: 15-17% of the run's samples one name at a time, about
+  // 6% sixteen at a time (paired runs: 0.88 and 0.91 of the CPU time).
+  struct Pending {
+    std::string_view name;
+    Symbol** into;
+    size_t keyAt;
+    size_t keySize;
+    uint64_t hash;
+  };
+  static constexpr size_t kMostPending = 16;
+  Pending pending_[kMostPending];
+  size_t pendingCount_ = 0;
+  std::string pendingKeys_;
+  bool holding_ = false;
 
   size_t slotsUsed_ = 0;
   Region slotMemory_;
