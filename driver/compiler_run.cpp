@@ -1,6 +1,9 @@
 #include "driver/compiler_run.h"
 
 #include <algorithm>
+#include <exception>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "driver/diagnostic_printer.h"
@@ -14,15 +17,26 @@
 #include "reader/format.h"
 #include "reader/line_reader.h"
 #include "reader/mcu_catalogue.h"
+#include "reader/parse_error.h"
+#include "text/utf8.h"
 #include "vm/vm_compiler.h"
 
 namespace {
 
-// What one input gave: its findings, and the listing when it compiled.
-struct Compiled {
-  std::vector<Diagnostic> diagnostics;
-  TextBlocks listing;
-  TextBlocks ld2;
+// An input already in memory, handed to a line reader piece by piece instead of copied whole.
+class TextSource : public ByteSource {
+ public:
+  explicit TextSource(std::string_view text) : text_(text) {}
+  ReadResult Read(char* into, size_t capacity, size_t& got, std::string&) override {
+    got = text_.copy(into, capacity, pos_);
+    pos_ += got;
+    return ReadResult::kRead;
+  }
+  size_t ExpectedSize() const override { return text_.size(); }
+
+ private:
+  std::string_view text_;
+  size_t pos_ = 0;
 };
 
 bool LineBefore(const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; }
@@ -34,7 +48,8 @@ void AttachSourceLines(const std::string& content, std::vector<Diagnostic>::iter
   std::stable_sort(first, last, LineBefore);
   NullSink nowhere;
   LineWriter console(nowhere);
-  LineReader sr(content, console);
+  TextSource text(content);
+  LineReader sr(text, console, "");
   std::string_view line;
   while (first != last && sr.ReadLine(line)) {
     while (first != last && first->line < sr.LineNumber()) ++first;
@@ -42,45 +57,56 @@ void AttachSourceLines(const std::string& content, std::vector<Diagnostic>::iter
   }
 }
 
-void Compile(const Options& options, PLC& plc, Compiled& result) {
-  TextBlocks listing;
-  {
-    LineWriter sw(listing, LineWriter::LineEnd::kLf);
-    VM_COMPILER vmc(sw, plc.Names());
-    vmc.compilerMode = true;
-    vmc.parallelAsOr = !options.legacyParallel;
-    vmc.Mnemo0_1();
-    vmc.Reset();
-    plc.vmCompile2(vmc, vmc.MasterRelay());
-    sw.Line("");
-    vmc.DumpBitsTable(sw);
-    result.diagnostics.insert(result.diagnostics.end(), vmc.Diagnostics().begin(),
-                              vmc.Diagnostics().end());
-  }
-  result.listing = std::move(listing);
+// What a file without a program starts with, so its author sees what was read instead.
+std::string NoProgramReason(const std::string& content) {
+  constexpr size_t kShownBytes = 60;
+  const std::string_view first = FirstTextLine(content);
+  std::string reason = "no program in this file: ";
+  if (first.empty()) return reason + (content.empty() ? "it is empty" : "it holds only blank lines");
+  if (IsFormat2_0(content)) return reason + "it starts with Korvane2.0 but has no PROGRAM section";
+  size_t shown = std::min(first.size(), kShownBytes);
+  while (shown < first.size() && (static_cast<unsigned char>(first[shown]) & 0xC0) == 0x80) --shown;
+  std::string start;
+  AppendRepairedUtf8(first.substr(0, shown), start);
+  if (shown < first.size()) start += "...";
+  return reason + "it starts with " + Quoted(start) + ", not with Korvane0.1 or PROGRAM";
 }
 
-Compiled Translate(const Options& options, const std::string& content, const std::string& name) {
-  Compiled result;
-  NullSink nowhere;
-  LineWriter console(nowhere);
-  PLC plc(console);
-  plc.useFileCycle = true;
-  LineReader sr(content, console, name);
-  const bool loaded = IsFormat2_0(content) ? plc.LoadFrom2_0(sr) : plc.LoadFromLines(sr);
-  result.diagnostics = plc.Diagnostics();
-  if (loaded && !plc.ProgramFound()) {
-    Diagnostic& none = result.diagnostics.emplace_back();
-    none.reason = "no program in this file (it starts with neither Korvane0.1 nor PROGRAM)";
+void Compile(const Options& options, PLC& plc, TextBlocks& listing,
+             std::vector<Diagnostic>& found) {
+  LineWriter sw(listing, LineWriter::LineEnd::kLf);
+  VM_COMPILER vmc(sw, plc.Names());
+  vmc.compilerMode = true;
+  vmc.parallelAsOr = !options.legacyParallel;
+  vmc.Mnemo0_1();
+  vmc.Reset();
+  plc.vmCompile2(vmc, vmc.MasterRelay());
+  sw.Line("");
+  vmc.DumpBitsTable(sw);
+  // Text in memory fails only for want of memory; a partial listing must never be written.
+  if (!sw.Flush()) throw std::bad_alloc();
+  found.insert(found.end(), vmc.Diagnostics().begin(), vmc.Diagnostics().end());
+}
+
+// Reads `content` into `plc` and compiles it into `listing`; false when reading failed.
+// `found` receives every finding, sorted by line.
+bool Translate(const Options& options, PLC& plc, const std::string& content,
+               const std::string& name, TextBlocks& listing, std::vector<Diagnostic>& found) {
+  bool loaded = false;
+  {
+    TextSource text(content);
+    LineReader sr(text, plc.Console(), name);
+    loaded = IsFormat2_0(content) ? plc.LoadFrom2_0(sr) : plc.LoadFromLines(sr);
   }
-  if (!loaded) return result;
-  const size_t fromReading = result.diagnostics.size();
-  Compile(options, plc, result);
-  AttachSourceLines(content, result.diagnostics.begin() + static_cast<std::ptrdiff_t>(fromReading),
-                    result.diagnostics.end());
-  std::stable_sort(result.diagnostics.begin(), result.diagnostics.end(), LineBefore);
-  if (options.ld2) result.ld2 = plc.ToText();
-  return result;
+  found = plc.Diagnostics();
+  if (loaded && !plc.ProgramFound()) found.emplace_back().reason = NoProgramReason(content);
+  if (!loaded) return false;
+  const size_t fromReading = found.size();
+  Compile(options, plc, listing, found);
+  AttachSourceLines(content, found.begin() + static_cast<std::ptrdiff_t>(fromReading),
+                    found.end());
+  std::stable_sort(found.begin(), found.end(), LineBefore);
+  return true;
 }
 
 class CompilerMode {
@@ -95,12 +121,19 @@ class CompilerMode {
   int Run();
 
  private:
+  // One input from reading to its outputs; whatever fails is that input's alone.
+  bool Handle(const OutputPlan& plan);
+  bool HandleInput(const OutputPlan& plan);
   bool Read(const OutputPlan& plan, std::string& content);
   // Prints the findings; true when one of them is an error.
   bool Report(const OutputPlan& plan, std::vector<Diagnostic>& found);
-  bool Write(const std::string& path, const TextBlocks& text);
-  bool Handle(const OutputPlan& plan);
+  bool WriteOutputs(const OutputPlan& plan, const PLC& plc, const TextBlocks& listing);
+  // Writes the file at `path` with what `fill` puts into it; false (and reported) on failure.
+  template <typename Fill>
+  bool WriteFile(const std::string& path, Fill fill);
   void Error(const std::string& text);
+  // Says that handling the input failed, without allocating: memory may be short.
+  void InputFailed(const OutputPlan& plan, std::string_view what, std::string_view detail = {});
 
   const Options& options_;
   RunEnvironment& env_;
@@ -109,6 +142,12 @@ class CompilerMode {
 };
 
 void CompilerMode::Error(const std::string& text) { ReportProblem(errors_, "error: " + text); }
+
+void CompilerMode::InputFailed(const OutputPlan& plan, std::string_view what,
+                               std::string_view detail) {
+  errors_.Put("korvane-compile: ").Put(plan.displayName).Put(": ").Put(what).Put(detail);
+  errors_.EndLine().Flush();
+}
 
 bool CompilerMode::Read(const OutputPlan& plan, std::string& content) {
   std::string reason;
@@ -147,32 +186,63 @@ bool CompilerMode::Report(const OutputPlan& plan, std::vector<Diagnostic>& found
   return failed;
 }
 
-bool CompilerMode::Write(const std::string& path, const TextBlocks& text) {
+template <typename Fill>
+bool CompilerMode::WriteFile(const std::string& path, Fill fill) {
   std::string reason;
-  if (WriteWholeFile(env_.files, path, text, reason)) return true;
+  const std::unique_ptr<PendingFile> file = env_.files.Create(path, reason);
+  if (file != nullptr) {
+    fill(*file);  // a failed write is remembered by the file, and its Commit fails
+    if (file->Commit()) return true;
+    reason = file->Reason();
+  }
   Error("cannot write " + path + ": " + reason);
   return false;
 }
 
-bool CompilerMode::Handle(const OutputPlan& plan) {
+bool CompilerMode::WriteOutputs(const OutputPlan& plan, const PLC& plc,
+                                const TextBlocks& listing) {
+  bool written = true;
+  if (plan.listing) {
+    written = WriteFile(*plan.listing, [&](OutputSink& file) { listing.WriteTo(file); });
+  } else {
+    written = out_.Flush() && listing.WriteTo(env_.out);
+    if (!written) Error("cannot write standard output: " + env_.out.Reason());
+  }
+  // The 2.0 text goes straight from the tree into its file, never held whole: deep blocks
+  // make it many times larger than the program.
+  if (plan.ld2) written = WriteFile(*plan.ld2, [&](OutputSink& file) { plc.WriteText(file); }) && written;
+  return written;
+}
+
+bool CompilerMode::HandleInput(const OutputPlan& plan) {
   if (!plan.refusal.empty()) {
     Error(plan.displayName + ": " + plan.refusal + "; nothing written for it");
     return false;
   }
   std::string content;
   if (!Read(plan, content)) return false;
-  Compiled compiled = Translate(options_, content, plan.displayName);
-  if (Report(plan, compiled.diagnostics)) return false;
+  NullSink nowhere;
+  LineWriter console(nowhere);
+  PLC plc(console);
+  plc.useFileCycle = true;
+  TextBlocks listing;
+  std::vector<Diagnostic> found;
+  const bool compiled = Translate(options_, plc, content, plan.displayName, listing, found);
+  if (Report(plan, found) || !compiled) return false;
   if (options_.check) return true;
-  bool written = true;
-  if (plan.listing) {
-    written = Write(*plan.listing, compiled.listing);
-  } else {
-    written = out_.Flush() && compiled.listing.WriteTo(env_.out);
-    if (!written) Error("cannot write standard output: " + env_.out.Reason());
+  return WriteOutputs(plan, plc, listing);
+}
+
+bool CompilerMode::Handle(const OutputPlan& plan) {
+  // Everything the input held is released while unwinding, before the report.
+  try {
+    return HandleInput(plan);
+  } catch (const std::bad_alloc&) {
+    InputFailed(plan, "out of memory");
+  } catch (const std::exception& unexpected) {
+    InputFailed(plan, "internal error: ", unexpected.what());
   }
-  if (plan.ld2) written = Write(*plan.ld2, compiled.ld2) && written;
-  return written;
+  return false;
 }
 
 int CompilerMode::Run() {
@@ -191,7 +261,7 @@ int CompilerMode::Run() {
     return 1;
   }
   int exitCode = 0;
-  for (const OutputPlan& plan : PlanOutputs(options_)) {
+  for (const OutputPlan& plan : PlanOutputs(options_, env_.files)) {
     if (!Handle(plan)) exitCode = 1;
   }
   return exitCode;

@@ -2,6 +2,7 @@
 // memory for the tests and the fuzzer. Every write replaces a file only once it is complete.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -47,6 +48,21 @@ struct SourceUnreadable {
   bool tooLarge = false;
 };
 
+// What a path names, so that two spellings of one file compare equal: an existing file by its
+// device and inode (symlinks followed); a file yet to be created by its folder's resolved path
+// and its name. A device, FIFO or socket is written as a stream and equals nothing.
+struct FileIdentity {
+  enum class Kind { kExisting, kToCreate, kSpecial } kind = Kind::kSpecial;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  std::string path;  // kToCreate only
+
+  bool SameFileAs(const FileIdentity& other) const {
+    return kind != Kind::kSpecial && kind == other.kind && device == other.device &&
+           inode == other.inode && path == other.path;
+  }
+};
+
 class FileSystem {
  public:
   // Input files above this size are refused; it also keeps every line number of a program
@@ -62,6 +78,8 @@ class FileSystem {
   ReadResult ReadWhole(const std::string& path, std::string& content, std::string& reason);
   // Starts writing `path`; null with the reason when even that fails.
   virtual std::unique_ptr<PendingFile> Create(const std::string& path, std::string& reason) = 0;
+  // What `path` names now (see FileIdentity).
+  virtual FileIdentity Identify(const std::string& path) = 0;
 };
 
 // The reason given for a file refused for its size.
@@ -82,7 +100,9 @@ ReadResult ReadToEnd(int fd, size_t limit, std::string& content, std::string& re
 bool WriteWholeFile(FileSystem& files, const std::string& path, const TextBlocks& text,
                     std::string& reason);
 
-// The real files, relative to the current directory.
+// The real files, relative to the current directory. Create writes where the path leads: a
+// symlink's final target is replaced and the link stays; a device, a FIFO or a standard stream
+// named as a file (/dev/stdout) is written directly, never replaced.
 class DiskFileSystem : public FileSystem {
  public:
   explicit DiskFileSystem(size_t maxInputBytes = kMaxInputBytes)
@@ -90,6 +110,7 @@ class DiskFileSystem : public FileSystem {
   bool Exists(const std::string& path) override;
   std::unique_ptr<ByteSource> OpenForReading(const std::string& path) override;
   std::unique_ptr<PendingFile> Create(const std::string& path, std::string& reason) override;
+  FileIdentity Identify(const std::string& path) override;
 
  private:
   size_t maxInputBytes_;
@@ -101,6 +122,8 @@ class MemoryFileSystem : public FileSystem {
   bool Exists(const std::string& path) override;
   std::unique_ptr<ByteSource> OpenForReading(const std::string& path) override;
   std::unique_ptr<PendingFile> Create(const std::string& path, std::string& reason) override;
+  // By the path's lexical normal form: the map has no links.
+  FileIdentity Identify(const std::string& path) override;
 
   std::map<std::string, std::string> files;
   size_t maxInputBytes = kMaxInputBytes;

@@ -1,5 +1,7 @@
 #include "io/file_system.h"
 
+#include <filesystem>
+
 namespace {
 
 class MemoryPendingFile : public PendingFile {
@@ -83,6 +85,13 @@ std::unique_ptr<ByteSource> MemoryFileSystem::OpenForReading(const std::string& 
 
 std::unique_ptr<PendingFile> MemoryFileSystem::Create(const std::string& path, std::string&) {
   return std::make_unique<MemoryPendingFile>(*this, path);
+}
+
+FileIdentity MemoryFileSystem::Identify(const std::string& path) {
+  FileIdentity identity;
+  identity.kind = FileIdentity::Kind::kToCreate;
+  identity.path = std::filesystem::path(path).lexically_normal().string();
+  return identity;
 }
 
 std::string TooLargeReason(size_t maxInputBytes) {

@@ -33,6 +33,7 @@ class Ld2Reader {
     std::string_view raw;
     while (sr_.ReadLine(raw)) {
       const std::string_view line = Trim(raw);
+      trailing_ = static_cast<size_t>(raw.data() + raw.size() - (line.data() + line.size()));
       if (!line.empty()) ReadLine(line);
     }
     // Whatever is still open stays as read; the innermost section is named.
@@ -118,7 +119,7 @@ class Ld2Reader {
     const int32_t column = static_cast<int32_t>(sr_.ColumnOf(line));
     const bool opensBlock = row->line == KindRow::Line::kBlock;
     std::unique_ptr<ELEM> element =
-        opensBlock ? OpenBlock(*row, line) : ReadLd2Element(*row, &plc_, line);
+        opensBlock ? OpenBlock(*row, line) : ReadLd2Element(*row, &plc_, line, trailing_);
     element->sourceLine = lineNumber;
     element->sourceColumn = column;
     ELEM* added = element.get();
@@ -153,6 +154,8 @@ class Ld2Reader {
   ELEM_TARGET_LIST& targets_;
   ELEM_PROGRAM& program_;
   LineReader& sr_;
+  // The white space trimmed from the end of the current line, which a last text keeps.
+  size_t trailing_ = 0;
   std::vector<OpenSection> open_{{Section::kFile, nullptr}};
 };
 

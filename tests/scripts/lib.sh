@@ -26,7 +26,7 @@ plant_old_outputs() {
   printf 'old blink.ld2\r\n' > blink.ld2
 }
 is_old() { [[ $(cat "$1") == "old $1"$'\r' ]]; }
-no_temporaries() { local left=(*.tmp-*); ((${#left[@]} == 0)); }
+no_temporaries() { local left=(korvane-tmp-*); ((${#left[@]} == 0)); }
 # Each output is its old content or, byte for byte, the reference's ($1.ref).
 old_or_complete() {
   local file

@@ -40,7 +40,7 @@ for ((limit_kib = 4000; limit_kib <= 1000000; limit_kib += 500)); do
     fail "$at: exit code $rc, standard error: $(head -c 300 err)"
   fi
   old_or_complete || fail "$at: an output file is neither old nor complete"
-  no_temporaries || { fail "$at: a temporary was left: $(echo *.tmp-*)"; rm -f ./*.tmp-*; }
+  no_temporaries || { fail "$at: a temporary was left: $(echo korvane-tmp-*)"; rm -f ./korvane-tmp-*; }
 done
 echo "runs: $not_started could not start, $refused out of memory before writing," \
   "$after_writing out of memory after writing"
