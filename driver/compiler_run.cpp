@@ -72,7 +72,25 @@ std::string NoProgramReason(const std::string& content) {
   return reason + "it starts with " + Quoted(start) + ", not with Korvane0.1 or PROGRAM";
 }
 
-void Compile(const Options& options, PLC& plc, TextBlocks& listing,
+// Where the listing goes while it is compiled: straight into its file when a file left
+// unfinished leaves no trace, else kept whole until the input is known to have no error.
+struct ListingOutput {
+  std::unique_ptr<PendingFile> file;  // its file, once started; null: none, or see `reason`
+  std::string reason;                 // why the file could not be started
+  TextBlocks held;                    // the listing when it does not go into the file at once
+  NullSink none;                      // when checking only, or when the file failed to start
+  bool checking = false;
+
+  OutputSink& Sink() {
+    if (checking) return none;
+    if (file != nullptr) return file->Direct() ? static_cast<OutputSink&>(held) : *file;
+    return reason.empty() ? static_cast<OutputSink&>(held) : none;
+  }
+};
+
+// Compiles the loaded program into `listing`; false when the listing could not be written
+// whole. The compiler's findings join `found`.
+bool Compile(const Options& options, PLC& plc, OutputSink& listing,
              std::vector<Diagnostic>& found) {
   LineWriter sw(listing, LineWriter::LineEnd::kLf);
   VM_COMPILER vmc(sw, plc.Names());
@@ -83,26 +101,27 @@ void Compile(const Options& options, PLC& plc, TextBlocks& listing,
   plc.vmCompile2(vmc, vmc.MasterRelay());
   sw.Line("");
   vmc.DumpBitsTable(sw);
-  // Text in memory fails only for want of memory; a partial listing must never be written.
-  if (!sw.Flush()) throw std::bad_alloc();
   found.insert(found.end(), vmc.Diagnostics().begin(), vmc.Diagnostics().end());
+  return sw.Flush();
 }
 
 // Reads `content` into `plc` and compiles it into `listing`; false when reading failed.
 // `found` receives every finding, sorted by line.
 bool Translate(const Options& options, PLC& plc, const std::string& content,
-               const std::string& name, TextBlocks& listing, std::vector<Diagnostic>& found) {
+               const std::string& name, ListingOutput& listing, std::vector<Diagnostic>& found) {
   bool loaded = false;
   {
     TextSource text(content);
     LineReader sr(text, plc.Console(), name);
     loaded = IsFormat2_0(content) ? plc.LoadFrom2_0(sr) : plc.LoadFromLines(sr);
   }
-  found = plc.Diagnostics();
+  found = plc.TakeDiagnostics();
   if (loaded && !plc.ProgramFound()) found.emplace_back().reason = NoProgramReason(content);
   if (!loaded) return false;
   const size_t fromReading = found.size();
-  Compile(options, plc, listing, found);
+  OutputSink& sink = listing.Sink();
+  // Text kept in memory fails only for want of memory; a file remembers its own failure.
+  if (!Compile(options, plc, sink, found) && &sink == &listing.held) throw std::bad_alloc();
   AttachSourceLines(content, found.begin() + static_cast<std::ptrdiff_t>(fromReading),
                     found.end());
   std::stable_sort(found.begin(), found.end(), LineBefore);
@@ -127,7 +146,9 @@ class CompilerMode {
   bool Read(const OutputPlan& plan, std::string& content);
   // Prints the findings; true when one of them is an error.
   bool Report(const OutputPlan& plan, std::vector<Diagnostic>& found);
-  bool WriteOutputs(const OutputPlan& plan, const PLC& plc, const TextBlocks& listing);
+  bool WriteOutputs(const OutputPlan& plan, const PLC& plc, ListingOutput& listing);
+  // Puts the listing's file in place; false (and reported) on failure.
+  bool Finish(const std::string& path, ListingOutput& listing);
   // Writes the file at `path` with what `fill` puts into it; false (and reported) on failure.
   template <typename Fill>
   bool WriteFile(const std::string& path, Fill fill);
@@ -199,18 +220,30 @@ bool CompilerMode::WriteFile(const std::string& path, Fill fill) {
   return false;
 }
 
-bool CompilerMode::WriteOutputs(const OutputPlan& plan, const PLC& plc,
-                                const TextBlocks& listing) {
+bool CompilerMode::Finish(const std::string& path, ListingOutput& listing) {
+  std::string reason = listing.reason;
+  if (listing.file != nullptr) {
+    if (listing.file->Direct()) listing.held.WriteTo(*listing.file);
+    if (listing.file->Commit()) return true;
+    reason = listing.file->Reason();
+  }
+  Error("cannot write " + path + ": " + reason);
+  return false;
+}
+
+bool CompilerMode::WriteOutputs(const OutputPlan& plan, const PLC& plc, ListingOutput& listing) {
   bool written = true;
   if (plan.listing) {
-    written = WriteFile(*plan.listing, [&](OutputSink& file) { listing.WriteTo(file); });
+    written = Finish(*plan.listing, listing);
   } else {
-    written = out_.Flush() && listing.WriteTo(env_.out);
+    written = out_.Flush() && listing.held.WriteTo(env_.out);
     if (!written) Error("cannot write standard output: " + env_.out.Reason());
   }
   // The 2.0 text goes straight from the tree into its file, never held whole: deep blocks
   // make it many times larger than the program.
-  if (plan.ld2) written = WriteFile(*plan.ld2, [&](OutputSink& file) { plc.WriteText(file); }) && written;
+  if (plan.ld2) {
+    written = WriteFile(*plan.ld2, [&](OutputSink& file) { plc.WriteText(file); }) && written;
+  }
   return written;
 }
 
@@ -225,10 +258,12 @@ bool CompilerMode::HandleInput(const OutputPlan& plan) {
   LineWriter console(nowhere);
   PLC plc(console);
   plc.useFileCycle = true;
-  TextBlocks listing;
+  ListingOutput listing;
+  listing.checking = options_.check;
+  if (plan.listing && !options_.check) listing.file = env_.files.Create(*plan.listing, listing.reason);
   std::vector<Diagnostic> found;
   const bool compiled = Translate(options_, plc, content, plan.displayName, listing, found);
-  if (Report(plan, found) || !compiled) return false;
+  if (Report(plan, found) || !compiled) return false;  // an unfinished file leaves no trace
   if (options_.check) return true;
   return WriteOutputs(plan, plc, listing);
 }

@@ -53,6 +53,7 @@ class StreamFile : public PendingFile {
   // Closes the descriptor; false when a write or the close failed.
   bool Commit() override;
   std::string Reason() const override;
+  bool Direct() const override { return true; }
 
  private:
   int fd_;

@@ -11,12 +11,15 @@
 #include "io/line_writer.h"
 
 // A file being written: bytes go somewhere temporary; Commit puts them in place at once.
-// Destroyed without Commit, it leaves the old file as it was.
+// Destroyed without Commit, it leaves the old file as it was (unless it is Direct).
 class PendingFile : public OutputSink {
  public:
   // False when the file could not be completed or put in place; Reason() says why.
   virtual bool Commit() = 0;
   virtual std::string Reason() const = 0;
+  // True when the bytes reach their place as they are written (a device, a FIFO), so a file
+  // left without Commit is not undone.
+  virtual bool Direct() const { return false; }
 };
 
 // What a read came to. The reason says why it did not.
