@@ -23,22 +23,6 @@
 
 namespace {
 
-// An input already in memory, handed to a line reader piece by piece instead of copied whole.
-class TextSource : public ByteSource {
- public:
-  explicit TextSource(std::string_view text) : text_(text) {}
-  ReadResult Read(char* into, size_t capacity, size_t& got, std::string&) override {
-    got = text_.copy(into, capacity, pos_);
-    pos_ += got;
-    return ReadResult::kRead;
-  }
-  size_t ExpectedSize() const override { return text_.size(); }
-
- private:
-  std::string_view text_;
-  size_t pos_ = 0;
-};
-
 bool LineBefore(const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; }
 
 // Gives findings made after reading, sorted by line, their source lines: one pass over the

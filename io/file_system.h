@@ -44,6 +44,19 @@ class ByteSource {
   virtual size_t ExpectedSize() const { return 0; }
 };
 
+// Text already in memory, handed out in pieces as large as the reader asks for, without a
+// copy of the whole; the text must outlive the source.
+class TextSource : public ByteSource {
+ public:
+  explicit TextSource(std::string_view text) : text_(text) {}
+  ReadResult Read(char* into, size_t capacity, size_t& got, std::string& reason) override;
+  size_t ExpectedSize() const override { return text_.size(); }
+
+ private:
+  std::string_view text_;
+  size_t pos_ = 0;
+};
+
 // A program file that could not be read, from the start or part way, or was refused for its
 // size; the load it belonged to has stopped.
 struct SourceUnreadable {

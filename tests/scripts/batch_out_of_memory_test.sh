@@ -26,10 +26,7 @@ complete_or_absent() {
 not_started=0 both_failed=0 one_failed=0 succeeded=0
 for ((limit_kib = 4000; limit_kib <= 1000000; limit_kib += 2000)); do
   rm -f out/*
-  (ulimit -v "$limit_kib" && exec timeout 300 "$binary" -d out big.ld small.ld </dev/null >/dev/null 2>err)
-  rc=$?
-  at="limit $limit_kib KiB"
-  if ((rc == 127)) && grep -q 'error while loading shared libraries' err; then
+  if ! run_limited "$limit_kib" -d out big.ld small.ld; then
     not_started=$((not_started + 1))
   elif ((rc == 0)); then
     succeeded=1

@@ -22,8 +22,7 @@ rung() {
 } > deep.ld
 
 limit_kib=30000
-(ulimit -v "$limit_kib" && exec timeout 300 "$binary" -o deep.lst --ld2=deep.ld2 deep.ld </dev/null 2>err)
-rc=$?
+run_limited "$limit_kib" -o deep.lst --ld2=deep.ld2 deep.ld
 check "under a limit of $limit_kib KiB: exit code 0 (got $rc: $(head -c 200 err))" test "$rc" -eq 0
 size=$(wc -c < deep.ld2)
 echo "program $(wc -c < deep.ld) bytes; 2.0 text $size bytes"

@@ -34,3 +34,14 @@ old_or_complete() {
     is_old "$file" || cmp -s "$file" "$file.ref" || return 1
   done
 }
+
+# run_limited KIB ARGS...: the binary on ARGS under an address-space limit of KIB, standard
+# error into err; sets rc and at. False when it could not even load its libraries.
+run_limited() {
+  local kib=$1
+  shift
+  (ulimit -v "$kib" && exec timeout 300 "$binary" "$@" </dev/null >/dev/null 2>err)
+  rc=$?
+  at="limit $kib KiB"
+  ! { ((rc == 127)) && grep -q 'error while loading shared libraries' err; }
+}

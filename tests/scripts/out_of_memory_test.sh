@@ -19,10 +19,7 @@ mv blink.ld2 blink.ld2.ref
 not_started=0 refused=0 after_writing=0 succeeded=0
 for ((limit_kib = 4000; limit_kib <= 1000000; limit_kib += 500)); do
   plant_old_outputs
-  (ulimit -v "$limit_kib" && exec timeout 300 "$binary" </dev/null >/dev/null 2>err)
-  rc=$?
-  at="limit $limit_kib KiB"
-  if ((rc == 127)) && grep -q 'error while loading shared libraries' err; then
+  if ! run_limited "$limit_kib"; then
     not_started=$((not_started + 1))
   elif ((rc == 0)); then
     succeeded=1
