@@ -1,28 +1,38 @@
 # Thin wrapper around CMake: `make run` and `make test` are the two everyday commands.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-BUILD_RUN := build/run-build
 BUILD_RELEASE := build/release
 BUILD_SANITIZE := build/sanitize
 BUILD_FUZZ := build/fuzz
 RUN_DIR := build/run
 FUZZ_SECONDS ?= 300
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all run test sanitize bench fuzz fuzz-regression clean FORCE
+.PHONY: all programs run install test sanitize bench fuzz fuzz-regression clean FORCE
 
 all: test
 
-# The compiler alone (no tests, no fuzzer), then the shipped example in a scratch folder.
-run:
+# One Release build serves `make run`, `make install` and `make test`: each builds only what
+# is missing or changed since the others. `make run` and `make install` build the programs
+# alone (no tests, no fuzzer), so they need no test framework.
+programs:
 	bash tools/install-deps.sh run
-	cmake -S . -B $(BUILD_RUN) -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=OFF
-	cmake --build $(BUILD_RUN) -j $(JOBS) --target korvane-compile
+	cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=OFF
+	cmake --build $(BUILD_RELEASE) -j $(JOBS) --target korvane-compile
+
+# The compiler, then the shipped example in a scratch folder.
+run: programs
 	rm -rf $(RUN_DIR) && mkdir -p $(RUN_DIR)
 	cp examples/blink.ld $(RUN_DIR)/blink.ld
-	cd $(RUN_DIR) && ../run-build/korvane-compile
+	cd $(RUN_DIR) && ../release/korvane-compile
+
+# The programs into $(DESTDIR)$(PREFIX)/bin, the documents into .../share/doc/korvane-compile.
+install: programs
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_RELEASE) --prefix "$(PREFIX)"
 
 $(BUILD_RELEASE)/korvane-compile: FORCE
 	bash tools/install-deps.sh test
-	cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=ON
 	cmake --build $(BUILD_RELEASE) -j $(JOBS)
 
 test: $(BUILD_RELEASE)/korvane-compile

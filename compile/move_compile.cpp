@@ -10,10 +10,8 @@ void ELEM_MOVE::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
   const std::string end = vmc.GenLabelOneShot("MOVE_End");
   vmc.Comment({Marker(), " ", dest, " = ", src});
   if (IsNumber(dest)) {
-    if (vmc.compilerMode) {
-      vmc.Report(Diagnostic::Severity::kError, sourceLine, sourceColumn,
-                 "MOVE needs a variable as destination, found the number \"" + std::string(dest) + "\"");
-    } else {
+    // Compiler mode's checks report it (checks/static_checks.cpp) and nothing is written.
+    if (!vmc.compilerMode) {
       vmc.CompileError("Move instruction: " + std::string(dest) + " not a valid destination.");
     }
     return;

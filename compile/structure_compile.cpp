@@ -38,7 +38,10 @@ void ELEM_IO::vmCompile2(VM_COMPILER& vmc, const Symbol&) const {
 }
 
 void ELEM_PROGRAM::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
-  for (const auto& rung : items) rung->vmCompile2(vmc, StateInOut);
+  for (const auto& rung : items) {
+    if (vmc.onRungStart) vmc.onRungStart();
+    rung->vmCompile2(vmc, StateInOut);
+  }
 }
 
 void ELEM_RUNG::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {

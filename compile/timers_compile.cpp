@@ -6,18 +6,6 @@
 #include "elements/timers.h"
 #include "vm/vm_compiler.h"
 
-void ELEM_TIMER::WarnAboutDelay(VM_COMPILER& vmc) const {
-  const int32_t cycle = FOwner != nullptr ? FOwner->CycleTime() : 0;
-  if (delay < 0) {
-    vmc.Report(Diagnostic::Severity::kWarning, sourceLine, sourceColumn,
-               "delay " + std::to_string(delay) + " is negative");
-  } else if (delay < cycle) {
-    vmc.Report(Diagnostic::Severity::kWarning, sourceLine, sourceColumn,
-               "delay " + std::to_string(delay) + " is shorter than one cycle (" +
-                   std::to_string(cycle) + "); its period is 0 cycles");
-  }
-}
-
 int32_t ELEM_TIMER::Period() const {
   const int32_t cycle = FOwner != nullptr ? FOwner->CycleTime() : 0;
   if (cycle == 0) return 0;
@@ -26,7 +14,6 @@ int32_t ELEM_TIMER::Period() const {
 }
 
 void ELEM_TIMER::CommentLine(VM_COMPILER& vmc) const {
-  if (vmc.compilerMode) WarnAboutDelay(vmc);
   const std::string delayText = std::to_string(delay);
   const std::string periodText = std::to_string(Period());
   vmc.Comment({Marker(), " ", name, " delay=", delayText, " period=", periodText});

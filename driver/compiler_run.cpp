@@ -6,11 +6,18 @@
 #include <new>
 #include <string>
 
-#include "driver/diagnostic_printer.h"
+#include "checks/cross_reference.h"
+#include "checks/name_uses.h"
+#include "checks/static_checks.h"
+#include "diagram/listing_marks.h"
+#include "diagram/program_page.h"
+#include "diagram/text_diagram.h"
+#include "driver/diagnostic_output.h"
 #include "driver/options.h"
 #include "driver/output_plan.h"
 #include "driver/report.h"
 #include "driver/run.h"
+#include "driver/source_lines.h"
 #include "elements/plc.h"
 #include "io/file_system.h"
 #include "io/line_writer.h"
@@ -23,22 +30,40 @@
 
 namespace {
 
+// What one input gave besides its listing and its 2.0 text: its findings and its views.
+struct Compiled {
+  std::vector<Diagnostic> diagnostics;
+  TextBlocks xref;
+  RungSpans rungSpans;  // where each rung's code is in the listing, for the page
+  TextBlocks diagram;
+  TextBlocks page;
+};
+
+// Where the listing goes while it is compiled: straight into its file when a file left
+// unfinished leaves no trace, else kept whole until the input is known to have no error (or
+// for the page, which shows it).
+struct ListingOutput {
+  std::unique_ptr<PendingFile> file;  // its file, once started; null: none, or see `reason`
+  std::string reason;                 // why the file could not be started
+  TextBlocks held;                    // the listing when it does not go into the file at once
+  NullSink none;                      // when it goes nowhere, or its file failed to start
+  bool unwanted = false;  // --check, or views alone on standard output
+  bool keep = false;      // the page needs the listing
+
+  bool Streamed() const { return file != nullptr && !file->Direct() && !keep; }
+  OutputSink& Sink() {
+    if (unwanted) return none;
+    if (Streamed()) return *file;
+    return file == nullptr && !reason.empty() && !keep ? static_cast<OutputSink&>(none) : held;
+  }
+};
+
 bool LineBefore(const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; }
 
-// Gives findings made after reading, sorted by line, their source lines: one pass over the
-// text for all of them, however many there are.
-void AttachSourceLines(const std::string& content, std::vector<Diagnostic>::iterator first,
-                       std::vector<Diagnostic>::iterator last) {
-  std::stable_sort(first, last, LineBefore);
-  NullSink nowhere;
-  LineWriter console(nowhere);
-  TextSource text(content);
-  LineReader sr(text, console, "");
-  std::string_view line;
-  while (first != last && sr.ReadLine(line)) {
-    while (first != last && first->line < sr.LineNumber()) ++first;
-    for (; first != last && first->line == sr.LineNumber(); ++first) first->sourceLine = line;
-  }
+bool HasError(const std::vector<Diagnostic>& found) {
+  return std::any_of(found.begin(), found.end(), [](const Diagnostic& finding) {
+    return finding.severity == Diagnostic::Severity::kError;
+  });
 }
 
 // What a file without a program starts with, so its author sees what was read instead.
@@ -56,59 +81,78 @@ std::string NoProgramReason(const std::string& content) {
   return reason + "it starts with " + Quoted(start) + ", not with Korvane0.1 or PROGRAM";
 }
 
-// Where the listing goes while it is compiled: straight into its file when a file left
-// unfinished leaves no trace, else kept whole until the input is known to have no error.
-struct ListingOutput {
-  std::unique_ptr<PendingFile> file;  // its file, once started; null: none, or see `reason`
-  std::string reason;                 // why the file could not be started
-  TextBlocks held;                    // the listing when it does not go into the file at once
-  NullSink none;                      // when checking only, or when the file failed to start
-  bool checking = false;
-
-  OutputSink& Sink() {
-    if (checking) return none;
-    if (file != nullptr) return file->Direct() ? static_cast<OutputSink&>(held) : *file;
-    return reason.empty() ? static_cast<OutputSink&>(held) : none;
-  }
-};
-
 // Compiles the loaded program into `listing`; false when the listing could not be written
-// whole. The compiler's findings join `found`.
-bool Compile(const Options& options, PLC& plc, OutputSink& listing,
-             std::vector<Diagnostic>& found) {
-  LineWriter sw(listing, LineWriter::LineEnd::kLf);
-  VM_COMPILER vmc(sw, plc.Names());
-  vmc.compilerMode = true;
-  vmc.parallelAsOr = !options.legacyParallel;
-  vmc.Mnemo0_1();
-  vmc.Reset();
-  plc.vmCompile2(vmc, vmc.MasterRelay());
-  sw.Line("");
-  vmc.DumpBitsTable(sw);
-  found.insert(found.end(), vmc.Diagnostics().begin(), vmc.Diagnostics().end());
-  return sw.Flush();
+// whole.
+bool Compile(const Options& options, PLC& plc, const ProgramNames& names, OutputSink& listing,
+             Compiled& result) {
+  {
+    ListingMarks marks(listing);
+    LineWriter sw(marks, LineWriter::LineEnd::kLf);
+    VM_COMPILER vmc(sw, plc.Names());
+    vmc.compilerMode = true;
+    vmc.parallelAsOr = !options.legacyParallel;
+    vmc.Mnemo0_1();
+    vmc.Reset();
+    if (options.htmlFile) marks.Follow(vmc, sw);
+    plc.vmCompile2(vmc, vmc.MasterRelay());
+    marks.MarkEnd(sw);
+    result.rungSpans = std::move(marks.spans);
+    sw.Line("");
+    vmc.DumpBitsTable(sw);
+    result.diagnostics.insert(result.diagnostics.end(), vmc.Diagnostics().begin(),
+                              vmc.Diagnostics().end());
+    if (options.xref) {
+      LineWriter xref(result.xref, LineWriter::LineEnd::kLf);
+      WriteCrossReference(xref, BuildCrossReference(names, vmc));
+    }
+    return sw.Flush();
+  }
 }
 
-// Reads `content` into `plc` and compiles it into `listing`; false when reading failed.
-// `found` receives every finding, sorted by line.
-bool Translate(const Options& options, PLC& plc, const std::string& content,
-               const std::string& name, ListingOutput& listing, std::vector<Diagnostic>& found) {
+// The views of the program the options ask for: its text diagram, its page.
+void DrawViews(const Options& options, const TextDiagramStyle& style, const PLC& plc,
+               const std::string& name, const TextBlocks& listing, Compiled& result) {
+  if (options.diagram) {
+    LineWriter writer(result.diagram, LineWriter::LineEnd::kLf);
+    DrawTextDiagram(plc.Program(), name, style, writer);
+  }
+  if (options.htmlFile) {
+    LineWriter writer(result.page, LineWriter::LineEnd::kLf);
+    ProgramPage(plc, name, listing, result.rungSpans)->Write(writer);
+  }
+}
+
+// Reads `content` into `plc` and compiles it into the listing; false when reading failed.
+// `result` receives every finding, sorted by line, and the views.
+bool Translate(const Options& options, const TextDiagramStyle& style, PLC& plc,
+               const std::string& content, const std::string& name, ListingOutput& listing,
+               Compiled& result) {
   bool loaded = false;
   {
     TextSource text(content);
     LineReader sr(text, plc.Console(), name);
+    sr.compilerMode = true;
     loaded = IsFormat2_0(content) ? plc.LoadFrom2_0(sr) : plc.LoadFromLines(sr);
   }
-  found = plc.TakeDiagnostics();
-  if (loaded && !plc.ProgramFound()) found.emplace_back().reason = NoProgramReason(content);
-  if (!loaded) return false;
-  const size_t fromReading = found.size();
+  result.diagnostics = plc.TakeDiagnostics();
+  if (loaded && !plc.ProgramFound()) {
+    result.diagnostics.emplace_back().reason = NoProgramReason(content);
+  }
+  if (!loaded) {
+    AttachSourceLines(content, result.diagnostics);
+    return false;
+  }
+  const ProgramNames names(plc);
+  const std::vector<Diagnostic> checked = CheckProgram(plc, names, HasError(result.diagnostics));
+  result.diagnostics.insert(result.diagnostics.end(), checked.begin(), checked.end());
   OutputSink& sink = listing.Sink();
   // Text kept in memory fails only for want of memory; a file remembers its own failure.
-  if (!Compile(options, plc, sink, found) && &sink == &listing.held) throw std::bad_alloc();
-  AttachSourceLines(content, found.begin() + static_cast<std::ptrdiff_t>(fromReading),
-                    found.end());
-  std::stable_sort(found.begin(), found.end(), LineBefore);
+  if (!Compile(options, plc, names, sink, result) && &sink == &listing.held) {
+    throw std::bad_alloc();
+  }
+  AttachSourceLines(content, result.diagnostics);
+  std::stable_sort(result.diagnostics.begin(), result.diagnostics.end(), LineBefore);
+  DrawViews(options, style, plc, name, listing.held, result);
   return true;
 }
 
@@ -124,71 +168,92 @@ class CompilerMode {
   int Run();
 
  private:
-  // One input from reading to its outputs; whatever fails is that input's alone.
-  bool Handle(const OutputPlan& plan);
-  bool HandleInput(const OutputPlan& plan);
   bool Read(const OutputPlan& plan, std::string& content);
   // Prints the findings; true when one of them is an error.
   bool Report(const OutputPlan& plan, std::vector<Diagnostic>& found);
-  bool WriteOutputs(const OutputPlan& plan, const PLC& plc, ListingOutput& listing);
-  // Puts the listing's file in place; false (and reported) on failure.
-  bool Finish(const std::string& path, ListingOutput& listing);
+  bool Write(const std::string& path, const TextBlocks& text);
   // Writes the file at `path` with what `fill` puts into it; false (and reported) on failure.
   template <typename Fill>
   bool WriteFile(const std::string& path, Fill fill);
-  void Error(const std::string& text);
-  // Says that handling the input failed, without allocating: memory may be short.
-  void InputFailed(const OutputPlan& plan, std::string_view what, std::string_view detail = {});
+  // Puts the listing's file in place; false (and reported) on failure.
+  bool Finish(const std::string& path, ListingOutput& listing);
+  bool WriteStandardOutput(const TextBlocks& text);
+  // The cross-reference, when asked for, to its file or standard output.
+  bool WriteXref(const OutputPlan& plan, const TextBlocks& xref);
+  // One input from reading to its outputs; whatever fails is that input's alone.
+  bool Handle(const OutputPlan& plan);
+  bool HandleInput(const OutputPlan& plan);
+  bool WriteOutputs(const OutputPlan& plan, const PLC& plc, ListingOutput& listing,
+                    const Compiled& compiled);
+  bool ListingToStandardOutput() const;
+  TextDiagramStyle DiagramStyle() const;
+  // A failure of the run, about `file` when it concerns one.
+  void Error(const std::string& text, std::string_view file = {});
+  // Says that handling the input failed ("motor.ld: out of memory").
+  void Failed(const OutputPlan& plan, std::string_view what);
 
   const Options& options_;
   RunEnvironment& env_;
   LineWriter out_;
   LineWriter errors_;
+  int64_t diagramsShown_ = 0;
+  std::unique_ptr<DiagnosticOutput> diagnostics_ =
+      MakeDiagnosticOutput(options_, errors_, env_.errIsTerminal && !env_.noColor);
 };
 
-void CompilerMode::Error(const std::string& text) { ReportProblem(errors_, "error: " + text); }
+void CompilerMode::Error(const std::string& text, std::string_view file) {
+  diagnostics_->Problem(file, text);
+}
 
-void CompilerMode::InputFailed(const OutputPlan& plan, std::string_view what,
-                               std::string_view detail) {
-  errors_.Put("korvane-compile: ").Put(plan.displayName).Put(": ").Put(what).Put(detail);
-  errors_.EndLine().Flush();
+void CompilerMode::Failed(const OutputPlan& plan, std::string_view what) {
+  if (options_.diagnosticsFormat != DiagnosticsFormat::kText) {
+    diagnostics_->Problem(plan.displayName, plan.displayName + ": " + std::string(what));
+    return;
+  }
+  // Put by pieces into the writer's own buffer: memory may still be short.
+  errors_.Put("korvane-compile: ").Put(plan.displayName).Put(": ").Put(what).EndLine().Flush();
 }
 
 bool CompilerMode::Read(const OutputPlan& plan, std::string& content) {
   std::string reason;
   if (plan.input == "-") {
     if (env_.in.ReadAll(content, reason)) return true;
-    Error(plan.displayName + ": " + reason);
+    Error(plan.displayName + ": " + reason, plan.displayName);
     return false;
   }
   switch (env_.files.ReadWhole(plan.input, content, reason)) {
     case ReadResult::kRead:
       return true;
     case ReadResult::kTooLarge:
-      Error(plan.displayName + ": " + reason);
+      Error(plan.displayName + ": " + reason, plan.displayName);
       return false;
     case ReadResult::kFailed:
       break;
   }
-  Error("cannot read " + plan.displayName + ": " + reason);
+  Error("cannot read " + plan.displayName + ": " + reason, plan.displayName);
   return false;
 }
 
 bool CompilerMode::Report(const OutputPlan& plan, std::vector<Diagnostic>& found) {
   bool failed = false;
   for (Diagnostic& finding : found) {
-    if (finding.severity == Diagnostic::Severity::kWarning) {
-      if (options_.warningsAreErrors) {
-        finding.severity = Diagnostic::Severity::kError;
-        finding.reason += " [-Werror]";
-      } else if (options_.noWarnings) {
-        continue;
-      }
-    }
+    if (!ApplyWarningOptions(options_, finding)) continue;
     failed = failed || finding.severity == Diagnostic::Severity::kError;
-    PrintDiagnostic(errors_, plan.displayName, finding);
+    diagnostics_->Finding(plan.displayName, finding);
   }
   return failed;
+}
+
+bool CompilerMode::WriteXref(const OutputPlan& plan, const TextBlocks& xref) {
+  if (!options_.xref) return true;
+  if (plan.xref) return Write(*plan.xref, xref);
+  if (out_.Flush() && xref.WriteTo(env_.out)) return true;
+  Error("cannot write standard output: " + env_.out.Reason());
+  return false;
+}
+
+bool CompilerMode::Write(const std::string& path, const TextBlocks& text) {
+  return WriteFile(path, [&](OutputSink& file) { text.WriteTo(file); });
 }
 
 template <typename Fill>
@@ -200,40 +265,72 @@ bool CompilerMode::WriteFile(const std::string& path, Fill fill) {
     if (file->Commit()) return true;
     reason = file->Reason();
   }
-  Error("cannot write " + path + ": " + reason);
+  Error("cannot write " + path + ": " + reason, path);
   return false;
 }
 
 bool CompilerMode::Finish(const std::string& path, ListingOutput& listing) {
   std::string reason = listing.reason;
   if (listing.file != nullptr) {
-    if (listing.file->Direct()) listing.held.WriteTo(*listing.file);
+    if (!listing.Streamed()) listing.held.WriteTo(*listing.file);
     if (listing.file->Commit()) return true;
     reason = listing.file->Reason();
   }
-  Error("cannot write " + path + ": " + reason);
+  Error("cannot write " + path + ": " + reason, path);
   return false;
 }
 
-bool CompilerMode::WriteOutputs(const OutputPlan& plan, const PLC& plc, ListingOutput& listing) {
+bool CompilerMode::WriteStandardOutput(const TextBlocks& text) {
+  if (out_.Flush() && text.WriteTo(env_.out)) return true;
+  Error("cannot write standard output: " + env_.out.Reason());
+  return false;
+}
+
+// The views replace the listing on standard output: it is written only where -o or -d say.
+bool CompilerMode::ListingToStandardOutput() const {
+  return options_.output || !(options_.diagram || options_.htmlFile);
+}
+
+// Unicode box drawing when the locale is UTF-8; the terminal's width when the diagram goes
+// to one.
+TextDiagramStyle CompilerMode::DiagramStyle() const {
+  TextDiagramStyle style;
+  style.unicode = !options_.ascii && env_.utf8Locale;
+  if (options_.width) {
+    style.width = *options_.width;
+  } else if (!options_.diagramFile && env_.outColumns > 0) {
+    style.width = env_.outColumns;
+  }
+  return style;
+}
+
+bool CompilerMode::WriteOutputs(const OutputPlan& plan, const PLC& plc, ListingOutput& listing,
+                                const Compiled& compiled) {
   bool written = true;
   if (plan.listing) {
     written = Finish(*plan.listing, listing);
-  } else {
-    written = out_.Flush() && listing.held.WriteTo(env_.out);
-    if (!written) Error("cannot write standard output: " + env_.out.Reason());
+  } else if (ListingToStandardOutput()) {
+    written = WriteStandardOutput(listing.held);
   }
   // The 2.0 text goes straight from the tree into its file, never held whole: deep blocks
   // make it many times larger than the program.
   if (plan.ld2) {
     written = WriteFile(*plan.ld2, [&](OutputSink& file) { plc.WriteText(file); }) && written;
   }
-  return written;
+  if (plan.diagram) {
+    written = Write(*plan.diagram, compiled.diagram) && written;
+  } else if (options_.diagram) {
+    // A blank line between the diagrams of several inputs.
+    if (diagramsShown_++ > 0) out_.EndLine();
+    written = WriteStandardOutput(compiled.diagram) && written;
+  }
+  if (plan.html) written = Write(*plan.html, compiled.page) && written;
+  return WriteXref(plan, compiled.xref) && written;
 }
 
 bool CompilerMode::HandleInput(const OutputPlan& plan) {
   if (!plan.refusal.empty()) {
-    Error(plan.displayName + ": " + plan.refusal + "; nothing written for it");
+    Error(plan.displayName + ": " + plan.refusal + "; nothing written for it", plan.displayName);
     return false;
   }
   std::string content;
@@ -243,13 +340,15 @@ bool CompilerMode::HandleInput(const OutputPlan& plan) {
   PLC plc(console);
   plc.useFileCycle = true;
   ListingOutput listing;
-  listing.checking = options_.check;
+  listing.keep = options_.htmlFile.has_value();
+  listing.unwanted = options_.check || (!plan.listing && !ListingToStandardOutput() && !listing.keep);
   if (plan.listing && !options_.check) listing.file = env_.files.Create(*plan.listing, listing.reason);
-  std::vector<Diagnostic> found;
-  const bool compiled = Translate(options_, plc, content, plan.displayName, listing, found);
-  if (Report(plan, found) || !compiled) return false;  // an unfinished file leaves no trace
-  if (options_.check) return true;
-  return WriteOutputs(plan, plc, listing);
+  Compiled compiled;
+  const bool translated =
+      Translate(options_, DiagramStyle(), plc, content, plan.displayName, listing, compiled);
+  if (Report(plan, compiled.diagnostics) || !translated) return false;  // no file is left
+  if (options_.check) return WriteXref(plan, compiled.xref);
+  return WriteOutputs(plan, plc, listing, compiled);
 }
 
 bool CompilerMode::Handle(const OutputPlan& plan) {
@@ -257,16 +356,16 @@ bool CompilerMode::Handle(const OutputPlan& plan) {
   try {
     return HandleInput(plan);
   } catch (const std::bad_alloc&) {
-    InputFailed(plan, "out of memory");
+    Failed(plan, "out of memory");
   } catch (const std::exception& unexpected) {
-    InputFailed(plan, "internal error: ", unexpected.what());
+    Failed(plan, "internal error: " + std::string(unexpected.what()));
   }
   return false;
 }
 
 int CompilerMode::Run() {
   if (options_.help) {
-    out_.Put(kHelpText);
+    out_.Put(HelpText());
   } else if (options_.version) {
     out_.Line(kVersionText);
   } else if (options_.listChips) {
@@ -283,6 +382,7 @@ int CompilerMode::Run() {
   for (const OutputPlan& plan : PlanOutputs(options_, env_.files)) {
     if (!Handle(plan)) exitCode = 1;
   }
+  diagnostics_->Finish();
   return exitCode;
 }
 

@@ -1,13 +1,21 @@
 #include "driver/diagnostic_printer.h"
 
+#include "io/diagnostic_rules.h"
 #include "io/line_writer.h"
 
 namespace {
 
+// The escape sequences terminals take for bold colours, and the one that ends them.
+constexpr std::string_view kErrorColor = "\033[1;31m";
+constexpr std::string_view kWarningColor = "\033[1;35m";
+constexpr std::string_view kNoteColor = "\033[1;36m";
+constexpr std::string_view kCaretColor = "\033[1;32m";
+constexpr std::string_view kNoColor = "\033[0m";
+
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // Blanks up to the column, keeping the line's own tabs so the caret lines up under them.
-void PutCaretLine(LineWriter& errors, std::string_view line, int64_t column) {
+void PutCaretLine(LineWriter& errors, std::string_view line, int64_t column, bool color) {
   int64_t at = 1;
   for (char c : line) {
     if (at >= column) break;
@@ -16,18 +24,59 @@ void PutCaretLine(LineWriter& errors, std::string_view line, int64_t column) {
     ++at;
   }
   for (; at < column; ++at) errors.Put(' ');
-  errors.Put('^').EndLine();
+  if (color) errors.Put(kCaretColor);
+  errors.Put('^');
+  if (color) errors.Put(kNoColor);
+  errors.EndLine();
+}
+
+void PutPlace(LineWriter& errors, std::string_view fileName, int64_t line, int64_t column) {
+  errors.Put(fileName);
+  if (line > 0) errors.Put(':').Put(std::to_string(line));
+  if (line > 0 && column > 0) errors.Put(':').Put(std::to_string(column));
+  errors.Put(": ");
+}
+
+void PutSeverity(LineWriter& errors, std::string_view word, std::string_view colorCode, bool color) {
+  if (color) errors.Put(colorCode);
+  errors.Put(word).Put(':');
+  if (color) errors.Put(kNoColor);
+  errors.Put(' ');
+}
+
+void PutSource(LineWriter& errors, int64_t line, int64_t column, std::string_view source,
+               bool color) {
+  if (line <= 0) return;
+  errors.Put(source).EndLine();
+  if (column > 0) PutCaretLine(errors, source, column, color);
+}
+
+// " [-Wrule]" for a warning, " [-Werror=rule]" for a warning made an error.
+void PutRule(LineWriter& errors, const Diagnostic& found) {
+  const RuleInfo* info = FindRule(found.rule);
+  const bool warningRule = info != nullptr && info->severity == Diagnostic::Severity::kWarning;
+  if (found.severity == Diagnostic::Severity::kWarning) {
+    if (!found.rule.empty()) errors.Put(" [-W").Put(found.rule).Put(']');
+  } else if (warningRule) {
+    errors.Put(" [-Werror=").Put(found.rule).Put(']');
+  }
 }
 
 }  // namespace
 
-void PrintDiagnostic(LineWriter& errors, std::string_view fileName, const Diagnostic& found) {
-  errors.Put(fileName);
-  if (found.line > 0) errors.Put(':').Put(std::to_string(found.line));
-  if (found.line > 0 && found.column > 0) errors.Put(':').Put(std::to_string(found.column));
-  errors.Put(found.severity == Diagnostic::Severity::kError ? ": error: " : ": warning: ");
-  errors.Put(found.reason).EndLine();
-  if (found.line <= 0) return;
-  errors.Put(found.sourceLine).EndLine();
-  if (found.column > 0) PutCaretLine(errors, found.sourceLine, found.column);
+void PrintDiagnostic(LineWriter& errors, std::string_view fileName, const Diagnostic& found,
+                     bool color) {
+  const bool error = found.severity == Diagnostic::Severity::kError;
+  PutPlace(errors, fileName, found.line, found.column);
+  PutSeverity(errors, error ? "error" : "warning", error ? kErrorColor : kWarningColor, color);
+  errors.Put(found.reason);
+  PutRule(errors, found);
+  errors.EndLine();
+  PutSource(errors, found.line, found.column, found.sourceLine, color);
+  for (const DiagnosticNote& note : found.notes) {
+    PutPlace(errors, fileName, note.line, note.column);
+    PutSeverity(errors, "note", kNoteColor, color);
+    errors.Put(note.reason).EndLine();
+    PutSource(errors, note.line, note.column, note.sourceLine, color);
+  }
 }

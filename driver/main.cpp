@@ -1,4 +1,5 @@
 // Entry point: the real files, standard streams and command line, handed to the run.
+#include <cstdlib>
 #include <exception>
 #include <new>
 #include <string>
@@ -8,6 +9,7 @@
 #include "driver/fd_input.h"
 #include "driver/process_guard.h"
 #include "driver/run.h"
+#include "driver/terminal.h"
 #include "io/file_system.h"
 #include "io/line_writer.h"
 
@@ -27,6 +29,11 @@ int main(int argc, char** argv) {
     FdSink err(STDERR_FILENO);
     FdInput in(STDIN_FILENO);
     RunEnvironment env{files, out, err, in};
+    env.outColumns = StandardOutputColumns();
+    env.utf8Locale = EnvironmentIsUtf8();
+    env.errIsTerminal = ::isatty(STDERR_FILENO) == 1;
+    const char* noColor = std::getenv("NO_COLOR");
+    env.noColor = noColor != nullptr && *noColor != '\0';
     return Run(std::vector<std::string>(argv + 1, argv + argc), env);
   } catch (const std::bad_alloc&) {
     ReportFatal("out of memory");

@@ -1,6 +1,7 @@
 #include "driver/output_plan.h"
 
 #include <filesystem>
+#include <string_view>
 #include <unordered_map>
 
 #include "driver/options.h"
@@ -18,6 +19,9 @@ OutputPlan PlanOne(const Options& options, const std::string& input) {
   OutputPlan plan;
   plan.input = input;
   plan.displayName = input == "-" ? "<stdin>" : input;
+  plan.xref = options.xrefFile;
+  plan.diagram = options.diagramFile;
+  plan.html = options.htmlFile;
   if (options.check) return plan;
   if (options.directory) {
     const fs::path dir(*options.directory);
@@ -38,11 +42,12 @@ OutputPlan PlanOne(const Options& options, const std::string& input) {
   return plan;
 }
 
-// A file with the name it was given; for an output, the input it belongs to.
+// A file with the name it was given; for an output, what it holds and the input it belongs to.
 struct Named {
   FileIdentity identity;
   std::string name;
   std::string owner;
+  std::string_view role = {};
 };
 
 // Named files found by identity in constant time; a special file is never kept.
@@ -65,8 +70,8 @@ class FileTable {
   std::unordered_map<std::string, Named> files_;  // the first file of each identity
 };
 
-// Why these outputs may not be written, or "": one is an input, both are one file, or one
-// is an output of an earlier input.
+// Why these outputs may not be written, or "": one is an input, two are one file, or one is
+// an output of an earlier input.
 std::string Clash(const FileTable& inputs, const FileTable& taken,
                   const std::vector<Named>& outputs) {
   for (const Named& output : outputs) {
@@ -78,9 +83,13 @@ std::string Clash(const FileTable& inputs, const FileTable& taken,
       return "output " + output.name + " is also " + also + " of " + earlier->owner;
     }
   }
-  if (outputs.size() == 2 && outputs[0].identity.SameFileAs(outputs[1].identity)) {
-    return "the listing " + outputs[0].name + " and the 2.0 file " + outputs[1].name +
-           " are one file";
+  FileTable earlier;
+  for (const Named& output : outputs) {
+    if (const Named* same = earlier.Find(output.identity)) {
+      return std::string(same->role) + " " + same->name + " and " + std::string(output.role) +
+             " " + output.name + " are one file";
+    }
+    earlier.Add(output);
   }
   return "";
 }
@@ -96,9 +105,15 @@ std::vector<OutputPlan> PlanOutputs(const Options& options, FileSystem& files) {
   FileTable taken;  // outputs of earlier inputs
   for (const std::string& input : options.inputs) {
     OutputPlan plan = PlanOne(options, input);
+    const struct {
+      const std::optional<std::string>& path;
+      std::string_view role;
+    } roles[] = {{plan.listing, "the listing"}, {plan.ld2, "the 2.0 file"},
+                 {plan.xref, "the cross-reference"}, {plan.diagram, "the diagram"},
+                 {plan.html, "the page"}};
     std::vector<Named> outputs;
-    for (const auto* output : {&plan.listing, &plan.ld2}) {
-      if (*output) outputs.push_back({files.Identify(**output), **output, plan.displayName});
+    for (const auto& [path, role] : roles) {
+      if (path) outputs.push_back({files.Identify(*path), *path, plan.displayName, role});
     }
     if (plan.refusal.empty()) plan.refusal = Clash(inputs, taken, outputs);
     if (plan.refusal.empty()) {

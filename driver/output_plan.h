@@ -14,6 +14,9 @@ struct OutputPlan {
   std::string displayName;             // in diagnostics
   std::optional<std::string> listing;  // a file; absent: standard output (unless checking)
   std::optional<std::string> ld2;      // the 2.0 file, when asked for
+  std::optional<std::string> xref;     // the cross-reference's file, when asked for one
+  std::optional<std::string> diagram;  // --diagram=FILE (plain --diagram: standard output)
+  std::optional<std::string> html;     // --html=FILE
   std::string refusal;                 // why nothing may be written for this input, if so
 };
 

@@ -1,6 +1,7 @@
 // One run of the tool: what `main`, the tests and the fuzzer all call. Everything the run
 // touches outside itself comes in through RunEnvironment, so runs are independent.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,13 @@ struct RunEnvironment {
   OutputSink& out;  // standard output
   OutputSink& err;  // standard error
   InputSource& in;  // standard input
+  // What the text diagrams need to know of where they are shown: the width of the terminal
+  // standard output is (0 when it is none), and whether the locale's characters are UTF-8.
+  int32_t outColumns = 0;
+  bool utf8Locale = false;
+  // For --color=auto: standard error is a terminal, and NO_COLOR asks for no colour.
+  bool errIsTerminal = false;
+  bool noColor = false;
 };
 
 // Runs the tool with the command line's arguments (without the program name) and returns

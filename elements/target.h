@@ -15,6 +15,8 @@ class ELEM_IO_LIST : public ELEM_LIST {
   void OldFormat0_1_IO(LineReader& sr, std::string_view str);
 
  private:
+  // One line of the list other than its END.
+  void ReadEntryLine(LineReader& sr, std::string_view line);
   void AddEntry(LineReader& sr, std::unique_ptr<ELEM_IO> entry, std::string_view line);
   void WarnIfNameTaken(LineReader& sr, const ELEM_IO& entry, std::string_view line);
 };
@@ -26,6 +28,8 @@ class ELEM_TARGET : public ELEM {
   void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
   void LoadFromTextStream(LineReader& sr) override;
   void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
+  // One line of the section other than IO LIST, END and PROGRAM.
+  void ReadKeyLine(LineReader& sr, std::string_view line);
 
   std::string micro;
   int32_t cycleTime = 0;

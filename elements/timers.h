@@ -17,7 +17,6 @@ class ELEM_TIMER : public ELEM_LEAF {
  protected:
   // The comment line every timer opens with: marker, name, delay and period.
   void CommentLine(VM_COMPILER& vmc) const;
-  void WarnAboutDelay(VM_COMPILER& vmc) const;
 };
 
 class ELEM_RTO : public ELEM_TIMER {

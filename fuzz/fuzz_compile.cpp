@@ -2,7 +2,8 @@
 // through the same run function as the tool itself. The same input then checks the 2.0
 // round trip, read as a 0.1 file and, when it is one, as a 2.0 file; and, when it is a
 // ladder of contacts, coils, one-shots and blocks with plain names that compiler mode
-// accepts, that its listing computes what the ladder says.
+// accepts, that its listing computes what the ladder says. Compiler mode also draws it, as
+// text and as a page.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -39,6 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StringInput in;
   RunEnvironment env{files, out, err, in};
   Run({}, env);
+  files.files["views.ld"] = input;
+  Run({"--diagram", "--width", "40", "--html=views.html", "views.ld"}, env);
 
   if (!RoundTripFault(input).empty()) __builtin_trap();
   if (!Ld2StabilityFault(input).empty()) __builtin_trap();

@@ -7,14 +7,24 @@
 #include "elements/lists.h"
 #include "elements/plc.h"
 #include "elements/target.h"
+#include "reader/element_lint.h"
 #include "reader/ld2_lines.h"
 #include "reader/line_reader.h"
 #include "reader/parse_error.h"
+#include "reader/recovery.h"
 #include "text/trim.h"
 
 namespace {
 
 constexpr std::string_view kHeader = "Korvane2.0";
+
+// What each section may hold, for "did you mean" hints.
+constexpr std::string_view kFileKeywords[] = {"TARGET_LIST", "TARGET", "PROGRAM", "END"};
+constexpr std::string_view kTargetListKeywords[] = {"TARGET", "END"};
+constexpr std::string_view kTargetKeywords[] = {"IO_LIST", "MICRO", "CYCLE", "CRYSTAL",
+                                                "BAUD", "COMPILED", "END"};
+constexpr std::string_view kIoListKeywords[] = {"INPUT", "OUTPUT", "RELAY", "END"};
+constexpr std::string_view kProgramKeywords[] = {"RUNG", "END"};
 
 enum class Section { kFile, kTargetList, kTarget, kIoList, kProgram, kRung, kBlock };
 
@@ -68,58 +78,75 @@ class Ld2Reader {
 
   void FileLine(std::string_view line) {
     if (line == RowOf(Kind::kTargetList).keyword) {
-      open_.push_back({Section::kTargetList, &targets_});
+      Open(Section::kTargetList, &targets_, line);
     } else if (line == RowOf(Kind::kTarget).keyword) {
-      OpenTarget();  // a target needs no TARGET_LIST around it
+      OpenTarget(line);  // a target needs no TARGET_LIST around it
     } else if (line == RowOf(Kind::kProgram).keyword) {
       sr_.inProgram = true;
-      open_.push_back({Section::kProgram, &program_});
+      Open(Section::kProgram, &program_, line);
     } else {
-      sr_.Unrecognised(line);
+      sr_.Unrecognised(line, kFileKeywords);
     }
   }
 
   void TargetListLine(std::string_view line) {
-    if (line == RowOf(Kind::kTarget).keyword) return OpenTarget();
-    sr_.Unrecognised(line);
+    if (line == RowOf(Kind::kTarget).keyword) return OpenTarget(line);
+    sr_.Unrecognised(line, kTargetListKeywords);
   }
 
-  void OpenTarget() {
+  void Open(Section section, ELEM* node, std::string_view line) {
+    open_.push_back({section, node});
+    sr_.OpenedBlock(node->Marker(), line);
+  }
+
+  void OpenTarget(std::string_view line) {
     auto target = plc_.Make<ELEM_TARGET>(&plc_);
-    open_.push_back({Section::kTarget, target.get()});
+    Open(Section::kTarget, target.get(), line);
     targets_.Add(std::move(target));
   }
 
   void TargetLine(std::string_view line) {
     auto& target = static_cast<ELEM_TARGET&>(*open_.back().node);
     if (line == RowOf(Kind::kIoList).keyword) {
-      open_.push_back({Section::kIoList, target.io_list.get()});
-    } else if (!ReadLd2TargetKey(target, line)) {
-      sr_.Unrecognised(line);
+      Open(Section::kIoList, target.io_list.get(), line);
+    } else {
+      ReadRecovering(sr_, [&] {
+        if (!ReadLd2TargetKey(target, line)) sr_.Unrecognised(line, kTargetKeywords);
+      });
     }
   }
 
   void IoListLine(std::string_view line) {
-    std::unique_ptr<ELEM_IO> entry = ReadLd2IoEntry(&plc_, line);
-    if (entry == nullptr) return sr_.Unrecognised(line);
-    static_cast<ELEM_LIST&>(*open_.back().node).Add(std::move(entry));
+    ReadRecovering(sr_, [&] {
+      std::unique_ptr<ELEM_IO> entry = ReadLd2IoEntry(&plc_, line);
+      if (entry == nullptr) return sr_.Unrecognised(line, kIoListKeywords);
+      entry->sourceLine = static_cast<int32_t>(sr_.LineNumber());
+      entry->sourceColumn = static_cast<int32_t>(sr_.ColumnOf(line));
+      static_cast<ELEM_LIST&>(*open_.back().node).Add(std::move(entry));
+    });
   }
 
   void ProgramLine(std::string_view line) {
-    if (line != RowOf(Kind::kRung).keyword) return sr_.Unrecognised(line);
+    if (line != RowOf(Kind::kRung).keyword) return sr_.Unrecognised(line, kProgramKeywords);
     auto rung = plc_.Make<ELEM_RUNG>(&plc_);
-    open_.push_back({Section::kRung, rung.get()});
+    Open(Section::kRung, rung.get(), line);
     program_.Add(std::move(rung));
   }
 
   void RungLine(std::string_view line) {
+    if (sr_.compilerMode && line == RowOf(Kind::kRung).keyword) return RestartRung(line);
     const KindRow* row = RungRowOf(line.substr(0, line.find(' ')));
-    if (row == nullptr) return sr_.Unrecognised(line);
+    if (row == nullptr) return sr_.Unrecognised(line, RungKeywords());
     const int32_t lineNumber = static_cast<int32_t>(sr_.LineNumber());
     const int32_t column = static_cast<int32_t>(sr_.ColumnOf(line));
     const bool opensBlock = row->line == KindRow::Line::kBlock;
-    std::unique_ptr<ELEM> element =
-        opensBlock ? OpenBlock(*row, line) : ReadLd2Element(*row, &plc_, line, trailing_);
+    std::unique_ptr<ELEM> element;
+    if (opensBlock) {
+      element = OpenBlock(*row, line);
+    } else {
+      ReadRecovering(sr_, [&] { element = ReadLd2Element(*row, &plc_, line, trailing_); });
+      if (element == nullptr) return;
+    }
     element->sourceLine = lineNumber;
     element->sourceColumn = column;
     ELEM* added = element.get();
@@ -137,16 +164,32 @@ class Ld2Reader {
 
   std::unique_ptr<ELEM> OpenBlock(const KindRow& row, std::string_view line) {
     sr_.EnterBlock(line);
+    sr_.OpenedBlock(row.keyword, line);
     return ReadLd2Element(row, &plc_, line);
+  }
+
+  // Compiler mode: a RUNG line inside a rung. The block that lacks its END is reported, every
+  // block is closed, and the line opens the next rung.
+  void RestartRung(std::string_view line) {
+    size_t program = 0;
+    while (open_[program].section != Section::kProgram) ++program;
+    sr_.ReportNotClosedBefore(line, program, "the next RUNG");
+    while (open_.size() > program + 1) {
+      if (open_.back().section == Section::kBlock) sr_.LeaveBlock();
+      open_.pop_back();
+    }
+    ProgramLine(line);
   }
 
   void Close(std::string_view line) {
     if (open_.size() == 1) {
-      return sr_.Report(sr_.inProgram ? Diagnostic::Severity::kError
-                                      : Diagnostic::Severity::kWarning,
-                        line, "END closes no open section");
+      sr_.Report(sr_.inProgram ? Diagnostic::Severity::kError : Diagnostic::Severity::kWarning,
+                 sr_.inProgram ? rule::kSyntax : rule::kUnknownLine, line,
+                 "END closes no open section");
+      return;
     }
     if (open_.back().section == Section::kBlock) sr_.LeaveBlock();
+    sr_.ClosedBlock(line);
     open_.pop_back();
   }
 
@@ -166,7 +209,7 @@ bool PLC::LoadFrom2_0(LineReader& sr) {
   try {
     Ld2Reader(*this, *targets, *program, sr).Read();
   } catch (const ParseError& malformed) {
-    sr.Report(Diagnostic::Severity::kError, malformed.At(), malformed.what());
+    sr.Report(Diagnostic::Severity::kError, rule::kSyntax, malformed.At(), malformed.what());
     result = false;
   }
   // The first target is the one the listing compiles, as the 0.1 file's only target is.

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "io/diagnostic_rules.h"
 #include "io/file_system.h"
 #include "io/line_writer.h"
 #include "reader/parse_error.h"
+#include "reader/recovery.h"
+#include "text/spelling.h"
 #include "text/utf8.h"
 
 namespace {
@@ -79,8 +82,8 @@ void LineReader::TakeLine(size_t from, size_t to) {
   replacements_.clear();
   AppendRepairedUtf8(raw, repairedLine_, &replacements_);
   currentLine_ = repairedLine_;
-  Report(Diagnostic::Severity::kWarning, currentLine_.substr(replacements_.front()),
-         "invalid UTF-8, read as U+FFFD");
+  Report(Diagnostic::Severity::kWarning, rule::kInvalidUtf8,
+         currentLine_.substr(replacements_.front()), "invalid UTF-8, read as U+FFFD");
 }
 
 bool LineReader::ReadLine(std::string_view& line) {
@@ -132,13 +135,26 @@ int64_t LineReader::ColumnOf(std::string_view at) const {
   return column;
 }
 
-void LineReader::Report(Diagnostic::Severity severity, std::string_view at, std::string reason) {
+Diagnostic& LineReader::Report(Diagnostic::Severity severity, std::string_view rule,
+                               std::string_view at, std::string reason) {
+  Diagnostic& found = ReportAt(severity, rule, lineNumber_, ColumnOf(at), std::move(reason));
+  found.sourceLine = currentLine_;
+  return found;
+}
+
+Diagnostic& LineReader::ReportAt(Diagnostic::Severity severity, std::string_view rule,
+                                 int64_t line, int64_t column, std::string reason) {
   Diagnostic& found = diagnostics_.emplace_back();
   found.severity = severity;
-  found.line = lineNumber_;
-  found.column = ColumnOf(at);
+  found.rule = rule;
+  found.line = line;
+  found.column = column;
   found.reason = std::move(reason);
-  found.sourceLine = currentLine_;
+  return found;
+}
+
+DiagnosticNote LineReader::NoteHere(std::string_view at, std::string reason) const {
+  return {lineNumber_, ColumnOf(at), std::move(reason), std::string(currentLine_)};
 }
 
 void LineReader::EnterBlock(std::string_view line) {
@@ -150,23 +166,92 @@ void LineReader::EnterBlock(std::string_view line) {
   ++blockDepth_;
 }
 
+void LineReader::OpenedBlock(std::string_view keyword, std::string_view at) {
+  if (!compilerMode) return;
+  openBlocks_.push_back({keyword, lineNumber_, ColumnOf(at)});
+  ++openColumns_[openBlocks_.back().column];
+}
+
+void LineReader::PopBlock() {
+  const auto column = openColumns_.find(openBlocks_.back().column);
+  if (--column->second == 0) openColumns_.erase(column);
+  openBlocks_.pop_back();
+}
+
+void LineReader::ClosedBlock(std::string_view at) {
+  if (!compilerMode || openBlocks_.empty()) return;
+  const int64_t column = ColumnOf(at);
+  const OpenBlock closed = openBlocks_.back();
+  PopBlock();
+  if (openBlocks_.empty()) {
+    likelyUnclosed_ = {};
+    return;
+  }
+  if (likelyUnclosed_.line != 0 || column == closed.column) return;
+  if (openColumns_.count(column) != 0) {
+    likelyUnclosed_ = closed;
+    likelyUnclosedDepth_ = openBlocks_.size();
+  }
+}
+
+const LineReader::OpenBlock& LineReader::LikelyUnclosed(size_t keep) const {
+  if (likelyUnclosed_.line != 0 && likelyUnclosedDepth_ >= keep) return likelyUnclosed_;
+  return openBlocks_.back();
+}
+
+void LineReader::ReportNotClosedBefore(std::string_view at, size_t keep, std::string_view next) {
+  if (openBlocks_.size() <= keep) return;
+  const OpenBlock& culprit = LikelyUnclosed(keep);
+  Diagnostic& found = ReportAt(Diagnostic::Severity::kError, rule::kSyntax, culprit.line,
+                               culprit.column,
+                               std::string(culprit.keyword) + " is not closed before " + std::string(next));
+  found.notes.push_back(NoteHere(at, std::string(next) + " starts here"));
+  while (openBlocks_.size() > keep) PopBlock();
+  if (likelyUnclosedDepth_ >= keep) likelyUnclosed_ = {};
+}
+
 void LineReader::ReportUnclosed(std::string_view marker) {
   if (unclosedReported_) return;
   unclosedReported_ = true;
-  Report(Diagnostic::Severity::kWarning, {},
-         std::string(marker) + " not closed by END at the end of the file");
-}
-
-void LineReader::Ignored(std::string_view line) {
-  console_.Put("Ignored : ").Put(line).EndLine();
-  Unrecognised(line);
-}
-
-void LineReader::Unrecognised(std::string_view line) {
-  const std::string_view word = line.substr(0, line.find(' '));
-  if (inProgram) {
-    Report(Diagnostic::Severity::kError, line, "unknown element " + Quoted(word));
-  } else {
-    Report(Diagnostic::Severity::kWarning, line, "unknown line ignored: " + Quoted(line));
+  if (!compilerMode || openBlocks_.empty()) {
+    Report(Diagnostic::Severity::kWarning, rule::kUnclosedBlock, {},
+           std::string(marker) + " not closed by END at the end of the file");
+    return;
   }
+  const OpenBlock& culprit = LikelyUnclosed(0);
+  Diagnostic& found =
+      ReportAt(Diagnostic::Severity::kWarning, rule::kUnclosedBlock, culprit.line, culprit.column,
+               std::string(culprit.keyword) + " is not closed by END before the end of the file");
+  found.notes.push_back({lineNumber_, 0, "the file ends here", std::string(currentLine_)});
+}
+
+void LineReader::Ignored(std::string_view line, std::span<const std::string_view> expected) {
+  console_.Put("Ignored : ").Put(line).EndLine();
+  Unrecognised(line, expected);
+}
+
+void LineReader::Unrecognised(std::string_view line, std::span<const std::string_view> expected) {
+  const std::string_view word = line.substr(0, line.find_first_of(" \t"));
+  if (compilerMode && word.size() < line.size() && line[word.size()] == '\t' &&
+      std::find(expected.begin(), expected.end(), word) != expected.end()) {
+    Report(inProgram ? Diagnostic::Severity::kError : Diagnostic::Severity::kWarning,
+           inProgram ? rule::kSyntax : rule::kUnknownLine, line.substr(word.size()),
+           "a tab separates the fields of " + std::string(word) + "; fields are separated by single blanks");
+    return;
+  }
+  const std::string hint = compilerMode ? DidYouMean(word, expected) : std::string();
+  if (inProgram) {
+    Report(Diagnostic::Severity::kError, rule::kSyntax, line,
+           "unknown element " + Quoted(word) + hint);
+  } else {
+    Report(Diagnostic::Severity::kWarning, rule::kUnknownLine, line,
+           "unknown line ignored: " + Quoted(line) + hint);
+  }
+}
+
+bool ReportNearMiss(LineReader& sr, std::string_view line, std::string_view keyword) {
+  if (!sr.compilerMode || ClosestSpelling(line, {keyword}).empty()) return false;
+  sr.Report(Diagnostic::Severity::kError, rule::kSyntax, line,
+            "unknown line " + Quoted(line) + " (did you mean " + Quoted(keyword) + "?)");
+  return true;
 }

@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <set>
+#include <span>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <string_view>
 #include <vector>
@@ -45,13 +47,20 @@ class LineReader {
   // `at` does not point into it.
   int64_t ColumnOf(std::string_view at) const;
 
-  // A finding on the current line at `at` (see ColumnOf).
-  void Report(Diagnostic::Severity severity, std::string_view at, std::string reason);
+  // A finding of `rule` on the current line at `at` (see ColumnOf).
+  Diagnostic& Report(Diagnostic::Severity severity, std::string_view rule, std::string_view at,
+                     std::string reason);
+  // The same at a line and column read before.
+  Diagnostic& ReportAt(Diagnostic::Severity severity, std::string_view rule, int64_t line,
+                       int64_t column, std::string reason);
+  // A note on the current line at `at`, for a finding made elsewhere.
+  DiagnosticNote NoteHere(std::string_view at, std::string reason) const;
   // A line the readers do not know: printed as "Ignored : " on the console, and reported:
-  // an error from the program section on, a warning before it.
-  void Ignored(std::string_view line);
+  // an error from the program section on, a warning before it. `expected` are the keywords
+  // the line may have meant, for a "did you mean" hint.
+  void Ignored(std::string_view line, std::span<const std::string_view> expected = {});
   // The same without the console line, for lines the no-argument run skips silently.
-  void Unrecognised(std::string_view line);
+  void Unrecognised(std::string_view line, std::span<const std::string_view> expected = {});
   std::vector<Diagnostic>& Diagnostics() { return diagnostics_; }
 
   LineWriter& Console() { return console_; }
@@ -62,8 +71,32 @@ class LineReader {
   void EnterBlock(std::string_view line);
   void LeaveBlock() { --blockDepth_; }
   // The warning for a file that ends inside `marker`'s section, given once per load: the
-  // innermost section is the first to notice.
+  // innermost section is the first to notice. In compiler mode it names the block that most
+  // likely lacks its END (see OpenedBlock) at its opening line, with a note at the end.
   void ReportUnclosed(std::string_view marker);
+
+  // Compiler mode keeps the blocks that are open (rungs, SERIES, PARALLEL and the 2.0
+  // sections) with where they were opened, so a missing END is reported where it belongs:
+  // the section opened by the trimmed line `at`, whose first word is `keyword`.
+  void OpenedBlock(std::string_view keyword, std::string_view at);
+  // The trimmed END line `at` closes the innermost open block. An END that stands at the
+  // indentation of an enclosing block, not of the one it closes, marks the one it closes as
+  // the likely owner of a missing END.
+  void ClosedBlock(std::string_view at);
+  // The error for blocks still open where the line `at` begins what they cannot hold (`next`:
+  // "the next RUNG", "PROGRAM"): at the opening line of the block that most likely lacks its
+  // END, with a note here. Every block above the first `keep` open ones is then closed.
+  void ReportNotClosedBefore(std::string_view at, size_t keep, std::string_view next);
+
+  // Compiler mode: every finding is reported, with hints, and reading recovers from a
+  // misplaced line where the tree may differ from the console run's (nothing is written for
+  // a file with an error). The console run reads exactly as it always has.
+  bool compilerMode = false;
+  // Compiler mode: a RUNG line ended the rung being read; the program reader starts a new
+  // rung without reading another line.
+  bool rungPending = false;
+  // Compiler mode: a PROGRAM line ended an I/O list; the target section ends with it.
+  bool programPending = false;
 
   // The catalogue entry selected by the last MICRO= line of this load; negative for none.
   int32_t mcuOldFormat0_1 = 0;
@@ -95,6 +128,20 @@ class LineReader {
   std::vector<Diagnostic> diagnostics_;
   int blockDepth_ = 0;
   bool unclosedReported_ = false;
+  struct OpenBlock {
+    std::string_view keyword;  // a keyword of the kinds table: static text
+    int64_t line;
+    int64_t column;
+  };
+  std::vector<OpenBlock> openBlocks_;
+  std::unordered_map<int64_t, int> openColumns_;  // how many open blocks start at a column
+  // The block an END at an enclosing block's indentation closed, and how deep it was.
+  OpenBlock likelyUnclosed_{};
+  size_t likelyUnclosedDepth_ = 0;
+
+  void PopBlock();
+  // The open block that most likely lacks its END, among those above the first `keep`.
+  const OpenBlock& LikelyUnclosed(size_t keep) const;
 
   void SkipByteOrderMark();
   // Reads more of the source after end_, making room first; the end of the source clears

@@ -9,8 +9,10 @@
 #include "reader/mcu_catalogue.h"
 #include "reader/mcu_selection.h"
 #include "reader/parse_error.h"
+#include "reader/recovery.h"
 #include "reader/tokens.h"
 #include "text/number.h"
+#include "text/spelling.h"
 #include "text/trim.h"
 
 int32_t FindOldMcu(std::string_view name) {
@@ -55,39 +57,74 @@ const McuIoPinInfoTag* FindPin(int32_t selected, int32_t pin) {
   return nullptr;
 }
 
+constexpr std::string_view kIoListKeywords[] = {"END"};
+
 }  // namespace
 
 ELEM_TARGET::ELEM_TARGET(PLC* owner) : ELEM(owner), io_list(owner->Make<ELEM_IO_LIST>(owner)) {
   if (owner != nullptr) owner->Console().Line("Target created");
 }
 
+namespace {
+
+constexpr std::string_view kTargetKeywords[] = {"IO LIST", "MICRO=",  "CYCLE=",  "CRYSTAL=",
+                                                "BAUD=",   "COMPILED=", "END",   "PROGRAM"};
+
+// Compiler mode: a line of the target section that is almost one of its key lines, reported
+// as an error, since the value it holds is lost.
+bool ReportNearKey(LineReader& sr, std::string_view line) {
+  if (!sr.compilerMode) return false;
+  const size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return false;
+  const std::string_view key = line.substr(0, equals + 1);
+  const std::string_view closest = ClosestSpelling(key, kTargetKeywords);
+  if (closest.empty() || !closest.ends_with('=')) return false;
+  sr.Report(Diagnostic::Severity::kError, rule::kSyntax, line,
+            "unknown line " + Quoted(line) + " (did you mean " + Quoted(closest) + "?)");
+  return true;
+}
+
+}  // namespace
+
 void ELEM_TARGET::LoadFromTextStream(LineReader& sr) {
   std::string_view raw;
   while (sr.ReadLine(raw)) {
     const std::string_view line = Trim(raw);
-    if (line == "IO LIST") {
+    if (line == "IO LIST" || ReportNearMiss(sr, line, "IO LIST")) {
+      sr.OpenedBlock("IO LIST", line);
       io_list->LoadFromTextStream(sr);
-    } else if (line.starts_with("MICRO=")) {
-      const std::string_view name = AfterFirstEquals(line);
-      micro = name;
-      sr.mcuOldFormat0_1 = FindOldMcu(name);
-      if (sr.mcuOldFormat0_1 < 0) {
-        sr.Report(Diagnostic::Severity::kWarning, name,
-                  "unknown chip " + Quoted(name) + " (see --list-chips)");
+      if (sr.programPending) {
+        sr.programPending = false;
+        return;
       }
-    } else if (line.starts_with("CYCLE=")) {
-      cycleTime = UnsignedValue(line);
-    } else if (line.starts_with("CRYSTAL=")) {
-      mcuClock = UnsignedValue(line);
-    } else if (line.starts_with("BAUD=")) {
-      baudRate = UnsignedValue(line);
-    } else if (line.starts_with("COMPILED=")) {
-      compiled = AfterFirstEquals(line);
-    } else if (line == "END" || line == "PROGRAM") {
+    } else if (line == "END" || line == "PROGRAM" || ReportNearMiss(sr, line, "PROGRAM") ||
+               ReportNearMiss(sr, line, "END")) {
       return;
     } else if (!line.empty()) {
-      sr.Ignored(line);
+      ReadRecovering(sr, [&] { ReadKeyLine(sr, line); });
     }
+  }
+}
+
+void ELEM_TARGET::ReadKeyLine(LineReader& sr, std::string_view line) {
+  if (line.starts_with("MICRO=")) {
+    const std::string_view name = AfterFirstEquals(line);
+    micro = name;
+    sr.mcuOldFormat0_1 = FindOldMcu(name);
+    if (sr.mcuOldFormat0_1 < 0) {
+      sr.Report(Diagnostic::Severity::kWarning, rule::kUnknownChip, name,
+                "unknown chip " + Quoted(name) + " (see --list-chips)");
+    }
+  } else if (line.starts_with("CYCLE=")) {
+    cycleTime = UnsignedValue(line);
+  } else if (line.starts_with("CRYSTAL=")) {
+    mcuClock = UnsignedValue(line);
+  } else if (line.starts_with("BAUD=")) {
+    baudRate = UnsignedValue(line);
+  } else if (line.starts_with("COMPILED=")) {
+    compiled = AfterFirstEquals(line);
+  } else if (!ReportNearKey(sr, line)) {
+    sr.Ignored(line, kTargetKeywords);
   }
 }
 
@@ -95,29 +132,42 @@ void ELEM_IO_LIST::LoadFromTextStream(LineReader& sr) {
   std::string_view raw;
   while (sr.ReadLine(raw)) {
     const std::string_view line = Trim(raw);
-    if (line.find(" at ") != std::string_view::npos) {
-      OldFormat0_1_IO(sr, line);
-    } else if (line.starts_with("INPUT")) {
-      AddEntry(sr, FOwner->Make<ELEM_IO_INPUT>(FOwner, line), line);
-    } else if (line.starts_with("OUTPUT")) {
-      AddEntry(sr, FOwner->Make<ELEM_IO_OUTPUT>(FOwner, line), line);
-    } else if (line.starts_with("RELAY")) {
-      AddEntry(sr, FOwner->Make<ELEM_IO_RELAY>(FOwner, line), line);
-    } else if (line == "END") {
+    if (line == "END" || ReportNearMiss(sr, line, "END")) {
+      sr.ClosedBlock(line);
       return;
-    } else if (!line.empty()) {
-      sr.Ignored(line);
     }
+    if (sr.compilerMode && line == "PROGRAM") {
+      sr.ReportNotClosedBefore(line, 0, "PROGRAM");
+      sr.programPending = true;
+      return;
+    }
+    ReadRecovering(sr, [&] { ReadEntryLine(sr, line); });
+  }
+}
+
+void ELEM_IO_LIST::ReadEntryLine(LineReader& sr, std::string_view line) {
+  if (line.find(" at ") != std::string_view::npos) {
+    OldFormat0_1_IO(sr, line);
+  } else if (line.starts_with("INPUT")) {
+    AddEntry(sr, FOwner->Make<ELEM_IO_INPUT>(FOwner, line), line);
+  } else if (line.starts_with("OUTPUT")) {
+    AddEntry(sr, FOwner->Make<ELEM_IO_OUTPUT>(FOwner, line), line);
+  } else if (line.starts_with("RELAY")) {
+    AddEntry(sr, FOwner->Make<ELEM_IO_RELAY>(FOwner, line), line);
+  } else if (!line.empty()) {
+    sr.Ignored(line, std::span<const std::string_view>(kIoListKeywords));
   }
 }
 
 void ELEM_IO_LIST::WarnIfNameTaken(LineReader& sr, const ELEM_IO& entry, std::string_view line) {
   if (sr.ioNamesSeen.insert(entry.symbol).second) return;
-  sr.Report(Diagnostic::Severity::kWarning, line,
+  sr.Report(Diagnostic::Severity::kWarning, rule::kDuplicateIoName, line,
             "I/O name " + Quoted(entry.name) + " is given twice; the first entry is used");
 }
 
 void ELEM_IO_LIST::AddEntry(LineReader& sr, std::unique_ptr<ELEM_IO> entry, std::string_view line) {
+  entry->sourceLine = static_cast<int32_t>(sr.LineNumber());
+  entry->sourceColumn = static_cast<int32_t>(sr.ColumnOf(line));
   WarnIfNameTaken(sr, *entry, line);
   Add(std::move(entry));
 }
@@ -145,16 +195,15 @@ void ELEM_IO_LIST::OldFormat0_1_IO(LineReader& sr, std::string_view str) {
     entry->port = std::string("Port") + record->port;
     entry->bit = record->bit;
   } else if (sr.mcuOldFormat0_1 >= 0 && SupportedMcus[sr.mcuOldFormat0_1].pinCount > 0) {
-    sr.Report(Diagnostic::Severity::kWarning, pinText,
+    sr.Report(Diagnostic::Severity::kWarning, rule::kUnknownPin, pinText,
               "pin " + std::to_string(*pin) + " does not exist on " +
                   SupportedMcus[sr.mcuOldFormat0_1].mcuName);
   }
   if (!sr.ioPinsSeen.insert(*pin).second) {
-    sr.Report(Diagnostic::Severity::kWarning, pinText,
+    sr.Report(Diagnostic::Severity::kWarning, rule::kDuplicatePin, pinText,
               "pin " + std::to_string(*pin) + " is given twice in the I/O list");
   }
-  WarnIfNameTaken(sr, *entry, str);
-  Add(std::move(entry));
+  AddEntry(sr, std::move(entry), str);
 }
 
 // An entry line in the layout the 2.0 writer uses: "KIND name port:#bit".

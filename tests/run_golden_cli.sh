@@ -6,6 +6,7 @@
 #
 # A case folder holds:
 #   args           the arguments, one per line
+#   env            optional: NAME=VALUE lines set for the run (the locale is unset otherwise)
 #   input/         copied into the scratch directory before the run
 #   expected.out   exact standard output (absent: must be empty)
 #   expected.err   exact standard error (absent: must be empty)
@@ -35,7 +36,11 @@ snapshot() { (cd "$work/run" && find . -type f -exec md5sum {} + | LC_ALL=C sort
 
 before=$(snapshot)
 mapfile -t args < "$case_dir/args"
-(cd "$work/run" && timeout 60 "$binary" "${args[@]}" </dev/null >"$work/out/stdout" 2>"$work/out/stderr")
+# Diagrams follow the locale: a case runs without one unless its env file (NAME=VALUE lines)
+# sets it.
+environment=(-u LC_ALL -u LC_CTYPE -u LANG)
+if [ -f "$case_dir/env" ]; then mapfile -t assignments < "$case_dir/env"; environment+=("${assignments[@]}"); fi
+(cd "$work/run" && timeout 60 env "${environment[@]}" "$binary" "${args[@]}" </dev/null >"$work/out/stdout" 2>"$work/out/stderr")
 rc=$?
 
 for stream in out err; do

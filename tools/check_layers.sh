@@ -12,7 +12,9 @@ declare -A allowed=(
   [reader]="reader elements vm io text"
   [writer]="writer elements vm io text"
   [compile]="compile elements vm io text"
-  [driver]="driver compile writer reader elements vm io text"
+  [diagram]="diagram elements vm io text"
+  [checks]="checks elements vm io text"
+  [driver]="driver diagram checks compile writer reader elements vm io text"
 )
 
 status=0

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs, with the system package manager and only where missing, what one make target
-# needs. Usage: install-deps.sh [run|test|fuzz]   (default: test)
-#   run   a C++ compiler, make and CMake
-#   test  the same and GoogleTest
-#   fuzz  the same and clang with libFuzzer
+# needs. Usage: install-deps.sh [run|test|fuzz|browser]   (default: test)
+#   run      a C++ compiler, make and CMake
+#   test     the same and GoogleTest
+#   fuzz     the same and clang with libFuzzer
+#   browser  the test set and Debian's Chromium, which the web page's test opens (without it
+#            that test skips itself)
 # Run as a user who is not root, it uses sudo when that works without a password, and
 # otherwise prints the command to run and stops.
 set -euo pipefail
@@ -13,7 +15,7 @@ missing=()
 command -v g++ >/dev/null || missing+=(g++)
 command -v make >/dev/null || missing+=(make)
 command -v cmake >/dev/null || missing+=(cmake)
-if [[ $target == test || $target == fuzz ]]; then
+if [[ $target == test || $target == fuzz || $target == browser ]]; then
   [ -n "$(find /usr/lib /usr/share -name GTestConfig.cmake -print -quit 2>/dev/null)" ] ||
     missing+=(libgtest-dev)
 fi
@@ -21,6 +23,9 @@ if [[ $target == fuzz ]]; then
   command -v clang++ >/dev/null || missing+=(clang)
   [ -n "$(find /usr/lib -name 'libclang_rt.fuzzer-x86_64.a' -print -quit 2>/dev/null)" ] ||
     missing+=(libclang-rt-dev)
+fi
+if [[ $target == browser ]]; then
+  command -v chromium >/dev/null || missing+=(chromium)
 fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 

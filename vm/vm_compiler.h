@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -56,6 +57,8 @@ class VM_COMPILER {
   std::string_view BitName(const Symbol& bit) const;
   std::string_view BitAssemblyName(std::string_view bitName);
   void DumpBitsTable(LineWriter& sw) const;
+  // Every row of the bits table, in the order the dump prints them.
+  const std::deque<VM_BIT_INFO>& BitsTable() const { return bits; }
   std::string GenSymbOneShot();
   std::string GenLabelOneShot(std::string_view prefix);
   std::string PopLabel();
@@ -108,6 +111,8 @@ class VM_COMPILER {
   // On: a PARALLEL block is the OR of its branches and a SERIES block runs on the state it
   // receives. Off: both compile as nested rungs, the listing the tool has always printed.
   bool parallelAsOr = false;
+  // Called as each rung's code begins, for views that link a rung to its listing lines.
+  std::function<void()> onRungStart;
 
   // Read access for tests.
   int32_t IndentCount() const { return indentCount; }

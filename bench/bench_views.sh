@@ -1,0 +1,79 @@
+# The views of a program: the text diagram (--diagram) and the web page (--html) of programs
+# of 10,000 and 100,000 rungs, each beside the listing alone (-o) of the same program; how
+# their time grows with ten times the rungs; and the size of examples/blink.ld's page.
+# Sourced by run_bench.sh.
+# shellcheck shell=bash disable=SC2034,SC2154,SC2164
+
+# views_program RUNGS: blink's five rungs and a rung of nested branches, over and over, each
+# copy with names of its own, after blink's target section.
+views_program() {
+  sed -n '1,/^PROGRAM/p' "$src/../examples/blink.ld"
+  awk -v rungs="$1" 'BEGIN {
+    for (i = 0; i < rungs; i++) {
+      k = int(i / 6); s = i % 6
+      print "RUNG"
+      if (s == 0) { print "    COMMENT copy " k " of the blink rungs"; print "    CONTACTS Xstart_" k " 0"; print "    CONTACTS Xstop_" k " 1"; print "    COIL Rrun_" k " 0 1 0" }
+      if (s == 1) { print "    CONTACTS Rrun_" k " 0"; print "    CONTACTS Rblink_" k " 1"; print "    TON Ton_" k " 500000"; print "    COIL Rblink_" k " 0 0 0" }
+      if (s == 2) { print "    CONTACTS Rrun_" k " 0"; print "    CONTACTS Rblink_" k " 0"; print "    COIL Ylamp_" k " 0 0 0" }
+      if (s == 3) { print "    CONTACTS Rblink_" k " 0"; print "    OSR"; print "    CTC Cblinks_" k " 9" }
+      if (s == 4) { print "    EQU Cblinks_" k " 9"; print "    SERIES"; print "        CONTACTS Rrun_" k " 0"; print "        TOF Tbuzz_" k " 2000000"; print "    END"; print "    COIL Ybuzzer_" k " 0 0 0" }
+      if (s == 5) {
+        print "    PARALLEL"; print "        SERIES"; print "            CONTACTS Xa_" k " 0"
+        print "            PARALLEL"; print "                CONTACTS Xb_" k " 0"; print "                CONTACTS Xc_" k " 1"; print "            END"
+        print "        END"; print "        CONTACTS Rrun_" k " 0"; print "    END"
+        print "    PARALLEL"; print "        COIL Ya_" k " 0 0 0"; print "        MOVE Vcount_" k " " k; print "    END"
+      }
+      print "END"
+    }
+  }'
+}
+
+declare -A med_view
+
+# bench_view LABEL PROGRAM OUTPUT ARGS...: median time and peak memory of one view.
+bench_view() {
+  local label=$1 program=$2 output=$3
+  shift 3
+  timed "$output" "$tool" "$@" "$program" 2> "$scratch/views/stderr.txt"
+  (( run_status == 0 )) || fail "korvane-compile $* exited with $run_status: $(head -n1 "$scratch/views/stderr.txt")"
+  runs_within "$run_us" "views:$label"
+  local times=() peak=0 i
+  for (( i = 0; i < n; i++ )); do
+    timed "$output" "$tool" "$@" "$program" 2> /dev/null
+    times+=("$run_us")
+    (( run_kib > peak )) && peak=$run_kib
+  done
+  stats "${times[@]}"
+  med_view[$label]=$stat_med
+  echo "   $label: $(stat_text)  peak $(fmt_mib $(( peak * 1024 )))"
+}
+
+bench_views() {
+  echo "== views: --diagram and --html"
+  local dir=$scratch/views rungs
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  cd "$dir"
+  for rungs in 10000 100000; do
+    views_program "$rungs" > "p$rungs.ld"
+    echo "   program of $rungs rungs: $(lines_of "p$rungs.ld") lines, $(size_of "p$rungs.ld") bytes"
+    bench_view "listing-$rungs" "p$rungs.ld" "$dir/listing.out" -o "p$rungs.lst"
+    bench_view "diagram-$rungs" "p$rungs.ld" "$dir/diagram.out" --diagram --width 100
+    echo "      diagram $(size_of diagram.out) bytes, $(lines_of diagram.out) lines"
+    bench_view "html-$rungs" "p$rungs.ld" "$dir/html.out" "--html=p$rungs.html"
+    echo "      page $(size_of "p$rungs.html") bytes"
+  done
+  local view ratio
+  for view in listing diagram html; do
+    ratio=$(ratio_x100 "${med_view[$view-100000]}" "${med_view[$view-10000]}")
+    judge "views:$view-linearity" test "$ratio" -le 1100
+    echo "   $view: time(100,000 rungs)/time(10,000 rungs) = $(fmt_x100 "$ratio") (target <= 11): $verdict"
+  done
+  cp "$src/../examples/blink.ld" blink.ld
+  "$tool" --html=blink.html blink.ld || fail "the page of blink.ld was not written"
+  local page
+  page=$(size_of blink.html)
+  judge "views:blink-page-size" test "$page" -lt 102400
+  echo "   page of examples/blink.ld: $page bytes (target < 100 KB): $verdict"
+  cd "$scratch"
+}

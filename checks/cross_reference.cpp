@@ -1,0 +1,155 @@
+#include "checks/cross_reference.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "checks/name_uses.h"
+#include "io/line_writer.h"
+#include "text/case_map.h"
+#include "vm/vm_compiler.h"
+
+namespace {
+
+std::string CaseKey(std::string_view name) {
+  std::string key;
+  AppendCaseKey(name, key);
+  return key;
+}
+
+bool Has(const NameRecord& name, NameUseKind kind) {
+  return std::any_of(name.uses.begin(), name.uses.end(),
+                     [kind](const NameUse& use) { return use.kind == kind; });
+}
+
+// What a name is: its I/O entry says so; otherwise a timer or counter element; otherwise how
+// it is used, as a bit before as a variable.
+NameKind KindOf(const NameRecord& name) {
+  if (Has(name, NameUseKind::kInput)) return NameKind::kInput;
+  if (Has(name, NameUseKind::kOutput)) return NameKind::kOutput;
+  if (Has(name, NameUseKind::kRelay)) return NameKind::kRelay;
+  if (Has(name, NameUseKind::kTimer)) return NameKind::kTimer;
+  if (Has(name, NameUseKind::kCounter)) return NameKind::kCounter;
+  const bool bit = std::any_of(name.uses.begin(), name.uses.end(),
+                               [](const NameUse& use) { return IsBitUse(use.kind); });
+  return bit ? NameKind::kInternalBit : NameKind::kVariable;
+}
+
+void AddLine(std::vector<int64_t>& lines, int64_t line) {
+  if (line > 0) lines.push_back(line);
+}
+
+void SortUnique(std::vector<int64_t>& lines) {
+  std::sort(lines.begin(), lines.end());
+  lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+}
+
+CrossReferenceEntry EntryOf(const NameRecord& name) {
+  CrossReferenceEntry entry;
+  entry.name = name.spelling;
+  entry.kind = KindOf(name);
+  for (const NameUse& use : name.uses) {
+    switch (use.kind) {
+      case NameUseKind::kInput:
+      case NameUseKind::kOutput:
+      case NameUseKind::kRelay:
+        if (entry.declaredAt == 0) entry.declaredAt = use.line;
+        break;
+      case NameUseKind::kContact:
+      case NameUseKind::kMoveSource:
+      case NameUseKind::kCompare:
+        AddLine(entry.readAt, use.line);
+        break;
+      case NameUseKind::kCoil:
+      case NameUseKind::kSetCoil:
+      case NameUseKind::kResetCoil:
+      case NameUseKind::kTimer:
+      case NameUseKind::kCounter:
+      case NameUseKind::kMoveDest:
+        AddLine(entry.writtenAt, use.line);
+        break;
+    }
+  }
+  SortUnique(entry.readAt);
+  SortUnique(entry.writtenAt);
+  return entry;
+}
+
+// Characters, not bytes, so names that are not ASCII line up too.
+size_t Width(std::string_view text) {
+  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+std::string Lines(const std::vector<int64_t>& lines) {
+  if (lines.empty()) return "-";
+  std::string text;
+  for (const int64_t line : lines) {
+    if (!text.empty()) text += ' ';
+    text += std::to_string(line);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string_view NameKindText(NameKind kind) {
+  switch (kind) {
+    case NameKind::kInput: return "input";
+    case NameKind::kOutput: return "output";
+    case NameKind::kRelay: return "relay";
+    case NameKind::kInternalBit: return "internal bit";
+    case NameKind::kVariable: return "variable";
+    case NameKind::kTimer: return "timer";
+    case NameKind::kCounter: return "counter";
+  }
+  return {};
+}
+
+CrossReference BuildCrossReference(const ProgramNames& names, const VM_COMPILER& compiled) {
+  // The first row of a name is the one the listing uses.
+  std::unordered_map<std::string, std::string_view> addresses;
+  for (const VM_BIT_INFO& row : compiled.BitsTable()) {
+    addresses.try_emplace(CaseKey(row.BitName()), row.AssemblyName());
+  }
+  CrossReference xref;
+  std::vector<std::pair<std::string, CrossReferenceEntry>> keyed;
+  for (const NameRecord& name : names.Names()) {
+    CrossReferenceEntry entry = EntryOf(name);
+    std::string key = CaseKey(name.spelling);
+    if (const auto at = addresses.find(key); at != addresses.end()) entry.address = at->second;
+    keyed.emplace_back(std::move(key), std::move(entry));
+  }
+  std::sort(keyed.begin(), keyed.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [key, entry] : keyed) xref.entries.push_back(std::move(entry));
+  return xref;
+}
+
+void WriteCrossReference(LineWriter& out, const CrossReference& xref) {
+  struct Row {
+    std::string_view name, kind;
+    std::string address, declared, read, written;
+  };
+  std::vector<Row> rows;
+  rows.push_back({"NAME", "KIND", "ADDRESS", "DECLARED", "READ", "WRITTEN"});
+  for (const CrossReferenceEntry& entry : xref.entries) {
+    rows.push_back({entry.name, NameKindText(entry.kind),
+                    entry.address.empty() ? "-" : entry.address,
+                    entry.declaredAt > 0 ? std::to_string(entry.declaredAt) : "-",
+                    Lines(entry.readAt), Lines(entry.writtenAt)});
+  }
+  size_t width[5] = {};
+  for (const Row& row : rows) {
+    const std::string_view cells[5] = {row.name, row.kind, row.address, row.declared, row.read};
+    for (size_t i = 0; i < 5; ++i) width[i] = std::max(width[i], Width(cells[i]));
+  }
+  for (const Row& row : rows) {
+    const std::string_view cells[5] = {row.name, row.kind, row.address, row.declared, row.read};
+    for (size_t i = 0; i < 5; ++i) {
+      out.Put(cells[i]);
+      for (size_t pad = Width(cells[i]); pad < width[i] + 2; ++pad) out.Put(' ');
+    }
+    out.Put(row.written).EndLine();
+  }
+}

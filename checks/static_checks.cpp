@@ -1,0 +1,220 @@
+#include "checks/static_checks.h"
+
+#include <algorithm>
+#include <string>
+
+#include "checks/name_uses.h"
+#include "elements/counter.h"
+#include "elements/move.h"
+#include "elements/plc.h"
+#include "elements/target.h"
+#include "elements/timers.h"
+#include "io/diagnostic_rules.h"
+#include "text/number.h"
+#include "text/spelling.h"
+
+namespace {
+
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '"');
+  quoted.append(text).push_back('"');
+  return quoted;
+}
+
+// Names are many and short: a hint is only worth giving for one letter off. Each hint looks at
+// every name, so only the first few unset names get one and a file of many stays linear.
+constexpr int kNameEdits = 1;
+constexpr int kMaxHints = 20;
+
+class Checker {
+ public:
+  Checker(const PLC& plc, const ProgramNames& names) : plc_(plc), names_(names) {}
+
+  void CheckOperands() {
+    for (const ELEM* leaf : names_.Leaves()) {
+      const auto* move = dynamic_cast<const ELEM_MOVE*>(leaf);
+      if (move == nullptr || !IsNumber(move->Dest())) continue;
+      Find(Diagnostic::Severity::kError, rule::kOperand, *leaf, 1,
+           "MOVE needs a variable as destination, found the number " + Quoted(move->Dest()));
+    }
+  }
+
+  void CheckWarnings() {
+    for (const NameRecord& name : names_.Names()) {
+      CheckUnset(name);
+      CheckDrivers(name);
+      CheckCoilsOnInput(name);
+      CheckBitAndVariable(name);
+    }
+    for (const ELEM* leaf : names_.Leaves()) {
+      if (const auto* timer = dynamic_cast<const ELEM_TIMER*>(leaf)) CheckDelay(*timer);
+      if (const auto* counter = dynamic_cast<const ELEM_CTC*>(leaf)) CheckLimit(*counter);
+    }
+  }
+
+  std::vector<Diagnostic> Take() {
+    std::stable_sort(found_.begin(), found_.end(),
+                     [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
+    return std::move(found_);
+  }
+
+ private:
+  Diagnostic& Find(Diagnostic::Severity severity, std::string_view rule, const ELEM& at,
+                   int32_t field, std::string reason) {
+    Diagnostic& found = found_.emplace_back();
+    found.severity = severity;
+    found.rule = rule;
+    found.line = at.sourceLine;
+    found.column = at.sourceColumn;
+    found.field = field;
+    found.reason = std::move(reason);
+    return found;
+  }
+  Diagnostic& Warn(std::string_view rule, const NameUse& use, std::string reason) {
+    return Find(Diagnostic::Severity::kWarning, rule, *use.element, use.field, std::move(reason));
+  }
+  static void Note(Diagnostic& found, const NameUse& use, std::string reason) {
+    found.notes.push_back({use.line, use.column, std::move(reason), {}, use.field});
+  }
+  bool HasIoList() const {
+    const ELEM_TARGET* target = plc_.SelectedTarget();
+    return target != nullptr && !target->io_list->items.empty();
+  }
+  static const NameUse* FirstUse(const NameRecord& name, bool (*matches)(NameUseKind)) {
+    for (const NameUse& use : name.uses) {
+      if (matches(use.kind)) return &use;
+    }
+    return nullptr;
+  }
+
+  // A contact on a name nothing sets; names that are set and spelt alike are offered. A
+  // program without an I/O list takes the names that begin with X as its inputs, as the
+  // entries of a 0.1 I/O list are told by that letter.
+  void CheckUnset(const NameRecord& name) {
+    if (FirstUse(name, SetsName) != nullptr) return;
+    // A name also used as a variable is bit-and-variable's finding.
+    if (FirstUse(name, [](NameUseKind kind) { return !IsBitUse(kind); }) != nullptr) return;
+    if (!HasIoList() && name.spelling.starts_with('X')) return;
+    const NameUse* contact =
+        FirstUse(name, [](NameUseKind kind) { return kind == NameUseKind::kContact; });
+    if (contact == nullptr) return;
+    std::string hint;
+    if (hintsGiven_ < kMaxHints) {
+      ++hintsGiven_;
+      hint = DidYouMean(name.spelling, SetNames(), kNameEdits);
+    }
+    Warn(rule::kUnsetContact, *contact,
+         "contact on " + Quoted(name.spelling) + ", which no coil, input or move sets" + hint);
+  }
+
+  // The names something sets, gathered once.
+  const std::vector<std::string_view>& SetNames() {
+    if (setNames_.empty()) {
+      for (const NameRecord& other : names_.Names()) {
+        if (FirstUse(other, SetsName) != nullptr) setNames_.push_back(other.spelling);
+      }
+    }
+    return setNames_;
+  }
+
+  // A coil that writes on every pass, in a rung other than another coil of the same name.
+  void CheckDrivers(const NameRecord& name) {
+    const NameUse* always = nullptr;
+    const NameUse* other = nullptr;
+    for (const NameUse& use : name.uses) {
+      if (use.kind != NameUseKind::kCoil) continue;
+      always = &use;
+      break;
+    }
+    if (always == nullptr) return;
+    for (const NameUse& use : name.uses) {
+      const bool coil = use.kind == NameUseKind::kCoil || use.kind == NameUseKind::kSetCoil ||
+                        use.kind == NameUseKind::kResetCoil;
+      if (coil && use.rung != always->rung) {
+        other = &use;
+        break;
+      }
+    }
+    if (other == nullptr) return;
+    const NameUse& first = other->rung < always->rung ? *other : *always;
+    const NameUse& second = other->rung < always->rung ? *always : *other;
+    Diagnostic& found = Warn(rule::kDuplicateCoil, second,
+                             "coil " + Quoted(name.spelling) +
+                                 " is also driven in another rung; the later rung decides its value");
+    Note(found, first, "first driven here");
+  }
+
+  void CheckCoilsOnInput(const NameRecord& name) {
+    const NameUse* input =
+        FirstUse(name, [](NameUseKind kind) { return kind == NameUseKind::kInput; });
+    if (input == nullptr) return;
+    for (const NameUse& use : name.uses) {
+      if (use.kind != NameUseKind::kCoil && use.kind != NameUseKind::kSetCoil &&
+          use.kind != NameUseKind::kResetCoil) {
+        continue;
+      }
+      Diagnostic& found = Warn(rule::kCoilOnInput, use,
+                               "coil on " + Quoted(name.spelling) +
+                                   ", an input of the I/O list; the input overwrites it");
+      Note(found, *input, "declared as an input here");
+    }
+  }
+
+  void CheckBitAndVariable(const NameRecord& name) {
+    const NameUse* bit = FirstUse(name, IsBitUse);
+    const NameUse* variable = FirstUse(name, [](NameUseKind kind) { return !IsBitUse(kind); });
+    if (bit == nullptr || variable == nullptr) return;
+    const bool bitFirst = bit->line <= variable->line;
+    const NameUse& later = bitFirst ? *variable : *bit;
+    Diagnostic& found = Warn(rule::kBitAndVariable, later,
+                             Quoted(name.spelling) + " is used here as a " +
+                                 (bitFirst ? "variable" : "bit") + " and elsewhere as a " +
+                                 (bitFirst ? "bit" : "variable") + "; the two are not the same storage");
+    Note(found, bitFirst ? *bit : *variable, std::string("used as a ") + (bitFirst ? "bit" : "variable") + " here");
+  }
+
+  void CheckDelay(const ELEM_TIMER& timer) {
+    const int32_t cycle = plc_.CycleTime();
+    const std::string delay = std::to_string(timer.delay);
+    if (timer.delay < 0) {
+      Find(Diagnostic::Severity::kWarning, rule::kTimerDelay, timer, 2,
+           "delay " + delay + " is negative; the timer does not delay");
+      return;
+    }
+    if (timer.delay % cycle == 0) return;
+    const int32_t period = timer.Period();
+    const std::string cycleText = std::to_string(cycle);
+    if (period == 0) {
+      Find(Diagnostic::Severity::kWarning, rule::kTimerDelay, timer, 2,
+           "delay " + delay + " is shorter than one cycle (" + cycleText +
+               "); it is truncated to 0 cycles, so the timer does not delay");
+      return;
+    }
+    Find(Diagnostic::Severity::kWarning, rule::kTimerDelay, timer, 2,
+         "delay " + delay + " is not a multiple of the cycle time (" + cycleText +
+             "); it is truncated to " + std::to_string(static_cast<int64_t>(period) * cycle) +
+             " (" + std::to_string(period) + (period == 1 ? " cycle)" : " cycles)"));
+  }
+
+  void CheckLimit(const ELEM_CTC& counter) {
+    if (counter.Max() >= 1) return;
+    Find(Diagnostic::Severity::kWarning, rule::kCounterLimit, counter, 2,
+         "counter limit " + std::to_string(counter.Max()) + " is below 1; " +
+             Quoted(counter.Name()) + " stays at 0");
+  }
+
+  const PLC& plc_;
+  const ProgramNames& names_;
+  std::vector<Diagnostic> found_;
+  std::vector<std::string_view> setNames_;
+  int hintsGiven_ = 0;
+};
+
+}  // namespace
+
+std::vector<Diagnostic> CheckProgram(const PLC& plc, const ProgramNames& names, bool readingFailed) {
+  Checker checker(plc, names);
+  checker.CheckOperands();
+  if (!readingFailed) checker.CheckWarnings();
+  return checker.Take();
+}

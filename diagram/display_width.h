@@ -1,0 +1,19 @@
+// How many terminal columns a text takes: one per character, two for East Asian wide and
+// emoji characters, none for combining marks. Control characters count one, since the
+// diagrams show each of them as one replacement character.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+// Columns of one code point.
+int32_t CodePointWidth(char32_t cp);
+
+// True for the characters a diagram never prints as they are (C0, DEL and C1 controls).
+bool IsControl(char32_t cp);
+
+// Decodes the code point at text[pos] and advances pos past it; an ill-formed byte is
+// taken alone as U+FFFD.
+char32_t NextCodePoint(std::string_view text, size_t& pos);
+
+// Columns of a whole UTF-8 text.
+int32_t DisplayWidth(std::string_view text);

@@ -1,0 +1,338 @@
+#include "diagram/layout.h"
+
+#include <algorithm>
+#include <typeinfo>
+
+#include "diagram/display_width.h"
+#include "elements/contacts.h"
+#include "elements/counter.h"
+#include "elements/lists.h"
+#include "elements/move.h"
+#include "elements/timers.h"
+
+enum class Shape : uint8_t { kLeaf, kSeries, kParallel, kComment };
+
+struct RungLayout::Item {
+  const ELEM* node;
+  int32_t parent;
+  Shape shape;
+  Glyph glyph;
+  // Acts on the power it receives and passes it on unchanged (a coil, MOVE, CTC), or is a
+  // block holding only such elements: what stands at the right rail.
+  bool output;
+  int32_t children = 0;
+  int32_t width = 0, height = 0, lastHeight = 0;
+  int32_t row = 0, column = 0, netIn = 0, netOut = 0;
+  // While placing the children: where the next one goes, the net it starts on, how many
+  // have been placed.
+  int32_t cursor = 0, cursorNet = 0, placed = 0;
+};
+
+struct RungLayout::Frame {
+  int32_t item;
+  Children::Iterator next;
+};
+
+namespace {
+
+struct Kind {
+  Shape shape;
+  Glyph glyph;
+};
+
+Kind Classify(const ELEM& node) {
+  const std::type_info& type = typeid(node);
+  if (type == typeid(ELEM_CONTACTS)) {
+    const auto& contact = static_cast<const ELEM_CONTACTS&>(node);
+    return {Shape::kLeaf, contact.Negated() ? Glyph::kNegatedContact : Glyph::kContact};
+  }
+  if (type == typeid(ELEM_COIL)) {
+    // The same order of the flags as the coil's code: negated wins, then set-only.
+    const auto& coil = static_cast<const ELEM_COIL&>(node);
+    if (coil.Negated()) return {Shape::kLeaf, Glyph::kNegatedCoil};
+    if (coil.SetOnly()) return {Shape::kLeaf, Glyph::kSetCoil};
+    if (coil.ResetOnly()) return {Shape::kLeaf, Glyph::kResetCoil};
+    return {Shape::kLeaf, Glyph::kCoil};
+  }
+  if (type == typeid(ELEM_PARALLEL)) return {Shape::kParallel, Glyph::kOther};
+  if (type == typeid(ELEM_SERIES) || type == typeid(ELEM_RUNG)) return {Shape::kSeries, Glyph::kOther};
+  if (type == typeid(ELEM_COMMENT)) return {Shape::kComment, Glyph::kOther};
+  if (type == typeid(ELEM_TON)) return {Shape::kLeaf, Glyph::kOnDelay};
+  if (type == typeid(ELEM_TOF)) return {Shape::kLeaf, Glyph::kOffDelay};
+  if (type == typeid(ELEM_RTO)) return {Shape::kLeaf, Glyph::kRetentive};
+  if (type == typeid(ELEM_CTC)) return {Shape::kLeaf, Glyph::kCounter};
+  if (type == typeid(ELEM_ONE_SHOT_RISING)) return {Shape::kLeaf, Glyph::kRisingEdge};
+  if (type == typeid(ELEM_ONE_SHOT_FALLING)) return {Shape::kLeaf, Glyph::kFallingEdge};
+  if (type == typeid(ELEM_MOVE)) return {Shape::kLeaf, Glyph::kMove};
+  if (type == typeid(ELEM_EQU)) return {Shape::kLeaf, Glyph::kCompare};
+  if (type == typeid(ELEM_OPEN)) return {Shape::kLeaf, Glyph::kOpen};
+  if (type == typeid(ELEM_SHORT)) return {Shape::kLeaf, Glyph::kShort};
+  return {Shape::kLeaf, Glyph::kOther};
+}
+
+// A 0.1 comment keeps its whole line, keyword included; the diagram shows only its words.
+std::string_view CommentWords(std::string_view text) {
+  constexpr std::string_view kKeyword = "COMMENT";
+  if (!text.starts_with(kKeyword)) return text;
+  if (text.size() == kKeyword.size()) return {};
+  return text[kKeyword.size()] == ' ' ? text.substr(kKeyword.size() + 1) : text;
+}
+
+bool IsOutput(Glyph glyph) {
+  switch (glyph) {
+    case Glyph::kCoil: case Glyph::kNegatedCoil: case Glyph::kSetCoil: case Glyph::kResetCoil:
+    case Glyph::kMove: case Glyph::kCounter:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+RungLayout::RungLayout() = default;
+RungLayout::~RungLayout() = default;
+
+void RungLayout::Lay(const ELEM_RUNG& rung, RungGrid& grid) {
+  grid.columnWidth.clear();
+  grid.comments.clear();
+  grid.elements.clear();
+  grid.wires.clear();
+  grid.joints.clear();
+  grid.links.clear();
+  Flatten(rung, grid);
+  Measure();
+  Place(grid);
+}
+
+// The rung's nodes in pre-order, comments aside: a node's descendants follow it, and
+// siblings keep their order.
+void RungLayout::Flatten(const ELEM_RUNG& rung, RungGrid& grid) {
+  items_.clear();
+  stack_.clear();
+  items_.push_back({&rung, -1, Shape::kSeries, Glyph::kOther, true});
+  stack_.push_back({0, rung.items.begin()});
+  while (!stack_.empty()) {
+    Frame& top = stack_.back();
+    if (top.next == Children::Iterator()) {
+      stack_.pop_back();
+      continue;
+    }
+    const ELEM* node = *top.next;
+    ++top.next;
+    const int32_t parent = top.item;
+    const Kind kind = Classify(*node);
+    if (kind.shape == Shape::kComment) {
+      grid.comments.push_back(CommentWords(static_cast<const ELEM_COMMENT*>(node)->Text()));
+      continue;
+    }
+    const auto index = static_cast<int32_t>(items_.size());
+    const bool block = kind.shape != Shape::kLeaf;
+    items_.push_back({node, parent, kind.shape, kind.glyph, block || IsOutput(kind.glyph)});
+    ++items_[static_cast<size_t>(parent)].children;
+    // `top` may have moved with the push below; it is not used again.
+    if (block) stack_.push_back({index, static_cast<const ELEM_LIST*>(node)->items.begin()});
+  }
+}
+
+// Sizes bottom-up: in reverse pre-order every node comes after all of its descendants.
+void RungLayout::Measure() {
+  for (size_t i = items_.size(); i-- > 0;) {
+    Item& item = items_[i];
+    switch (item.shape) {
+      case Shape::kLeaf:
+        item.width = 1;
+        item.height = 1;
+        break;
+      case Shape::kSeries:
+        item.height = std::max(item.height, 1);
+        item.output = item.output && item.children > 0;
+        break;
+      case Shape::kParallel:
+        if (item.children == 0) {
+          item.shape = Shape::kLeaf;
+          item.glyph = Glyph::kNoBranch;
+          item.width = 1;
+          item.height = 1;
+          item.output = false;
+        } else {
+          // Branches that are all empty still show as wires.
+          item.width = std::max(item.width, 1);
+        }
+        break;
+      case Shape::kComment:
+        break;
+    }
+    if (i == 0) break;
+    Item& parent = items_[static_cast<size_t>(item.parent)];
+    if (parent.shape == Shape::kSeries) {
+      parent.width += item.width;
+      parent.height = std::max(parent.height, item.height);
+    } else {
+      parent.width = std::max(parent.width, item.width);
+      parent.height += item.height;
+      if (parent.lastHeight == 0) parent.lastHeight = item.height;  // the last child comes first here
+    }
+    parent.output = parent.output && item.output;
+  }
+}
+
+// Positions and nets top-down, in pre-order; every piece is recorded as its node is placed.
+void RungLayout::Place(RungGrid& grid) {
+  Item& rung = items_[0];
+  rung.netIn = 0;
+  rung.netOut = 1;
+  rung.cursorNet = 0;
+  grid.rows = rung.height;
+  grid.columns = rung.width;
+  grid.nets = 2;
+  grid.columnWidth.assign(static_cast<size_t>(rung.width), 0);
+  grid.weight = 16;
+  int32_t tailStart = -1;  // the first of the rung's trailing outputs
+  for (size_t i = 1; i < items_.size(); ++i) {
+    Item& item = items_[i];
+    Item& parent = items_[static_cast<size_t>(item.parent)];
+    if (parent.shape == Shape::kSeries) {
+      item.row = parent.row;
+      item.column = parent.column + parent.cursor;
+      parent.cursor += item.width;
+      item.netIn = parent.cursorNet;
+      item.netOut = ++parent.placed == parent.children ? parent.netOut : grid.nets++;
+      parent.cursorNet = item.netOut;
+      if (item.width == 0) grid.links.push_back({item.netIn, item.netOut});
+      if (item.parent == 0) tailStart = item.output ? (tailStart < 0 ? static_cast<int32_t>(i) : tailStart) : -1;
+    } else {
+      item.row = parent.row + parent.cursor;
+      item.column = parent.column;
+      parent.cursor += item.height;
+      item.netIn = parent.netIn;
+      item.netOut = parent.netOut;
+      const int32_t end = parent.column + parent.width;
+      if (item.width == 0) {
+        grid.wires.push_back({item.row, parent.column, end, parent.netIn});
+        grid.links.push_back({parent.netIn, parent.netOut});
+      } else if (item.width < parent.width) {
+        grid.wires.push_back({item.row, item.column + item.width, end, parent.netOut});
+      }
+    }
+    item.cursorNet = item.netIn;
+    if (item.shape == Shape::kLeaf) {
+      const GridElement& element =
+          grid.elements.emplace_back(GridElement{item.node, item.glyph, item.row, item.column, item.netIn, item.netOut});
+      DescribeElement(element, texts_);
+      const int32_t width = std::max(DisplayWidth(texts_.label), SymbolWidth(item.glyph, texts_));
+      int32_t& column = grid.columnWidth[static_cast<size_t>(item.column)];
+      column = std::max(column, width);
+      grid.weight += width + 8;
+    } else {
+      grid.weight += 8;
+    }
+    if (item.shape == Shape::kParallel && item.children > 1) {
+      const int32_t bottom = item.row + item.height - item.lastHeight;
+      grid.joints.push_back({item.column, item.row, bottom, item.netIn, true});
+      grid.joints.push_back({item.column + item.width, item.row, bottom, item.netOut, false});
+    }
+  }
+  if (rung.width == 0) grid.links.push_back({0, 1});
+  if (tailStart >= 0) {
+    grid.fillBoundary = items_[static_cast<size_t>(tailStart)].column;
+    grid.fillNet = items_[static_cast<size_t>(tailStart)].netIn;
+  } else {
+    grid.fillBoundary = grid.columns;
+    grid.fillNet = rung.width == 0 ? 0 : 1;
+  }
+}
+
+bool IsBox(Glyph glyph) {
+  switch (glyph) {
+    case Glyph::kContact: case Glyph::kNegatedContact:
+    case Glyph::kCoil: case Glyph::kNegatedCoil: case Glyph::kSetCoil: case Glyph::kResetCoil:
+      return false;
+    default:
+      return true;
+  }
+}
+
+int32_t SymbolWidth(Glyph glyph, const ElementTexts& texts) {
+  return IsBox(glyph) ? DisplayWidth(texts.box) + 2 : 3;
+}
+
+std::string_view GlyphClass(Glyph glyph) {
+  switch (glyph) {
+    case Glyph::kContact: case Glyph::kNegatedContact: return "contact";
+    case Glyph::kCoil: case Glyph::kNegatedCoil: case Glyph::kSetCoil: case Glyph::kResetCoil:
+      return "coil";
+    case Glyph::kOnDelay: case Glyph::kOffDelay: case Glyph::kRetentive: return "timer";
+    case Glyph::kCounter: return "counter";
+    case Glyph::kRisingEdge: case Glyph::kFallingEdge: return "oneshot";
+    case Glyph::kMove: return "move";
+    case Glyph::kCompare: return "compare";
+    case Glyph::kOpen: return "open";
+    case Glyph::kShort: return "short";
+    case Glyph::kNoBranch: return "nobranch";
+    case Glyph::kOther: break;
+  }
+  return "other";
+}
+
+std::string FormatDelay(int32_t microseconds) {
+  const int64_t value = microseconds;
+  const uint64_t magnitude = static_cast<uint64_t>(value < 0 ? -value : value);
+  const bool seconds = magnitude >= 1'000'000;
+  const uint64_t unit = seconds ? 1'000'000 : 1'000;
+  std::string text = value < 0 ? "-" : "";
+  text += std::to_string(magnitude / unit);
+  uint64_t fraction = magnitude % unit;
+  if (fraction != 0) {
+    std::string digits = std::to_string(fraction + unit);  // keeps the leading zeros
+    digits.erase(0, 1);
+    while (digits.back() == '0') digits.pop_back();
+    text += '.';
+    text += digits;
+  }
+  text += seconds ? "s" : "ms";
+  return text;
+}
+
+void DescribeElement(const GridElement& element, ElementTexts& texts) {
+  texts.label.clear();
+  texts.box.clear();
+  const ELEM& node = *element.node;
+  switch (element.glyph) {
+    case Glyph::kContact: case Glyph::kNegatedContact:
+      texts.label = static_cast<const ELEM_CONTACTS&>(node).Name();
+      break;
+    case Glyph::kCoil: case Glyph::kNegatedCoil: case Glyph::kSetCoil: case Glyph::kResetCoil:
+      texts.label = static_cast<const ELEM_COIL&>(node).Name();
+      break;
+    case Glyph::kOnDelay: case Glyph::kOffDelay: case Glyph::kRetentive: {
+      const auto& timer = static_cast<const ELEM_TIMER&>(node);
+      texts.label = timer.name;
+      texts.box.append(node.Marker()).append(" ").append(FormatDelay(timer.delay));
+      break;
+    }
+    case Glyph::kCounter: {
+      const auto& counter = static_cast<const ELEM_CTC&>(node);
+      texts.label = counter.Name();
+      texts.box.append(node.Marker()).append(" 0..").append(std::to_string(counter.Max()));
+      break;
+    }
+    case Glyph::kMove: {
+      const auto& move = static_cast<const ELEM_MOVE&>(node);
+      texts.label.append(move.Dest()).append(" := ").append(move.Src());
+      texts.box = node.Marker();
+      break;
+    }
+    case Glyph::kCompare: {
+      const auto& compare = static_cast<const ELEM_EQU&>(node);
+      texts.label.append(compare.Op1()).append(" == ").append(compare.Op2());
+      texts.box = node.Marker();
+      break;
+    }
+    case Glyph::kNoBranch:
+      texts.box = "NO BRANCH";
+      break;
+    default:
+      texts.box = node.Marker();
+  }
+}

@@ -1,0 +1,239 @@
+#include "diagram/program_page.h"
+
+#include <string>
+#include <vector>
+
+#include "diagram/layout.h"
+#include "diagram/svg_ladder.h"
+#include "elements/lists.h"
+#include "elements/plc.h"
+#include "elements/target.h"
+#include "io/line_writer.h"
+
+namespace {
+
+constexpr std::string_view kRungsStyle = R"css(
+figure.rung { margin: 14px 0 20px; break-inside: avoid; }
+figure.rung figcaption { font-size: 14px; margin-bottom: 4px; }
+figure.rung figcaption .cmt { color: var(--muted); margin-left: 8px; }
+figure.rung figcaption a.ll { margin-left: 12px; font-size: 13px; color: var(--accent); }
+figure.rung .note { color: var(--muted); font-style: italic; }
+svg.ladder { display: block; max-width: 100%; height: auto; margin: 2px 0; }
+svg.ladder text { font: 13px ui-monospace, "DejaVu Sans Mono", Menlo, Consolas, monospace; text-anchor: middle; fill: var(--ink); }
+svg.ladder text.bx { font-size: 12px; }
+svg.ladder text.cl { font-size: 12px; font-weight: 700; }
+svg.ladder .w, svg.ladder .s, svg.ladder .rail, svg.ladder .cont { fill: none; stroke: #3a4150; stroke-width: 1.6; }
+svg.ladder .rail { stroke-width: 3; stroke: #1d2330; }
+svg.ladder rect.s { fill: #f7f8fb; }
+svg.ladder .cont { stroke: var(--accent); }
+@media print { svg.ladder text { fill: #000; } }
+)css";
+
+constexpr std::string_view kListingStyle = R"css(
+pre.listing { font-size: 12.5px; line-height: 1.35; background: #f7f8fb; border: 1px solid var(--line); padding: 8px 12px; overflow-x: auto; }
+pre.listing .ln { display: inline-block; width: 6ch; color: #98a0ae; user-select: none; }
+pre.listing .lr { display: block; border-left: 3px solid #c9d6ee; margin-left: -12px; padding-left: 9px; }
+pre.listing .lr:target { border-left-color: var(--accent); background: #fff3c4; }
+pre.listing a.back { color: var(--accent); font-size: 11px; user-select: none; margin-left: 2ch; text-decoration: none; }
+@media print { pre.listing { white-space: pre-wrap; font-size: 8pt; border: none; background: none; padding: 0; } pre.listing a.back { display: none; } }
+)css";
+
+// The line number (from 1) at each of `offsets` (ascending byte offsets into the listing);
+// an offset inside a line counts as the line after it.
+std::vector<int64_t> LineNumbers(const TextBlocks& listing, const std::vector<uint64_t>& offsets) {
+  std::vector<int64_t> lines;
+  lines.reserve(offsets.size());
+  uint64_t at = 0;
+  int64_t line = 1;
+  bool lineStart = true;
+  size_t next = 0;
+  for (const std::string& block : listing.blocks) {
+    for (char c : block) {
+      while (next < offsets.size() && offsets[next] <= at) lines.push_back(line + (lineStart ? 0 : 1)), ++next;
+      ++at;
+      lineStart = c == '\n';
+      if (lineStart) ++line;
+    }
+  }
+  while (next < offsets.size()) lines.push_back(line + (lineStart ? 0 : 1)), ++next;
+  return lines;
+}
+
+// Calls visit(line, offset) for every line of `text` without its line end, with the byte
+// offset where it starts; a line split between blocks is put together, nothing else copied.
+template <typename Visit>
+void ForEachLine(const TextBlocks& text, Visit visit) {
+  std::string split;
+  uint64_t offset = 0;  // where the line being read starts
+  for (const std::string& block : text.blocks) {
+    const std::string_view rest(block);
+    size_t start = 0;
+    for (size_t end; (end = rest.find('\n', start)) != std::string_view::npos; start = end + 1) {
+      const std::string_view piece = rest.substr(start, end - start);
+      if (split.empty()) {
+        visit(piece, offset);
+      } else {
+        visit(split.append(piece), offset);
+        split.clear();
+      }
+      offset += piece.size() + 1;
+    }
+    split.append(rest.substr(start));
+    offset += rest.size() - start;
+  }
+  if (!split.empty()) visit(std::string_view(split), offset - split.size());
+}
+
+std::vector<uint64_t> Boundaries(const RungSpans& spans) {
+  std::vector<uint64_t> offsets = spans.start;
+  offsets.push_back(spans.end);
+  return offsets;
+}
+
+class TargetPart : public PageSection {
+ public:
+  explicit TargetPart(const PLC& plc) : plc_(plc) {}
+  std::string_view Id() const override { return "target"; }
+  std::string_view Title() const override { return "Target and I/O"; }
+  void WriteBody(HtmlWriter& html) const override;
+
+ private:
+  const PLC& plc_;
+};
+
+void TargetPart::WriteBody(HtmlWriter& html) const {
+  const ELEM_TARGET* target = plc_.SelectedTarget();
+  if (target == nullptr) {
+    html.Raw("<p>This program has no target section.</p>\n");
+    return;
+  }
+  const auto row = [&](std::string_view name, std::string_view value) {
+    html.Raw("<tr><th>").Text(name).Raw("</th><td>").Text(value).Raw("</td></tr>\n");
+  };
+  html.Raw("<table class=\"kv\">\n");
+  row("Chip", target->micro);
+  row("Cycle time", std::to_string(target->cycleTime) + " \u00B5s");
+  row("Crystal", std::to_string(target->mcuClock) + " Hz");
+  row("Baud rate", std::to_string(target->baudRate));
+  row("Compiled file", target->compiled);
+  html.Raw("</table>\n<table class=\"io\">\n<thead><tr><th>Name</th><th>Kind</th><th>Pin</th><th>Address</th></tr></thead>\n<tbody>\n");
+  for (const ELEM* node : target->io_list->items) {
+    const auto& io = static_cast<const ELEM_IO&>(*node);
+    html.Raw("<tr><td><code>").Text(io.name).Raw("</code></td><td>").Text(io.Marker()).Raw("</td><td>")
+        .Int(io.pin).Raw("</td><td><code>").Text(io.port).Raw(":#").Int(io.bit).Raw("</code></td></tr>\n");
+  }
+  if (target->io_list->items.empty()) html.Raw("<tr><td colspan=\"4\">no entries</td></tr>\n");
+  html.Raw("</tbody>\n</table>\n");
+}
+
+class RungsPart : public PageSection {
+ public:
+  RungsPart(const PLC& plc, const RungSpans& spans, const TextBlocks& listing)
+      : plc_(plc), spans_(spans), listing_(listing) {}
+  std::string_view Id() const override { return "rungs"; }
+  std::string_view Title() const override { return "Rungs"; }
+  std::string_view Style() const override { return kRungsStyle; }
+  void WriteBody(HtmlWriter& html) const override;
+
+ private:
+  const PLC& plc_;
+  const RungSpans& spans_;
+  const TextBlocks& listing_;
+};
+
+void RungsPart::WriteBody(HtmlWriter& html) const {
+  const std::vector<int64_t> lines = LineNumbers(listing_, Boundaries(spans_));
+  SvgLadder ladder(plc_.Program());
+  int64_t number = 0;
+  for (const ELEM* node : plc_.Program().items) {
+    const auto* rung = dynamic_cast<const ELEM_RUNG*>(node);
+    if (rung == nullptr) continue;
+    const auto index = static_cast<size_t>(number++);
+    const RungGrid& grid = ladder.Lay(*rung, number);
+    html.Raw("<figure class=\"rung\" id=\"rung-").Int(number).Raw("\" data-nets=\"").Int(grid.nets)
+        .Raw("\" data-links=\"");
+    for (size_t i = 0; i < grid.links.size(); ++i) {
+      html.Raw(i > 0 ? " " : "").Int(grid.links[i].from).Raw(">").Int(grid.links[i].to);
+    }
+    html.Raw("\">\n<figcaption><b>Rung ").Int(number).Raw("</b>");
+    for (std::string_view comment : grid.comments) html.Raw("<span class=\"cmt\">").Text(comment).Raw("</span>");
+    if (index + 1 < lines.size()) {
+      html.Raw("<a class=\"ll\" href=\"#listing-rung-").Int(number).Raw("\">listing lines ").Int(lines[index])
+          .Raw("\u2013").Int(lines[index + 1] - 1).Raw("</a>");
+    }
+    html.Raw("</figcaption>\n");
+    if (ladder.Drawable()) {
+      ladder.Draw(html);
+    } else {
+      html.Raw("<p class=\"note\">Not drawn: its picture would be far larger than the rung; see its listing.</p>\n");
+    }
+    html.Raw("</figure>\n");
+  }
+  if (number == 0) html.Raw("<p>The program has no rungs.</p>\n");
+}
+
+class ListingPart : public PageSection {
+ public:
+  ListingPart(const TextBlocks& listing, const RungSpans& spans) : listing_(listing), spans_(spans) {}
+  std::string_view Id() const override { return "listing"; }
+  std::string_view Title() const override { return "Listing"; }
+  std::string_view Style() const override { return kListingStyle; }
+  void WriteBody(HtmlWriter& html) const override;
+
+ private:
+  const TextBlocks& listing_;
+  const RungSpans& spans_;
+};
+
+void ListingPart::WriteBody(HtmlWriter& html) const {
+  html.Raw("<pre class=\"listing\">");
+  size_t rung = 0;
+  bool open = false;
+  int64_t number = 0;
+  ForEachLine(listing_, [&](std::string_view line, uint64_t start) {
+    ++number;
+    if (open && spans_.end <= start) {
+      html.Raw("</span>");
+      open = false;
+    }
+    const size_t before = rung;
+    while (rung < spans_.start.size() && spans_.start[rung] <= start) {
+      html.Raw(open ? "</span>" : "").Raw("<span class=\"lr\" id=\"listing-rung-").Int(static_cast<int64_t>(rung) + 1)
+          .Raw("\">");
+      open = true;
+      ++rung;
+    }
+    html.Raw("<span class=\"ln\">").Int(number).Raw("</span>").Text(line);
+    if (rung != before) {
+      html.Raw("<a class=\"back\" href=\"#rung-").Int(static_cast<int64_t>(rung)).Raw("\">\u2191 rung ")
+          .Int(static_cast<int64_t>(rung)).Raw("</a>");
+    }
+    html.Raw("\n");
+  });
+  if (open) html.Raw("</span>");
+  html.Raw("</pre>\n");
+}
+
+}  // namespace
+
+std::unique_ptr<PageSection> TargetSection(const PLC& plc) { return std::make_unique<TargetPart>(plc); }
+
+std::unique_ptr<PageSection> RungsSection(const PLC& plc, const RungSpans& spans, const TextBlocks& listing) {
+  return std::make_unique<RungsPart>(plc, spans, listing);
+}
+
+std::unique_ptr<PageSection> ListingSection(const TextBlocks& listing, const RungSpans& spans) {
+  return std::make_unique<ListingPart>(listing, spans);
+}
+
+std::unique_ptr<Page> ProgramPage(const PLC& plc, std::string_view name, const TextBlocks& listing,
+                                  const RungSpans& spans) {
+  const size_t rungs = plc.Program().items.size();
+  std::string subtitle = "Ladder program, " + std::to_string(rungs) + (rungs == 1 ? " rung" : " rungs");
+  if (plc.SelectedTarget() != nullptr) subtitle += ", for " + plc.SelectedTarget()->micro;
+  auto page = std::make_unique<Page>(std::string(name), subtitle);
+  page->Add(TargetSection(plc));
+  page->Add(RungsSection(plc, spans, listing));
+  page->Add(ListingSection(listing, spans));
+  return page;
+}

@@ -1,0 +1,127 @@
+#include "reader/element_lint.h"
+
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "elements/elem.h"
+#include "elements/kinds.h"
+#include "io/diagnostic_rules.h"
+#include "reader/line_reader.h"
+#include "reader/parse_error.h"
+#include "reader/tokens.h"
+
+namespace {
+
+// The word that makes a flag true at each flag field of a line, and the word the 2.0 writer
+// writes for false there: both read as they say.
+struct FlagWordsAt {
+  std::string_view own;
+  std::string_view off;
+};
+
+// `index` counts the line's fields from 0, the name.
+FlagWordsAt FlagWordsOf(const Ld2Field& field, size_t index) {
+  if (field.type == Ld2Field::Type::kContactFlag) return {"negated", kContactFlagWords.off};
+  constexpr std::string_view kCoilWords[] = {"negated", "setOnly", "resetOnly"};
+  return {kCoilWords[(index - 1) % std::size(kCoilWords)], kCoilFlagWords.off};
+}
+
+bool IsFlag(const Ld2Field& field) {
+  return field.type == Ld2Field::Type::kContactFlag || field.type == Ld2Field::Type::kCoilFlag;
+}
+
+// A tab or an empty field among the fields the kind reads: one error, at the field.
+bool ReportFieldError(const KindRow& row, LineReader& sr, const LineTokens& tokens) {
+  for (size_t i = 1; i < tokens.count; ++i) {
+    const std::string_view token = tokens.token[i];
+    if (const size_t tab = token.find('\t'); tab != std::string_view::npos) {
+      sr.Report(Diagnostic::Severity::kError, rule::kSyntax, token.substr(tab),
+                "a tab separates the fields of " + std::string(row.keyword) +
+                    "; fields are separated by single blanks");
+      return true;
+    }
+    if (token.empty()) {
+      const std::string_view what = row.ld2Fields[i - 1].what;
+      sr.Report(Diagnostic::Severity::kError, rule::kSyntax, token,
+                std::string(row.keyword) + " has an empty " + std::string(what) +
+                    " (two blanks in a row)");
+      return true;
+    }
+  }
+  return false;
+}
+
+void WarnAboutFlags(const KindRow& row, LineReader& sr, const LineTokens& tokens) {
+  for (size_t i = 1; i < tokens.count; ++i) {
+    const Ld2Field& field = row.ld2Fields[i - 1];
+    if (!IsFlag(field)) continue;
+    const std::string_view token = tokens.token[i];
+    const FlagWordsAt words = FlagWordsOf(field, i - 1);
+    if (token == "0" || token == "1" || token == words.own || token == words.off) continue;
+    const bool readAs = FlagToken(token, words.own);
+    sr.Report(Diagnostic::Severity::kWarning, rule::kFlagToken, token,
+              std::string(row.keyword) + " " + std::string(field.what) + " " + Quoted(token) +
+                  " is read as " + (readAs ? "true" : "false") + " (accepted: 0, 1, " +
+                  Quoted(words.own) + ", " + Quoted(words.off) + ")");
+  }
+}
+
+bool TakesFields(const KindRow& row) {
+  return !row.ld2Fields.empty() && row.ld2Fields[0].type != Ld2Field::Type::kRest;
+}
+
+}  // namespace
+
+std::span<const std::string_view> RungKeywords() {
+  static const std::vector<std::string_view> keywords = [] {
+    std::vector<std::string_view> all;
+    for (const KindRow& row : AllKinds()) {
+      if (row.line != KindRow::Line::kNone) all.push_back(row.keyword);
+    }
+    all.push_back("END");
+    return all;
+  }();
+  return keywords;
+}
+
+std::unique_ptr<ELEM> ReadElement(const KindRow& row, PLC* owner, LineReader& sr,
+                                  std::string_view line) {
+  if (!sr.compilerMode) return row.make(owner, line);
+  const LineTokens tokens = TakesFields(row) ? SplitTokens(line, row.ld2Fields.size() + 1)
+                                             : LineTokens{};
+  if (ReportFieldError(row, sr, tokens)) return nullptr;
+  std::unique_ptr<ELEM> element;
+  try {
+    element = row.make(owner, line);
+  } catch (const ParseError& malformed) {
+    sr.Report(Diagnostic::Severity::kError, rule::kSyntax, malformed.At(), malformed.what());
+    return nullptr;
+  }
+  WarnAboutFlags(row, sr, tokens);
+  return element;
+}
+
+bool ReportMisshapenElement(LineReader& sr, PLC* owner, std::string_view line) {
+  const size_t blank = line.find(' ');
+  const std::string_view word = line.substr(0, blank);
+  for (const KindRow& row : AllKinds()) {
+    if (row.keyword != word) continue;
+    if (row.line == KindRow::Line::kWithFields) {
+      ReadElement(row, owner, sr, line);  // too few fields: the kind says which it needs
+      return true;
+    }
+    if (row.line == KindRow::Line::kNone && row.make != nullptr) {
+      sr.Report(Diagnostic::Severity::kError, rule::kSyntax, line,
+                std::string(word) + " cannot be read from a 0.1 file; it exists only in the 2.0 format");
+      return true;
+    }
+    if (row.line != KindRow::Line::kNone && blank != std::string_view::npos) {
+      const std::string_view extra = line.substr(blank + 1);
+      sr.Report(Diagnostic::Severity::kError, rule::kSyntax, extra,
+                "unexpected text after " + std::string(word) + ": " + Quoted(extra));
+      return true;
+    }
+  }
+  return false;
+}

@@ -1,0 +1,222 @@
+// Compiler mode's findings as a user meets them: each mistake reported once where it is made,
+// the options that choose which warnings count, colour, and the cross-reference's facts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "checks/cross_reference.h"
+#include "checks/name_uses.h"
+#include "driver/options.h"
+#include "tests/test_support.h"
+#include "text/spelling.h"
+#include "vm/vm_compiler.h"
+
+namespace {
+
+ToolRun Check(const std::string& program, std::vector<std::string> options = {},
+              const std::string& name = "p.ld") {
+  MemoryFileSystem files;
+  files.files[name] = program;
+  options.insert(options.begin(), "--check");
+  options.push_back(name);
+  return RunTool(options, std::move(files));
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+const char* const kDriveTwice =
+    "Korvane0.1\nIO LIST\nXa at 10\nEND\nPROGRAM\nRUNG\nCONTACTS Xa 0\nCOIL Yb 0 0 0\nEND\n"
+    "RUNG\nCONTACTS Xa 1\nCOIL Yb 0 0 0\nEND\n";
+
+TEST(Spelling, ClosestKnownWord) {
+  const std::initializer_list<std::string_view> keywords = {"CONTACTS", "COIL", "END", "OSR", "OSF"};
+  struct Case {
+    std::string_view word, closest;
+  } cases[] = {
+      {"CONTACT", "CONTACTS"}, {"coil", "COIL"},   {"end", "END"},   {"CIOL", "COIL"},
+      {"CONTAXTS", "CONTACTS"}, {"OS", "OSR"},    {"X", ""},         {"COIL", ""},
+      {"CONTACTSXYZ", ""},      {"AB", ""},        {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ClosestSpelling(c.word, keywords), c.closest) << c.word;
+  const std::vector<std::string_view> names = {"Ymotor", "Xstart"};
+  EXPECT_EQ(DidYouMean("Ymoter", names, 1), " (did you mean \"Ymotor\"?)");
+  EXPECT_EQ(DidYouMean("Cstarts", names, 1), "");
+}
+
+// Usage errors exit with 2 and say what was meant; -w wins over -Werror, as with gcc.
+TEST(CompilerOptions, UsageAndWarningOptions) {
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string err;  // a part of standard error; empty: nothing at all
+  } cases[] = {
+      {{"--werror", "p.ld"}, 2, "unknown option --werror (did you mean \"-Werror\"?)"},
+      {{"--chek", "p.ld"}, 2, "(did you mean \"--check\"?)"},
+      {{"--ld2", "out.ld2", "p.ld"}, 2, "--ld2=out.ld2"},
+      {{"--ld2", "-"}, 2, "--ld2 needs a file name for standard input"},
+      {{"--xref=a.xref", "p.ld", "q.ld"}, 2, "--xref=FILE takes one input only"},
+      {{"--xref", "p.xref"}, 2, "--xref=p.xref"},
+      {{"--color", "p.ld"}, 2, "option --color needs a value: --color=WHEN"},
+      {{"--diagnostics-format=xml", "p.ld"}, 2, "takes text, json or sarif, not \"xml\""},
+      {{"-Wno-duplicate-coils", "p.ld"}, 2, "(did you mean -Wno-duplicate-coil?)"},
+      {{"-Wno-syntax", "p.ld"}, 2, "unknown warning option -Wno-syntax"},
+      {{"--check", "-w", "-Werror", "p.ld"}, 0, ""},
+      {{"--check", "-Werror", "p.ld"}, 1, "[-Werror=duplicate-coil]"},
+      {{"--check", "-Werror", "-Wno-duplicate-coil", "p.ld"}, 0, ""},
+      {{"--check", "-Wno-duplicate-coil", "-Wduplicate-coil", "p.ld"}, 0, "[-Wduplicate-coil]"},
+      {{"--check", "-Wno-duplicate-coil", "-Wall", "p.ld"}, 0, "[-Wduplicate-coil]"},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem files;
+    files.files["p.ld"] = kDriveTwice;
+    files.files["q.ld"] = kDriveTwice;
+    const ToolRun run = RunTool(c.args, std::move(files));
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    if (c.err.empty()) {
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    }
+  }
+  const ToolRun shortHelp = RunTool({"-h"}, {});
+  EXPECT_EQ(shortHelp.exitCode, 0);
+  EXPECT_EQ(shortHelp.out, HelpText());
+}
+
+// Colour on the severity and the caret only, and only where it is asked for: always, or auto
+// on a terminal without NO_COLOR.
+TEST(CompilerOptions, ColourOnlyWhereWanted) {
+  struct Case {
+    std::string color;
+    bool terminal, noColor, colored;
+  } cases[] = {
+      {"--color=auto", true, false, true},    {"--color=auto", false, false, false},
+      {"--color=auto", true, true, false},    {"--color=always", false, true, true},
+      {"--color=never", true, false, false},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem files;
+    files.files["p.ld"] = kDriveTwice;
+    StringSink out, err;
+    StringInput in;
+    RunEnvironment env{files, out, err, in};
+    env.errIsTerminal = c.terminal;
+    env.noColor = c.noColor;
+    EXPECT_EQ(::Run({"--check", c.color, "p.ld"}, env), 0);
+    const std::string expected =
+        c.colored ? "p.ld:12:6: \033[1;35mwarning:\033[0m coil \"Yb\" is also driven"
+                  : "p.ld:12:6: warning: coil \"Yb\" is also driven";
+    EXPECT_EQ(err.text.rfind(expected, 0), 0u) << c.color << " " << err.text;
+    // A start and an end around each of: the warning, its caret, the note, its caret.
+    EXPECT_EQ(Count(err.text, "\033["), c.colored ? 8u : 0u);
+  }
+}
+
+// Every malformed line of a file is reported in one run, each once, and reading goes on.
+TEST(CompilerReading, EveryMalformedLineOnce) {
+  const ToolRun run = Check(
+      "Korvane0.1\nCYCLE=ten\nIO LIST\nXa at five\nXb at 11\nEND\nPROGRAM\nRUNG\nCOIL Ya 0 0\n"
+      "TON Tx 5ms\nCONTACTS Xb 0\nCOIL Yc 0 0 0\nEND\n");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(Count(run.err, ": error: "), 4u) << run.err;
+  for (const char* line : {"p.ld:2:7:", "p.ld:4:7:", "p.ld:9:12:", "p.ld:10:8:"}) {
+    EXPECT_NE(run.err.find(line), std::string::npos) << line << "\n" << run.err;
+  }
+}
+
+// Lines between rungs: a stray block without a misspelt RUNG before it points at the END that
+// closed the rung before; a misspelt RUNG followed by a real one is reported alone.
+TEST(CompilerReading, LinesBetweenRungs) {
+  const ToolRun stray = Check(
+      "PROGRAM\nRUNG\nCONTACTS Xa 0\nEND\nCOIL Yb 0 0 0\nSERIES\nOPEN\nEND\nEND\nRUNG\nEND\n");
+  EXPECT_EQ(stray.err,
+            "p.ld:5:1: error: COIL outside a rung (a rung begins with a line RUNG)\n"
+            "COIL Yb 0 0 0\n^\n"
+            "p.ld:4:1: note: the rung before ended here\nEND\n^\n");
+  const ToolRun held = Check("PROGRAM\nRung\nRUNG\nCONTACTS Xa 0\nEND\nfoo\n");
+  EXPECT_EQ(held.err,
+            "p.ld:2:1: error: unknown line \"Rung\" (did you mean \"RUNG\"?)\nRung\n^\n"
+            "p.ld:6:1: error: unknown line \"foo\"\nfoo\n^\n");
+}
+
+// An I/O list without its END is reported where it opens when PROGRAM follows, and the
+// program is still read.
+TEST(CompilerReading, IoListNotClosedBeforeProgram) {
+  const ToolRun run =
+      Check("Korvane0.1\n  IO LIST\n    Xa at 10\nPROGRAM\nRUNG\nCONTACTS Xa 0\nCOIL Yb 0 0 0\nEND\n");
+  EXPECT_EQ(run.err,
+            "p.ld:2:3: error: IO LIST is not closed before PROGRAM\n  IO LIST\n  ^\n"
+            "p.ld:4:1: note: PROGRAM starts here\nPROGRAM\n^\n");
+}
+
+// The 2.0 reader too reports a block that lacks its END where it opens, and starts the next
+// rung at the RUNG line.
+TEST(CompilerReading, Ld2RungInsideRung) {
+  const ToolRun run = Check(
+      "Korvane2.0\nPROGRAM\n  RUNG\n    PARALLEL\n      CONTACTS Xa normal\n    COIL Yb False False False\n"
+      "  END\n  RUNG\n    CONTACTS Xa normal\n  END\nEND\n",
+      {}, "p.ld2");
+  EXPECT_EQ(run.err,
+            "p.ld2:4:5: error: PARALLEL is not closed before the next RUNG\n    PARALLEL\n    ^\n"
+            "p.ld2:8:3: note: the next RUNG starts here\n  RUNG\n  ^\n");
+}
+
+// Warnings of the checks would be guesses about a program that was not read whole.
+TEST(CompilerReading, NoCheckWarningsAfterAReadingError) {
+  const ToolRun run = Check(std::string(kDriveTwice) + "RUNG\nCONTACT Xa 0\nEND\n");
+  EXPECT_EQ(Count(run.err, ": error: "), 1u) << run.err;
+  EXPECT_EQ(Count(run.err, ": warning: "), 0u) << run.err;
+}
+
+// The cross-reference's facts, for the renderers: every kind of name, letter case ignored,
+// numbers left out, lines once each and in order.
+TEST(CrossReference, KindsAddressesAndLines) {
+  LoadedProject p;
+  p.plc.useFileCycle = true;
+  ASSERT_TRUE(p.Load(
+      "Korvane0.1\nMICRO=Atmel AVR ATmega8 28-PDIP\nIO LIST\nXgo at 4\nYlamp at 15\nRflag at 16\nEND\n"
+      "PROGRAM\nRUNG\nCONTACTS Xgo 0\nCONTACTS xgo 1\nCOIL Rrun 0 1 0\nEND\nRUNG\nCONTACTS RRUN 0\n"
+      "TON Tdelay 20000\nCOIL Ylamp 0 0 0\nCOIL Rflag 0 0 1\nEND\nRUNG\nCONTACTS Rrun 0\nOSR\n"
+      "CTC Ccount 5\nMOVE Vtotal Ccount\nEQU Vtotal 7\nMOVE Vtotal 0\nEND\n"));
+  StringSink listing;
+  LineWriter out(listing);
+  VM_COMPILER vmc(out, p.plc.Names());
+  vmc.compilerMode = true;
+  vmc.Reset();
+  p.plc.vmCompile2(vmc, vmc.MasterRelay());
+  const CrossReference xref = BuildCrossReference(ProgramNames(p.plc), vmc);
+  struct Expected {
+    std::string name;
+    NameKind kind;
+    std::string address;
+    int64_t declared;
+    std::vector<int64_t> read, written;
+  } expected[] = {
+      {"Ccount", NameKind::kCounter, "", 0, {24}, {23}},
+      {"Rflag", NameKind::kRelay, "PortB:#2", 6, {}, {18}},
+      {"Rrun", NameKind::kInternalBit, "$Bits0:#0", 0, {15, 21}, {12}},
+      {"Tdelay", NameKind::kTimer, "", 0, {}, {16}},
+      {"Vtotal", NameKind::kVariable, "", 0, {25}, {24, 26}},
+      {"Xgo", NameKind::kInput, "PortD:#2", 4, {10, 11}, {}},
+      {"Ylamp", NameKind::kOutput, "PortB:#1", 5, {}, {17}},
+  };
+  ASSERT_EQ(xref.entries.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    const CrossReferenceEntry& entry = xref.entries[i];
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_EQ(entry.name, expected[i].name);
+    EXPECT_EQ(NameKindText(entry.kind), NameKindText(expected[i].kind));
+    EXPECT_EQ(entry.address, expected[i].address);
+    EXPECT_EQ(entry.declaredAt, expected[i].declared);
+    EXPECT_EQ(entry.readAt, expected[i].read);
+    EXPECT_EQ(entry.writtenAt, expected[i].written);
+  }
+}
+
+}  // namespace

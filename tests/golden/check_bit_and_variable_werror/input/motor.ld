@@ -1,0 +1,23 @@
+Korvane0.1
+MICRO=Atmel AVR ATmega8 28-PDIP
+CYCLE=10000
+IO LIST
+    Xstart at 4
+    Xstop at 5
+    Ymotor at 15
+    Ylamp at 16
+END
+PROGRAM
+RUNG
+    CONTACTS Xstart 0
+    OSR
+    CTC Cstarts 5
+END
+RUNG
+    EQU Cstarts 5
+    COIL Ymotor 0 0 0
+END
+RUNG
+    CONTACTS Cstarts 0
+    COIL Ylamp 0 0 0
+END
