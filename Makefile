@@ -18,13 +18,15 @@ all: test
 programs:
 	bash tools/install-deps.sh run
 	cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=OFF
-	cmake --build $(BUILD_RELEASE) -j $(JOBS) --target korvane-compile
+	cmake --build $(BUILD_RELEASE) -j $(JOBS) --target korvane-compile korvane-sim
 
-# The compiler, then the shipped example in a scratch folder.
+# The shipped example in a scratch folder: the compiler's console run, then the simulator
+# running it against its expectations.
 run: programs
 	rm -rf $(RUN_DIR) && mkdir -p $(RUN_DIR)
-	cp examples/blink.ld $(RUN_DIR)/blink.ld
+	cp examples/blink.ld examples/blink.stim $(RUN_DIR)/
 	cd $(RUN_DIR) && ../release/korvane-compile
+	cd $(RUN_DIR) && ../release/korvane-sim blink.ld blink.stim
 
 # The programs into $(DESTDIR)$(PREFIX)/bin, the documents into .../share/doc/korvane-compile.
 install: programs

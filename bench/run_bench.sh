@@ -6,13 +6,15 @@
 #   BENCH_BUDGET_SECONDS=s  time allowed for the timed runs of one case (default 360;
 #                           the crafted-name case gets half of it)
 #   BENCH_KEEP=1            keep the listings and written files under BUILD_DIR/bench
-#   BENCH_CASES="..."       run only these of: wide short crafted batch views memory (default all six)
+#   BENCH_CASES="..."       run only these of: wide short crafted batch views machine memory
+#                           (default all seven)
 # Cases:
 #   two program shapes at 100k and 1M lines: the generator's mixed program ("wide") and short
 #     lines of contacts and coils on tens of thousands of names ("short")
 #   50,000 names colliding under the old unkeyed index hash against 50,000 ordinary ones
 #   compiler mode: 1,000 small programs in one run (skipped when the build has no such mode)
 #   the views: --diagram and --html on 10,000 and 100,000 rungs, and the size of blink's page
+#   the machine: instructions and scans a second, and how loading a listing grows
 #   compiler mode's peak memory on programs whose 2.0 text is many times their size
 # Exit status: 0 when every target is met, 1 when one is missed or a run went wrong.
 # The parts sourced below read and set the variables shared here.
@@ -52,11 +54,12 @@ helper crafted_names
 measure=$scratch/measure
 
 # shellcheck source=/dev/null
-for part in bench_lib bench_shapes bench_crafted bench_batch bench_views bench_memory; do
+for part in bench_lib bench_shapes bench_crafted bench_batch bench_views bench_machine \
+  bench_memory; do
   source "$src/$part.sh"
 done
 
-cases=" ${BENCH_CASES:-wide short crafted batch views memory} "
+cases=" ${BENCH_CASES:-wide short crafted batch views machine memory} "
 wanted() { [[ $cases == *" $1 "* ]]; }
 
 echo "korvane-compile benchmark: $runs timed runs per case on $(nproc) cores"
@@ -65,6 +68,7 @@ if wanted short; then bench_shape short "$scratch/gen_short_program"; fi
 if wanted crafted; then bench_crafted 50000; fi
 if wanted batch; then bench_compiler_mode 1000; fi
 if wanted views; then bench_views; fi
+if wanted machine; then bench_machine; fi
 if wanted memory; then bench_memory; fi
 
 if (( ${#missed[@]} )); then

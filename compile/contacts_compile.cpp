@@ -2,11 +2,13 @@
 // open always interrupts the power and short always passes it.
 #include <string>
 
+#include "compile/user_names.h"
 #include "elements/contacts.h"
 #include "vm/vm_compiler.h"
 
 void ELEM_CONTACTS::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
   vmc.Comment({Marker(), " ", name});
+  CheckNotReserved(vmc, *this, "bit", name);
   vmc.AllocateBit(*symbol, name);
   if (negated) {
     vmc.vmSkipIfBitClear(*symbol);
@@ -18,6 +20,7 @@ void ELEM_CONTACTS::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const
 
 void ELEM_COIL::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
   vmc.Comment({Marker(), " ", name});
+  CheckNotReserved(vmc, *this, "bit", name);
   vmc.AllocateBit(*symbol, name);
   if (negated) {
     vmc.vmClearBit(vmc.Accumulator(), "set $Bit used by GetBit/PutBit");

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "compile/user_names.h"
 #include "elements/lists.h"
 #include "elements/plc.h"
 #include "elements/target.h"
@@ -29,6 +30,7 @@ void ELEM_TARGET::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
 
 void ELEM_IO_LIST::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
   for (const auto& item : items) item->vmCompile2(vmc, StateInOut);
+  CheckIoAddresses(vmc, *this);
 }
 
 void ELEM_IO::vmCompile2(VM_COMPILER& vmc, const Symbol&) const {

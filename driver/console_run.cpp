@@ -81,6 +81,12 @@ int LoadSaveAndCompile(RunEnvironment& env, LineWriter& console, LineWriter& err
                   "warning: PARALLEL blocks compile as SERIES in this version. Compiler mode "
                   "(korvane-compile FILE...) compiles parallel branches as OR.");
   }
+  if (plc.HoldsTimerOrCounter()) {
+    ReportProblem(errors,
+                  "warning: timers and counters compile as in earlier versions, whose code does "
+                  "not time or count as a PLC does. Compiler mode (korvane-compile FILE...) "
+                  "compiles them as docs/formats.md defines them.");
+  }
   return loaded && saved ? 0 : 1;
 }
 

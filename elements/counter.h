@@ -5,7 +5,9 @@
 
 class ELEM_CTC : public ELEM_LEAF {
  public:
+  // Counted by the owner while it exists, like a timer.
   ELEM_CTC(PLC* owner, std::string_view line);
+  ~ELEM_CTC() override;
   std::string_view Marker() const override;
   void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
   void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
@@ -13,6 +15,8 @@ class ELEM_CTC : public ELEM_LEAF {
   int32_t Max() const { return max; }
 
  private:
+  void Count();
+
   std::string_view name;
   int32_t max = 0;
 };

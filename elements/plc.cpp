@@ -1,5 +1,7 @@
 #include "elements/plc.h"
 
+#include "elements/counter.h"
+#include "elements/timers.h"
 #include "io/line_writer.h"
 
 PLC::PLC(LineWriter& console)
@@ -21,4 +23,20 @@ ELEM_PARALLEL::ELEM_PARALLEL(PLC* owner) : ELEM_RUNG(owner) {
 
 ELEM_PARALLEL::~ELEM_PARALLEL() {
   if (FOwner != nullptr) --FOwner->parallelBlocks_;
+}
+
+void ELEM_TIMER::Count() {
+  if (FOwner != nullptr) ++FOwner->timersAndCounters_;
+}
+
+ELEM_TIMER::~ELEM_TIMER() {
+  if (FOwner != nullptr) --FOwner->timersAndCounters_;
+}
+
+void ELEM_CTC::Count() {
+  if (FOwner != nullptr) ++FOwner->timersAndCounters_;
+}
+
+ELEM_CTC::~ELEM_CTC() {
+  if (FOwner != nullptr) --FOwner->timersAndCounters_;
 }

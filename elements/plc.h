@@ -74,14 +74,19 @@ class PLC {
   bool ProgramFound() const { return programFound_; }
   // True when some loaded rung holds a PARALLEL block.
   bool HoldsParallel() const { return parallelBlocks_ > 0; }
+  // True when some loaded rung holds a timer or a counter.
+  bool HoldsTimerOrCounter() const { return timersAndCounters_ > 0; }
 
   bool useFileCycle = false;
 
  private:
   friend class ELEM_PARALLEL;
+  friend class ELEM_TIMER;
+  friend class ELEM_CTC;
 
   LineWriter& console_;
   int64_t parallelBlocks_ = 0;  // declared before the tree, so it outlives it
+  int64_t timersAndCounters_ = 0;  // likewise
   Arena arena_;          // likewise
   SymbolTable names_;
   std::unique_ptr<ELEM_TARGET_LIST> targets;

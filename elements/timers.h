@@ -6,7 +6,9 @@
 class ELEM_TIMER : public ELEM_LEAF {
  public:
   ELEM_TIMER() = default;
+  // Counted by the owner while it exists, so the project knows it holds one without a walk.
   ELEM_TIMER(PLC* owner, std::string_view line);
+  ~ELEM_TIMER() override;
   std::string_view Marker() const override;
   void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
   int32_t Period() const;
@@ -17,6 +19,9 @@ class ELEM_TIMER : public ELEM_LEAF {
  protected:
   // The comment line every timer opens with: marker, name, delay and period.
   void CommentLine(VM_COMPILER& vmc) const;
+
+ private:
+  void Count();
 };
 
 class ELEM_RTO : public ELEM_TIMER {

@@ -1,9 +1,9 @@
 // libFuzzer target: one input is the blink.ld of a no-argument run, on files in memory,
 // through the same run function as the tool itself. The same input then checks the 2.0
 // round trip, read as a 0.1 file and, when it is one, as a 2.0 file; and, when it is a
-// ladder of contacts, coils, one-shots and blocks with plain names that compiler mode
-// accepts, that its listing computes what the ladder says. Compiler mode also draws it, as
-// text and as a page.
+// ladder with plain names that compiler mode accepts, that its listing, run on the machine,
+// computes what the ladder says, scan by scan, for every element kind. Compiler mode also
+// draws it, as text and as a page.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,10 +19,10 @@
 namespace {
 
 bool ListingDisagreesWithLadder(const std::string& input) {
-  // Compiler mode reads a text that starts with the 2.0 header as a 2.0 file.
-  if (IsFormat2_0(input)) return false;
   LoadedProject project;
-  if (!project.Load(input) || !LadderEvaluator::Models(project.plc.Program())) return false;
+  if (!LoadEither(project, input) || !LadderEvaluator::Models(project.plc.Program())) {
+    return false;
+  }
   try {
     return !Disagreement(input, ParallelBlocks::AsOr, input.size()).empty();
   } catch (const NotCompiled&) {

@@ -84,12 +84,14 @@ ELEM_TIMER::ELEM_TIMER(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
   const LineTokens t = RequireTokens(line, 3, "a name and a delay");
   name = owner->KeepText(t.token[1]);
   delay = NumberToken(t.token[2], "delay");
+  Count();
 }
 
 ELEM_CTC::ELEM_CTC(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
   const LineTokens t = RequireTokens(line, 3, "a name and a limit");
   name = owner->KeepText(t.token[1]);
   max = NumberToken(t.token[2], "limit");
+  Count();
 }
 
 ELEM_MOVE::ELEM_MOVE(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {

@@ -17,12 +17,6 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 }  // namespace
 
-std::string Quoted(std::string_view text) {
-  std::string quoted = "\"";
-  quoted.append(text).append("\"");
-  return quoted;
-}
-
 LineReader::LineReader(std::string content, LineWriter& console, std::string sourceName)
     : buffer_(std::move(content)),
       end_(buffer_.size()),

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/quoted.h"
+
 class ParseError : public std::runtime_error {
  public:
   // `at` is a view into the line being read whose start is the fault's place (an empty view
@@ -17,5 +19,3 @@ class ParseError : public std::runtime_error {
   std::string_view at_;
 };
 
-// `text` in double quotes, for reasons that quote what they found.
-std::string Quoted(std::string_view text);

@@ -183,6 +183,8 @@ void ELEM_IO_LIST::OldFormat0_1_IO(LineReader& sr, std::string_view str) {
       return;
   }
   entry->name = str.substr(0, str.find(' '));
+  entry->sourceLine = static_cast<int32_t>(sr.LineNumber());
+  entry->sourceColumn = static_cast<int32_t>(sr.ColumnOf(str));
   entry->symbol = &FOwner->Names().Intern(entry->name);
   // Only blanks and tabs may stand around the pin number.
   const std::string_view pinText = StripBlanksAndTabs(str.substr(str.rfind(' ')));

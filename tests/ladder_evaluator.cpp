@@ -1,10 +1,13 @@
 #include "ladder_evaluator.h"
 
 #include <cctype>
+#include <map>
 #include <typeinfo>
 
 #include "elements/contacts.h"
 #include "elements/counter.h"
+#include "elements/move.h"
+#include "elements/timers.h"
 
 namespace {
 
@@ -14,58 +17,114 @@ std::string Key(std::string_view name) {
   return key;
 }
 
+bool Plain(std::string_view name) {
+  if (name.empty()) return false;
+  for (char c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  }
+  return true;
+}
+
+// A number as the ladder file writes one: an optional sign and decimal digits.
+bool IsLiteral(std::string_view text) {
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.remove_prefix(1);
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
 bool IsBlock(const std::type_info& type) {
   return type == typeid(ELEM_SERIES) || type == typeid(ELEM_PARALLEL);
 }
 
-}  // namespace
-
-LadderEvaluator::LadderEvaluator(const ELEM_PROGRAM& program) : program_(program) {
-  for (const auto& rung : program_.items) CollectNames(static_cast<const ELEM_LIST&>(*rung));
+bool IsTimer(const std::type_info& type) {
+  return type == typeid(ELEM_TON) || type == typeid(ELEM_TOF) || type == typeid(ELEM_RTO);
 }
 
-void LadderEvaluator::CollectNames(const ELEM_LIST& list) {
-  for (const auto& item : list.items) {
+// Every name an element writes or reads, with how often timers use it and whether anything
+// else does.
+struct NameUse {
+  int timers = 0;
+  bool other = false;
+};
+
+bool CollectUses(const ELEM_LIST& list, std::map<std::string, NameUse>& variables) {
+  for (const ELEM* item : list.items) {
     const ELEM& element = *item;
     const std::type_info& type = typeid(element);
     if (type == typeid(ELEM_CONTACTS)) {
-      contactNames_.insert(Key(static_cast<const ELEM_CONTACTS&>(element).Name()));
+      if (!Plain(static_cast<const ELEM_CONTACTS&>(element).Name())) return false;
     } else if (type == typeid(ELEM_COIL)) {
-      coilNames_.insert(Key(static_cast<const ELEM_COIL&>(element).Name()));
-    } else if (IsBlock(type)) {
-      CollectNames(static_cast<const ELEM_LIST&>(element));
-    }
-  }
-}
-
-bool LadderEvaluator::Models(const ELEM_LIST& list) {
-  const auto plain = [](std::string_view name) {
-    if (name.empty()) return false;
-    for (char c : name) {
-      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
-    }
-    return true;
-  };
-  for (const auto& item : list.items) {
-    const ELEM& element = *item;
-    const std::type_info& type = typeid(element);
-    if (type == typeid(ELEM_CONTACTS)) {
-      if (!plain(static_cast<const ELEM_CONTACTS&>(element).Name())) return false;
-    } else if (type == typeid(ELEM_COIL)) {
-      if (!plain(static_cast<const ELEM_COIL&>(element).Name())) return false;
+      if (!Plain(static_cast<const ELEM_COIL&>(element).Name())) return false;
+    } else if (IsTimer(type)) {
+      const std::string_view name = static_cast<const ELEM_TIMER&>(element).name;
+      if (!Plain(name)) return false;
+      ++variables[Key(name)].timers;
+    } else if (type == typeid(ELEM_CTC)) {
+      const std::string_view name = static_cast<const ELEM_CTC&>(element).Name();
+      if (!Plain(name)) return false;
+      variables[Key(name)].other = true;
+    } else if (type == typeid(ELEM_MOVE) || type == typeid(ELEM_EQU)) {
+      const bool move = type == typeid(ELEM_MOVE);
+      const std::string_view a = move ? static_cast<const ELEM_MOVE&>(element).Dest()
+                                      : static_cast<const ELEM_EQU&>(element).Op1();
+      const std::string_view b = move ? static_cast<const ELEM_MOVE&>(element).Src()
+                                      : static_cast<const ELEM_EQU&>(element).Op2();
+      for (const std::string_view operand : {a, b}) {
+        if (IsLiteral(operand)) continue;
+        if (!Plain(operand)) return false;
+        variables[Key(operand)].other = true;
+      }
     } else if (type == typeid(ELEM_RUNG) || IsBlock(type)) {
-      if (!Models(static_cast<const ELEM_LIST&>(element))) return false;
+      if (!CollectUses(static_cast<const ELEM_LIST&>(element), variables)) return false;
     } else if (type != typeid(ELEM_OPEN) && type != typeid(ELEM_SHORT) &&
-               type != typeid(ELEM_ONE_SHOT_RISING) && type != typeid(ELEM_ONE_SHOT_FALLING)) {
+               type != typeid(ELEM_COMMENT) && type != typeid(ELEM_ONE_SHOT_RISING) &&
+               type != typeid(ELEM_ONE_SHOT_FALLING)) {
       return false;
     }
   }
   return true;
 }
 
+}  // namespace
+
+LadderEvaluator::LadderEvaluator(const ELEM_PROGRAM& program, int32_t cycle)
+    : program_(program), cycle_(cycle) {
+  for (const ELEM* rung : program_.items) CollectNames(static_cast<const ELEM_LIST&>(*rung));
+}
+
+void LadderEvaluator::CollectNames(const ELEM_LIST& list) {
+  for (const ELEM* item : list.items) {
+    const ELEM& element = *item;
+    const std::type_info& type = typeid(element);
+    if (type == typeid(ELEM_CONTACTS)) {
+      contactNames_.insert(Key(static_cast<const ELEM_CONTACTS&>(element).Name()));
+    } else if (type == typeid(ELEM_COIL)) {
+      coilNames_.insert(Key(static_cast<const ELEM_COIL&>(element).Name()));
+    } else if (type == typeid(ELEM_CTC)) {
+      countedNames_.insert(Key(static_cast<const ELEM_CTC&>(element).Name()));
+    } else if (type == typeid(ELEM_MOVE)) {
+      const std::string_view dest = static_cast<const ELEM_MOVE&>(element).Dest();
+      if (!IsLiteral(dest)) countedNames_.insert(Key(dest));
+    } else if (IsBlock(type)) {
+      CollectNames(static_cast<const ELEM_LIST&>(element));
+    }
+  }
+}
+
+bool LadderEvaluator::Models(const ELEM_PROGRAM& program) {
+  std::map<std::string, NameUse> variables;
+  if (!CollectUses(program, variables)) return false;
+  for (const auto& [name, use] : variables) {
+    if (use.timers > 1 || (use.timers == 1 && use.other)) return false;
+  }
+  return true;
+}
+
 void LadderEvaluator::RunScan() {
-  const bool masterRelay = true;
-  for (const auto& rung : program_.items) Series(static_cast<const ELEM_LIST&>(*rung), masterRelay);
+  for (const ELEM* rung : program_.items) Series(static_cast<const ELEM_LIST&>(*rung), true);
 }
 
 bool LadderEvaluator::Bit(std::string_view name) const {
@@ -75,29 +134,84 @@ bool LadderEvaluator::Bit(std::string_view name) const {
 
 void LadderEvaluator::SetBit(std::string_view name, bool value) { bits_[Key(name)] = value; }
 
+int32_t LadderEvaluator::Variable(std::string_view name) const {
+  const auto value = variables_.find(Key(name));
+  return value == variables_.end() ? 0 : value->second;
+}
+
+int32_t LadderEvaluator::ValueOf(std::string_view operand) const {
+  if (IsLiteral(operand)) return static_cast<int32_t>(std::stoll(std::string(operand)));
+  return Variable(operand);
+}
+
 bool LadderEvaluator::Series(const ELEM_LIST& list, bool power) {
-  for (const auto& item : list.items) power = Evaluate(*item, power);
+  for (const ELEM* item : list.items) power = Evaluate(*item, power);
   return power;
 }
 
 bool LadderEvaluator::Parallel(const ELEM_LIST& list, bool power) {
   bool any = false;
   // Every branch runs, even after one is found powered: its coils still write.
-  for (const auto& branch : list.items) any = Evaluate(*branch, power) || any;
+  for (const ELEM* branch : list.items) any = Evaluate(*branch, power) || any;
   return any;
 }
 
 bool LadderEvaluator::Evaluate(const ELEM& element, bool power) {
   const std::type_info& type = typeid(element);
+  Memory& memory = memory_[&element];
   if (type == typeid(ELEM_CONTACTS)) {
     const auto& contacts = static_cast<const ELEM_CONTACTS&>(element);
     return power && (Bit(contacts.Name()) != contacts.Negated());
   }
   if (type == typeid(ELEM_COIL)) return Coil(element, power);
   if (type == typeid(ELEM_OPEN)) return false;
-  if (type == typeid(ELEM_SHORT)) return power;
-  if (type == typeid(ELEM_ONE_SHOT_RISING)) return OneShot(element, power, true);
-  if (type == typeid(ELEM_ONE_SHOT_FALLING)) return OneShot(element, power, false);
+  if (type == typeid(ELEM_SHORT) || type == typeid(ELEM_COMMENT)) return power;
+  if (type == typeid(ELEM_ONE_SHOT_RISING) || type == typeid(ELEM_ONE_SHOT_FALLING)) {
+    const bool rising = type == typeid(ELEM_ONE_SHOT_RISING);
+    const bool out = rising ? power && !memory.previous : !power && memory.previous;
+    memory.previous = power;
+    return out;
+  }
+  if (type == typeid(ELEM_TON) || type == typeid(ELEM_RTO)) {
+    // On once the delay has passed with power: the scan after P powered scans.
+    const int64_t period = Period(static_cast<const ELEM_TIMER&>(element).delay);
+    if (!power) {
+      if (type == typeid(ELEM_TON)) memory.scans = 0;
+      return false;
+    }
+    if (memory.scans <= period) ++memory.scans;
+    return memory.scans > period;
+  }
+  if (type == typeid(ELEM_TOF)) {
+    // On with the power and for P scans after it goes; off until power first comes.
+    const int64_t period = Period(static_cast<const ELEM_TIMER&>(element).delay);
+    if (power) {
+      memory.sinceOff = 0;
+      return true;
+    }
+    if (memory.sinceOff < 0) return false;
+    if (memory.sinceOff <= period) ++memory.sinceOff;
+    return memory.sinceOff <= period;
+  }
+  if (type == typeid(ELEM_CTC)) {
+    // Counts each scan power arrives; past the limit it starts again from 0.
+    const auto& counter = static_cast<const ELEM_CTC&>(element);
+    if (power && !memory.previous) {
+      int32_t& count = variables_[Key(counter.Name())];
+      count = int64_t{count} + 1 > counter.Max() ? 0 : count + 1;
+    }
+    memory.previous = power;
+    return power;
+  }
+  if (type == typeid(ELEM_MOVE)) {
+    const auto& move = static_cast<const ELEM_MOVE&>(element);
+    if (power) variables_[Key(move.Dest())] = ValueOf(move.Src());
+    return power;
+  }
+  if (type == typeid(ELEM_EQU)) {
+    const auto& equ = static_cast<const ELEM_EQU&>(element);
+    return power && ValueOf(equ.Op1()) == ValueOf(equ.Op2());
+  }
   if (type == typeid(ELEM_SERIES)) return Series(static_cast<const ELEM_LIST&>(element), power);
   if (type == typeid(ELEM_PARALLEL)) return Parallel(static_cast<const ELEM_LIST&>(element), power);
   throw UnmodelledElement("the evaluator does not model " + std::string(element.Marker()));
@@ -115,11 +229,4 @@ bool LadderEvaluator::Coil(const ELEM& element, bool power) {
     SetBit(coil.Name(), power);
   }
   return power;
-}
-
-bool LadderEvaluator::OneShot(const ELEM& element, bool power, bool rising) {
-  bool& previous = previous_[&element];
-  const bool out = rising ? power && !previous : !power && previous;
-  previous = power;
-  return out;
 }

@@ -1,6 +1,8 @@
 // Evaluates a loaded program's element tree directly, one scan at a time: the meaning of the
-// ladder that a compiled listing's behaviour is checked against.
+// ladder, as a PLC programmer reads it, that a compiled listing's behaviour is checked against.
+// It is written from the element descriptions, not from the listing's code.
 #pragma once
+#include <cstdint>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -9,7 +11,7 @@
 
 #include "elements/lists.h"
 
-// An element the evaluator does not model (timers, counters, moves, comments).
+// An element the evaluator does not model.
 class UnmodelledElement : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -17,36 +19,51 @@ class UnmodelledElement : public std::runtime_error {
 
 class LadderEvaluator {
  public:
-  // Keeps a reference to the program; every bit and one-shot memory starts cleared.
-  explicit LadderEvaluator(const ELEM_PROGRAM& program);
+  // Keeps a reference to the program; every bit, variable and element memory starts at 0.
+  // `cycle` is the divisor of timer delays (the program's CYCLE=, or 10000).
+  LadderEvaluator(const ELEM_PROGRAM& program, int32_t cycle);
 
-  // True when every element of `program` is one the evaluator models and every name is
-  // plain ASCII letters, digits and underscores (so letter case means the same to both).
-  static bool Models(const ELEM_LIST& program);
+  // True when the evaluator's meaning is the program's: every name plain ASCII letters,
+  // digits and underscores (so letter case means the same to both), and each timer's name
+  // used by that timer alone (a shared count would tie two timers together).
+  static bool Models(const ELEM_PROGRAM& program);
 
-  // Every rung once, in order, each starting from the (set) master relay.
+  // Every rung once, in order, each starting with power.
   void RunScan();
 
-  // Bits by name; names that differ only in ASCII letter case are one bit.
+  // Bits and variables by name; names that differ only in ASCII letter case are one.
   bool Bit(std::string_view name) const;
   void SetBit(std::string_view name, bool value);
+  int32_t Variable(std::string_view name) const;
 
-  // Upper-cased names: those some coil writes, and those some contact reads.
+  // Upper-cased names: bits some coil writes, bits some contact reads, and the variables of
+  // counters and MOVE destinations.
   const std::set<std::string>& CoilNames() const { return coilNames_; }
   const std::set<std::string>& ContactNames() const { return contactNames_; }
+  const std::set<std::string>& CountedNames() const { return countedNames_; }
 
  private:
+  // What an element remembers from one scan to the next.
+  struct Memory {
+    bool previous = false;      // the power of the last scan (one-shots, counters)
+    int64_t scans = 0;          // powered scans counted (on-delay, retentive)
+    int64_t sinceOff = -1;      // unpowered scans since the power went; -1: never powered
+  };
+
   void CollectNames(const ELEM_LIST& list);
   bool Evaluate(const ELEM& element, bool power);
   bool Series(const ELEM_LIST& list, bool power);
   bool Parallel(const ELEM_LIST& list, bool power);
   bool Coil(const ELEM& element, bool power);
-  bool OneShot(const ELEM& element, bool power, bool rising);
+  int64_t Period(int32_t delay) const { return delay / cycle_; }
+  int32_t ValueOf(std::string_view operand) const;
 
   const ELEM_PROGRAM& program_;
+  int32_t cycle_;
   std::unordered_map<std::string, bool> bits_;
-  // The power each one-shot saw on the previous scan.
-  std::unordered_map<const ELEM*, bool> previous_;
+  std::unordered_map<std::string, int32_t> variables_;
+  std::unordered_map<const ELEM*, Memory> memory_;
   std::set<std::string> coilNames_;
   std::set<std::string> contactNames_;
+  std::set<std::string> countedNames_;
 };

@@ -5,9 +5,11 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ladder_evaluator.h"
-#include "listing_interpreter.h"
+#include "listing_machine.h"
+#include "listing_semantics.h"
 #include "listing_source.h"
 #include "test_support.h"
 
@@ -91,9 +93,9 @@ void ExpectScript(const Sequence& sequence, ParallelBlocks blocks) {
   const std::string program = ProgramOf(sequence);
   LoadedProject project;
   ASSERT_TRUE(project.Load(program)) << sequence.what;
-  LadderEvaluator ladder(project.plc.Program());
+  LadderEvaluator ladder(project.plc.Program(), 10000);
   EXPECT_EQ(Trace(ladder, sequence.script), sequence.script) << "ladder: " << sequence.what;
-  ListingInterpreter listing(ListingOf(program, blocks));
+  ListingMachine listing(ListingOf(program, blocks));
   EXPECT_EQ(Trace(listing, sequence.script), sequence.script) << "listing: " << sequence.what;
 }
 
@@ -104,6 +106,64 @@ TEST(LadderSequences, SeriesElementsOnTodaysListing) {
 TEST(LadderSequences, EveryElementWithOrBranches) {
   for (const Sequence& sequence : kSeriesSequences) ExpectScript(sequence, ParallelBlocks::AsOr);
   for (const Sequence& sequence : kParallelSequences) ExpectScript(sequence, ParallelBlocks::AsOr);
+}
+
+// The elements that count scans, in compiler mode at CYCLE=10000, so a delay of 20000 is a
+// period of 2 scans: Xa before each scan, and the value read after it.
+struct Timed {
+  const char* what;
+  const char* program;
+  std::vector<int> xa;
+  const char* read;  // a bit, or a variable
+  std::vector<int> expected;
+};
+
+const Timed kTimed[] = {
+    {"on-delay: on from the P-th scan of continuous power, off with the power",
+     "Korvane0.1\nCYCLE=10000\nPROGRAM\nRUNG\nCONTACTS Xa 0\nTON T1 20000\nCOIL Ya 0 0 0\nEND\n",
+     {1, 1, 1, 1, 0, 1}, "Ya", {0, 0, 1, 1, 0, 0}},
+    {"on-delay with a period of 0 (a delay below one cycle) follows the power",
+     "Korvane0.1\nCYCLE=10000\nPROGRAM\nRUNG\nCONTACTS Xa 0\nTON T1 9999\nCOIL Ya 0 0 0\nEND\n",
+     {1, 0, 1, 1}, "Ya", {1, 0, 1, 1}},
+    {"off-delay: on with the power and for P scans after it, off at power-up",
+     "Korvane0.1\nCYCLE=10000\nPROGRAM\nRUNG\nCONTACTS Xa 0\nTOF T1 20000\nCOIL Ya 0 0 0\nEND\n",
+     {0, 0, 1, 0, 0, 0, 0, 0}, "Ya", {0, 0, 1, 1, 1, 0, 0, 0}},
+    {"off-delay: power back before the period ends starts it again",
+     "Korvane0.1\nCYCLE=10000\nPROGRAM\nRUNG\nCONTACTS Xa 0\nTOF T1 20000\nCOIL Ya 0 0 0\nEND\n",
+     {1, 0, 1, 0, 0, 0}, "Ya", {1, 1, 1, 1, 1, 0}},
+    {"retentive: like on-delay, but keeps its count while unpowered",
+     "Korvane2.0\nTARGET\nCYCLE=10000\nIO_LIST\nEND\nEND\nPROGRAM\nRUNG\nCONTACTS Xa normal\n"
+     "RTO T1 20000\nCOIL Ya False False False\nEND\nEND\n",
+     {1, 0, 1, 0, 1, 1, 0, 1}, "Ya", {0, 0, 0, 0, 1, 1, 0, 1}},
+    {"counter: counts rising edges from 0 to its limit, then starts again at 0",
+     "Korvane0.1\nCYCLE=10000\nPROGRAM\nRUNG\nCONTACTS Xa 0\nCTC C1 2\nEND\n",
+     {1, 0, 1, 0, 1, 0, 1, 1}, "C1", {1, 1, 2, 2, 0, 0, 1, 1}},
+    {"counter: passes its power on unchanged",
+     "Korvane0.1\nCYCLE=10000\nPROGRAM\nRUNG\nCONTACTS Xa 0\nCTC C1 2\nCOIL Ya 0 0 0\nEND\n",
+     {1, 1, 0, 1, 0}, "Ya", {1, 1, 0, 1, 0}},
+};
+
+template <typename Machine>
+std::vector<int> Observe(Machine& machine, const Timed& timed, bool variable) {
+  std::vector<int> seen;
+  for (const int xa : timed.xa) {
+    machine.SetBit("Xa", xa != 0);
+    machine.RunScan();
+    seen.push_back(variable ? machine.Variable(timed.read) : machine.Bit(timed.read));
+  }
+  return seen;
+}
+
+TEST(LadderSequences, TimersAndCounterScanByScan) {
+  for (const Timed& timed : kTimed) {
+    const bool variable = timed.read[0] == 'C';
+    LoadedProject project;
+    ASSERT_TRUE(LoadEither(project, timed.program)) << timed.what;
+    LadderEvaluator ladder(project.plc.Program(), CycleOf(project));
+    EXPECT_EQ(Observe(ladder, timed, variable), timed.expected) << "ladder: " << timed.what;
+    ListingMachine listing(ListingOf(timed.program, ParallelBlocks::AsOr));
+    EXPECT_EQ(Observe(listing, timed, variable), timed.expected) << "listing: " << timed.what;
+  }
 }
 
 }  // namespace

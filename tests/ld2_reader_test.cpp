@@ -22,8 +22,8 @@ TEST(Ld2Reader, HandTypedFileCompilesAsItsZeroOneTwin) {
   ASSERT_TRUE(twin.Load(SourceFile("tests/ld2/hand_typed.ld")));
   ASSERT_TRUE(twin.plc.Diagnostics().empty());
 
-  const std::string listing = Listing(typed.plc);
-  EXPECT_EQ(FirstDifference(listing, Listing(twin.plc)), "");
+  const std::string listing = ListingText(typed.plc);
+  EXPECT_EQ(FirstDifference(listing, ListingText(twin.plc)), "");
   EXPECT_NE(listing.find("; Target : Atmel AVR ATmega8 28-PDIP\r\n"), std::string::npos);
   EXPECT_NE(listing.find("; Ylamp = PortB:#1\r\n"), std::string::npos);
   EXPECT_EQ(typed.plc.Program().Count(), 3);
@@ -46,7 +46,7 @@ TEST(Ld2Reader, AddressesAreTakenAsWrittenAndTheFirstTargetIsSelected) {
   EXPECT_EQ(relay.Marker(), "RELAY");
   EXPECT_EQ(relay.port, "");
   EXPECT_EQ(relay.bit, -1);
-  EXPECT_NE(Listing(p.plc).find("; Xa = PortQ:#77\r\n"), std::string::npos);
+  EXPECT_NE(ListingText(p.plc).find("; Xa = PortQ:#77\r\n"), std::string::npos);
 }
 
 TEST(Ld2Reader, FieldsOfEachElement) {

@@ -27,7 +27,7 @@ struct QuietProject {
 };
 
 // The listing and bits table the project compiles to, as the console run prints them.
-inline std::string Listing(PLC& plc) {
+inline std::string ListingText(PLC& plc) {
   StringSink sink;
   {
     LineWriter listing(sink);
@@ -74,7 +74,7 @@ inline std::string RoundTripFault(const std::string& source0_1) {
   QuietProject reread;
   if (std::string fault = RereadFault(original.plc.ToText().Joined(), reread); !fault.empty()) return fault;
   if (!loaded) return "";
-  const std::string difference = FirstDifference(Listing(reread.plc), Listing(original.plc));
+  const std::string difference = FirstDifference(ListingText(reread.plc), ListingText(original.plc));
   return difference.empty() ? "" : "listing, " + difference;
 }
 
@@ -85,6 +85,6 @@ inline std::string Ld2StabilityFault(const std::string& ld2) {
   if (!first.Load2_0(ld2)) return "";
   QuietProject reread;
   if (std::string fault = RereadFault(first.plc.ToText().Joined(), reread); !fault.empty()) return fault;
-  const std::string difference = FirstDifference(Listing(reread.plc), Listing(first.plc));
+  const std::string difference = FirstDifference(ListingText(reread.plc), ListingText(first.plc));
   return difference.empty() ? "" : "listing, " + difference;
 }

@@ -1,6 +1,6 @@
 // What a compiled listing computes, checked against the element tree's own meaning: random
-// programs run scan by scan in the listing interpreter and in the ladder evaluator, and after
-// every scan every coil's bit must agree.
+// programs run scan by scan on the machine and in the ladder evaluator, and after every scan
+// every coil's bit and every counter's variable must agree.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,8 +12,8 @@
 
 namespace {
 
-// Today's listing of programs without PARALLEL: shows the interpreter reads listings the way
-// the compiler writes them.
+// The console run's listing of programs of bits without PARALLEL: the machine runs listings
+// the way the compiler writes them.
 TEST(ListingSemantics, ProgramsWithoutParallelAgreeWithTheLadder) {
   for (uint64_t seed = 1; seed <= 3000; ++seed) {
     const std::string program = RandomLadderProgram(seed, false);
@@ -55,6 +55,54 @@ TEST(ListingSemantics, ParallelCompiledAsSeriesDisagrees) {
     ++seed;
   }
   EXPECT_LE(seed, 200u);
+}
+
+// Every element kind, nested blocks and a random cycle time, in both file formats (only the
+// 2.0 format holds a retentive timer).
+TEST(ListingSemantics, EveryElementKindAgreesWithTheLadder) {
+  for (const bool format2_0 : {false, true}) {
+    for (uint64_t seed = 1; seed <= 2000; ++seed) {
+      const std::string program = RandomMachineProgram(seed, format2_0);
+      const std::string problem = Disagreement(program, ParallelBlocks::AsOr, seed * 7919);
+      ASSERT_TRUE(problem.empty()) << "seed " << seed << ": " << problem;
+    }
+  }
+}
+
+std::string Replaced(std::string text, std::string_view from, std::string_view to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// The property has teeth for the elements that count: a timer one scan late and a counter
+// that never starts again, each a one-word change to the listing, are caught.
+TEST(ListingSemantics, CatchesTimersAndCountersOneOff) {
+  struct Fault {
+    const char* what;
+    std::string (*mutate)(std::string);
+  };
+  const Fault faults[] = {
+      {"a timer one scan late",
+       [](std::string listing) {
+         return Replaced(std::move(listing), "vmSkipIfFlagSet GT ; still counting",
+                         "vmSkipIfFlagSet GE ; still counting");
+       }},
+      {"a counter that stops at its limit",
+       [](std::string listing) {
+         return Replaced(std::move(listing), "vmSkipIfFlagSet GT ; below the limit",
+                         "vmSkipIfFlagSet GE ; below the limit");
+       }},
+  };
+  for (const Fault& fault : faults) {
+    uint64_t seed = 1;
+    while (seed <= 300 && Disagreement(RandomMachineProgram(seed, true), ParallelBlocks::AsOr,
+                                       seed, fault.mutate).empty()) {
+      ++seed;
+    }
+    EXPECT_LE(seed, 300u) << fault.what << " was not caught";
+  }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
-// The compiler's OR-branches option: off, a program with PARALLEL and SERIES blocks compiles
-// byte for byte as the tool's golden run prints it; on, the blocks compile differently.
+// The compiler's OR-branches option: off, a program with PARALLEL and SERIES blocks (and no
+// timers or counters) compiles byte for byte as the tool's golden run prints it; on, the
+// blocks compile differently.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -31,10 +33,17 @@ std::string WithLfEnds(std::string text) {
 TEST(ParallelOption, LegacyParallelGivesTheConsoleListingAndOrDiffers) {
   for (const char* golden : {"reader_example", "writer_example"}) {
     const std::string dir = std::string(KORVANE_GOLDEN_DIR) + "/" + golden;
-    std::string program = ReadFile(dir + "/blink.ld");
-    // Compiler mode refuses the retentive timer line the console run ignores.
-    if (const size_t rto = program.find("    RTO Tkeep 500\n"); rto != std::string::npos) {
-      program.erase(rto, 18);
+    // Without timers and counters, whose code compiler mode gives the machine's meaning (and
+    // the retentive timer line, which compiler mode refuses and the console run ignores).
+    std::istringstream lines(ReadFile(dir + "/blink.ld"));
+    std::string program;
+    for (std::string line; std::getline(lines, line);) {
+      const size_t start = std::min(line.find_first_not_of(' '), line.size());
+      const std::string_view kept = std::string_view(line).substr(start);
+      if (!kept.starts_with("TON ") && !kept.starts_with("TOF ") && !kept.starts_with("CTC ") &&
+          !kept.starts_with("RTO ")) {
+        program.append(line).append("\n");
+      }
     }
     ASSERT_NE(program.find("PARALLEL"), std::string::npos) << golden;
     const std::string legacy = CompilerModeListing(program, {"--legacy-parallel"});

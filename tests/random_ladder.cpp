@@ -18,21 +18,30 @@ constexpr std::string_view kBaseNames[] = {"Xa", "Xb", "Rm", "Rn", "Yq", "Ylamp"
 
 class ProgramWriter {
  public:
-  ProgramWriter(uint64_t seed, bool withParallel) : random_(seed), withParallel_(withParallel) {
+  ProgramWriter(uint64_t seed, bool withParallel, bool everyKind = false, bool format2_0 = false)
+      : random_(seed), withParallel_(withParallel), everyKind_(everyKind), ld2_(format2_0) {
     // A small pool per program, so contacts often read what coils wrote earlier in the scan.
     const size_t poolSize = 2 + random_.Below(std::size(kBaseNames) - 1);
     for (size_t i = 0; i < poolSize; ++i) names_.push_back(kBaseNames[i]);
   }
 
   std::string Program() {
-    text_ = "Korvane0.1\nPROGRAM\n";
-    const uint64_t rungs = 1 + random_.Below(4);
+    if (ld2_) {
+      text_ =
+          "Korvane2.0\nTARGET\nCYCLE=" + std::to_string(Cycle()) + "\nIO_LIST\nEND\nEND\nPROGRAM\n";
+    } else if (everyKind_) {
+      text_ = "Korvane0.1\nCYCLE=" + std::to_string(Cycle()) + "\nEND\nPROGRAM\n";
+    } else {
+      text_ = "Korvane0.1\nPROGRAM\n";
+    }
+    const uint64_t rungs = 1 + random_.Below(everyKind_ ? 6 : 4);
     for (uint64_t i = 0; i < rungs; ++i) {
       Line(0, "RUNG");
       Items(1, 1 + random_.Below(6));
       if (random_.Percent(80)) Coil(1);  // as most rungs end
       Line(0, "END");
     }
+    if (ld2_) text_ += "END\n";
     return text_;
   }
 
@@ -63,10 +72,60 @@ class ProgramWriter {
     Line(depth, "END");
   }
 
-  void Leaf(int depth) {
+  // The cycle time, chosen once per program.
+  int64_t Cycle() {
+    if (cycle_ == 0) {
+      static constexpr int64_t kCycles[] = {10000, 1000, 250, 3};
+      cycle_ = kCycles[random_.Below(std::size(kCycles))];
+    }
+    return cycle_;
+  }
+
+  // A delay of a few cycles, now and then with a remainder, zero or negative.
+  std::string Delay() {
+    int64_t delay = (static_cast<int64_t>(random_.Below(8)) - 1) * Cycle();
+    if (random_.Percent(30))
+      delay += static_cast<int64_t>(random_.Below(static_cast<uint64_t>(Cycle())));
+    return std::to_string(delay);
+  }
+
+  // A variable of the counters, moves and compares, or a number.
+  std::string Operand() {
+    static constexpr std::string_view kVariables[] = {"Ca", "Cb", "Vx", "Vy"};
+    if (random_.Percent(35)) return std::to_string(static_cast<int64_t>(random_.Below(6)) - 1);
+    return std::string(kVariables[random_.Below(std::size(kVariables))]);
+  }
+
+  void EveryKindLeaf(int depth) {
+    const uint64_t roll = random_.Below(100);
+    if (roll < 8) {
+      // Every timer has a name of its own: two timers on one count are one timer.
+      static constexpr std::string_view kTimers[] = {"TON", "TOF", "RTO"};
+      const std::string_view kind = kTimers[random_.Below(ld2_ ? 3 : 2)];
+      Line(depth, std::string(kind) + " T" + std::to_string(timers_++) + " " + Delay());
+    } else if (roll < 13) {
+      const std::string limit = std::to_string(static_cast<int64_t>(random_.Below(5)) - 1);
+      Line(depth, "CTC " + std::string(random_.Percent(50) ? "Ca" : "cB") + " " + limit);
+    } else if (roll < 16) {
+      std::string dest = Operand();
+      while (!std::isalpha(static_cast<unsigned char>(dest[0]))) dest = Operand();
+      Line(depth, "MOVE " + dest + " " + Operand());
+    } else if (roll < 20) {
+      Line(depth, "EQU " + Operand() + " " + Operand());
+    } else if (roll < 22) {
+      Line(depth, ld2_ ? "COMMENT COMMENT a remark" : "COMMENT a remark");
+    } else {
+      Leaf(depth, true);
+    }
+  }
+
+  void Leaf(int depth, bool bitsOnly = false) {
+    if (everyKind_ && !bitsOnly) return EveryKindLeaf(depth);
     const uint64_t roll = random_.Below(100);
     if (roll < 45) {
-      Line(depth, "CONTACTS " + Name() + (random_.Percent(30) ? " 1" : " 0"));
+      std::string line = "CONTACTS ";
+      line.append(Name()).append(Flag(random_.Percent(30), " negated", " normal"));
+      Line(depth, line);
     } else if (roll < 75) {
       Coil(depth);
     } else if (roll < 79) {
@@ -82,9 +141,16 @@ class ProgramWriter {
 
   void Coil(int depth) {
     // Any mix of the three flags: negated wins over set-only, set-only over reset-only.
-    std::string line = "COIL " + Name();
-    for (int flag = 0; flag < 3; ++flag) line += random_.Percent(25) ? " 1" : " 0";
+    std::string line = "COIL ";
+    line.append(Name());
+    for (int flag = 0; flag < 3; ++flag) line.append(Flag(random_.Percent(25), " True", " False"));
     Line(depth, line);
+  }
+
+  // A flag as the format writes it, after its blank.
+  std::string_view Flag(bool on, std::string_view ld2On, std::string_view ld2Off) const {
+    if (!ld2_) return on ? " 1" : " 0";
+    return on ? ld2On : ld2Off;
   }
 
   // A name from the pool, each letter in a random case: "Rm", "RM" and "rm" are one bit.
@@ -92,13 +158,18 @@ class ProgramWriter {
     std::string name(names_[random_.Below(names_.size())]);
     for (char& c : name) {
       const auto byte = static_cast<unsigned char>(c);
-      if (random_.Percent(30)) c = static_cast<char>(std::isupper(byte) ? std::tolower(byte) : std::toupper(byte));
+      if (random_.Percent(30))
+        c = static_cast<char>(std::isupper(byte) ? std::tolower(byte) : std::toupper(byte));
     }
     return name;
   }
 
   SplitMix64 random_;
   bool withParallel_;
+  bool everyKind_;
+  bool ld2_;
+  int64_t cycle_ = 0;
+  int timers_ = 0;
   std::vector<std::string_view> names_;
   std::string text_;
 };
@@ -107,4 +178,8 @@ class ProgramWriter {
 
 std::string RandomLadderProgram(uint64_t seed, bool withParallel) {
   return ProgramWriter(seed, withParallel).Program();
+}
+
+std::string RandomMachineProgram(uint64_t seed, bool format2_0) {
+  return ProgramWriter(seed, true, true, format2_0).Program();
 }

@@ -1,5 +1,5 @@
-// Deterministic random 0.1 programs of the ladder subset the evaluator models: contacts,
-// coils, open, short, one-shots, and nested series and parallel blocks.
+// Deterministic random programs: of contacts, coils, open, short, one-shots and nested series
+// and parallel blocks, or of every element kind.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -20,3 +20,8 @@ class SplitMix64 {
 // A program text: header line, PROGRAM, one to four rungs, no I/O list. Without
 // `withParallel` no PARALLEL block appears.
 std::string RandomLadderProgram(uint64_t seed, bool withParallel);
+
+// A program of every element kind (timers, counters, moves and compares among contacts,
+// coils, one-shots and nested blocks) with a random CYCLE=. In the 0.1 format, or in the 2.0
+// format, which alone can hold a retentive timer.
+std::string RandomMachineProgram(uint64_t seed, bool format2_0);

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs korvane-compile in compiler mode on one golden case in a scratch directory and compares
+# Runs korvane-compile in compiler mode (or korvane-sim) on one golden case in a scratch directory and compares
 # standard output, standard error, exit code and every file the run leaves.
 #
 # Usage: run_golden_cli.sh <binary> <case_dir>

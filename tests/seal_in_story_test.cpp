@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "listing_interpreter.h"
+#include "listing_machine.h"
 #include "listing_source.h"
 
 namespace {
@@ -39,7 +39,7 @@ class SealIn : public ::testing::Test {
     return plc.Bit("Ymotor");
   }
 
-  ListingInterpreter plc;
+  ListingMachine plc;
 };
 
 TEST_F(SealIn, StartsHoldsAndStops) {

@@ -167,14 +167,16 @@ struct ToolRun {
   MemoryFileSystem files;
 };
 
-// Runs the tool as `main` does, on files in memory and empty standard input.
-inline ToolRun RunTool(std::vector<std::string> args, MemoryFileSystem files) {
+// Runs the tool (or another program's run function) as `main` does, on files in memory and
+// empty standard input.
+inline ToolRun RunTool(std::vector<std::string> args, MemoryFileSystem files,
+                       int (*program)(const std::vector<std::string>&, RunEnvironment&) = Run) {
   ToolRun run;
   run.files = std::move(files);
   StringSink out, err;
   StringInput in;
   RunEnvironment env{run.files, out, err, in};
-  run.exitCode = Run(args, env);
+  run.exitCode = program(args, env);
   run.out = std::move(out.text);
   run.err = std::move(err.text);
   return run;

@@ -15,6 +15,8 @@ declare -A allowed=(
   [diagram]="diagram elements vm io text"
   [checks]="checks elements vm io text"
   [driver]="driver diagram checks compile writer reader elements vm io text"
+  [machine]="machine vm io text"
+  [sim]="sim machine driver diagram checks compile writer reader elements vm io text"
 )
 
 status=0

@@ -2,7 +2,7 @@
 # Installs, with the system package manager and only where missing, what one make target
 # needs. Usage: install-deps.sh [run|test|fuzz|browser]   (default: test)
 #   run      a C++ compiler, make and CMake
-#   test     the same and GoogleTest
+#   test     the same, GoogleTest, and GTKWave (whose vcd2fst reads the simulator's waveforms)
 #   fuzz     the same and clang with libFuzzer
 #   browser  the test set and Debian's Chromium, which the web page's test opens (without it
 #            that test skips itself)
@@ -18,6 +18,7 @@ command -v cmake >/dev/null || missing+=(cmake)
 if [[ $target == test || $target == fuzz || $target == browser ]]; then
   [ -n "$(find /usr/lib /usr/share -name GTestConfig.cmake -print -quit 2>/dev/null)" ] ||
     missing+=(libgtest-dev)
+  command -v vcd2fst >/dev/null || missing+=(gtkwave)
 fi
 if [[ $target == fuzz ]]; then
   command -v clang++ >/dev/null || missing+=(clang)

@@ -5,20 +5,10 @@
 #include <string>
 
 #include "io/line_writer.h"
+#include "vm/instruction_set.h"
 #include "vm/vm_compiler.h"
 
 namespace {
-
-struct PredefinedBit {
-  const char* bitName;
-  const char* assemblyName;
-};
-
-constexpr PredefinedBit kPredefinedBits[] = {
-    {"$carry", "vmStatus:#Carry"},     {"$zero", "vmStatus:#Zero"},
-    {"$negative", "vmStatus:#Neg"},    {"$mcr", "vmSysBits:#Mcr"},
-    {"$rung_top", "vmSysBits:#RungTop"}, {"$Bit", "vmSysBits:#Bit"},
-};
 
 std::string ToHex(int32_t value) {
   char digits[16];
@@ -47,7 +37,7 @@ VM_COMPILER::VM_COMPILER(LineWriter& out) : VM_COMPILER(out, *new SymbolTable) {
 void VM_COMPILER::Reset() {
   bits.clear();
   names_.ForgetRows();
-  for (const PredefinedBit& bit : kPredefinedBits) AddBitInfo(bit.bitName, bit.assemblyName);
+  for (const SystemBit& bit : kSystemBits) AddBitInfo(bit.name, bit.address);
   BitAllocationCounter = 0;
   indentCount = 0;
 }
@@ -140,9 +130,10 @@ std::string_view VM_COMPILER::BitAssemblyName(std::string_view bitName) {
 }
 
 void VM_COMPILER::DumpBitsTable(LineWriter& sw) const {
-  sw.Line(";=== Bits Table ===");
+  using namespace listing_syntax;
+  sw.Line(kBitsTableHeader);
   for (const VM_BIT_INFO& row : bits) {
-    sw.Put("; ").Put(row.BitName()).Put(" = ").Put(row.AssemblyName()).EndLine();
+    sw.Put(kRowStart).Put(row.BitName()).Put(kRowSeparator).Put(row.AssemblyName()).EndLine();
   }
 }
 

@@ -4,14 +4,17 @@
 #include <cstdint>
 
 #include "io/line_writer.h"
+#include "vm/instruction_set.h"
 #include "vm/vm_compiler.h"
 
 namespace {
-constexpr std::string_view kCommentMargin = "                            ; ";  // 28 blanks
+using listing_syntax::kCommentMargin;
+using I = Instruction;
+using S = OperandShape;
 }
 
 void VM_COMPILER::EndInstruction(std::string_view comment) {
-  out_.Put(" ; ").Put(comment).EndLine();
+  out_.Put(listing_syntax::kOperandEnd).Put(comment).EndLine();
 }
 
 void VM_COMPILER::EmitBitOp(std::string_view mnemonic, const Symbol& bit,
@@ -38,25 +41,37 @@ void VM_COMPILER::EmitIntOp(std::string_view mnemonic, int32_t operand, std::str
   EndInstruction(comment);
 }
 
-void VM_COMPILER::vmSetBit(const Symbol& b, std::string_view c) { EmitBitOp("vmSetBit", b, c); }
-void VM_COMPILER::vmClearBit(const Symbol& b, std::string_view c) {
-  EmitBitOp("vmClearBit", b, c);
+void VM_COMPILER::vmSetBit(const Symbol& b, std::string_view c) {
+  EmitBitOp(MnemonicOf<I::kSetBit, S::kBit>(), b, c);
 }
-void VM_COMPILER::vmGetBit(const Symbol& b, std::string_view c) { EmitBitOp("vmGetBit", b, c); }
-void VM_COMPILER::vmPutBit(const Symbol& b, std::string_view c) { EmitBitOp("vmPutBit", b, c); }
+void VM_COMPILER::vmClearBit(const Symbol& b, std::string_view c) {
+  EmitBitOp(MnemonicOf<I::kClearBit, S::kBit>(), b, c);
+}
+void VM_COMPILER::vmGetBit(const Symbol& b, std::string_view c) {
+  EmitBitOp(MnemonicOf<I::kGetBit, S::kBit>(), b, c);
+}
+void VM_COMPILER::vmPutBit(const Symbol& b, std::string_view c) {
+  EmitBitOp(MnemonicOf<I::kPutBit, S::kBit>(), b, c);
+}
 void VM_COMPILER::vmSkipIfBitSet(const Symbol& b, std::string_view c) {
-  EmitBitOp("vmSkipIfBitSet", b, c);
+  EmitBitOp(MnemonicOf<I::kSkipIfBitSet, S::kBit>(), b, c);
 }
 void VM_COMPILER::vmSkipIfBitClear(const Symbol& b, std::string_view c) {
-  EmitBitOp("vmSkipIfBitClear", b, c);
+  EmitBitOp(MnemonicOf<I::kSkipIfBitClear, S::kBit>(), b, c);
 }
 
-void VM_COMPILER::vmSetBit(std::string_view b, std::string_view c) { vmSetBit(names_.Intern(b), c); }
+void VM_COMPILER::vmSetBit(std::string_view b, std::string_view c) {
+  vmSetBit(names_.Intern(b), c);
+}
 void VM_COMPILER::vmClearBit(std::string_view b, std::string_view c) {
   vmClearBit(names_.Intern(b), c);
 }
-void VM_COMPILER::vmGetBit(std::string_view b, std::string_view c) { vmGetBit(names_.Intern(b), c); }
-void VM_COMPILER::vmPutBit(std::string_view b, std::string_view c) { vmPutBit(names_.Intern(b), c); }
+void VM_COMPILER::vmGetBit(std::string_view b, std::string_view c) {
+  vmGetBit(names_.Intern(b), c);
+}
+void VM_COMPILER::vmPutBit(std::string_view b, std::string_view c) {
+  vmPutBit(names_.Intern(b), c);
+}
 void VM_COMPILER::vmSkipIfBitSet(std::string_view b, std::string_view c) {
   vmSkipIfBitSet(names_.Intern(b), c);
 }
@@ -64,23 +79,49 @@ void VM_COMPILER::vmSkipIfBitClear(std::string_view b, std::string_view c) {
   vmSkipIfBitClear(names_.Intern(b), c);
 }
 
-void VM_COMPILER::vmClear(std::string_view v, std::string_view c) { EmitTextOp("vmClear", v, c); }
-void VM_COMPILER::vmLoadA(std::string_view v, std::string_view c) { EmitTextOp("vmLoadA", v, c); }
-void VM_COMPILER::vmLoadA(int32_t v, std::string_view c) { EmitIntOp("vmLoadA", v, c); }
-void VM_COMPILER::vmLoadB(std::string_view v, std::string_view c) { EmitTextOp("vmLoadB", v, c); }
-void VM_COMPILER::vmLoadB(int32_t v, std::string_view c) { EmitIntOp("vmLoadB", v, c); }
-void VM_COMPILER::vmLoadR(std::string_view v, std::string_view c) { EmitTextOp("vmLoadR", v, c); }
-void VM_COMPILER::vmLoadR(int32_t v, std::string_view c) { EmitIntOp("vmLoadR", v, c); }
-void VM_COMPILER::vmStoreR(std::string_view v, std::string_view c) { EmitTextOp("vmStoreR", v, c); }
-void VM_COMPILER::vmSub(std::string_view v, std::string_view c) { EmitTextOp("vmSub", v, c); }
-void VM_COMPILER::vmSkipIfFlagSet(std::string_view f, std::string_view c) {
-  EmitTextOp("vmSkipIfFlagSet", f, c);
+void VM_COMPILER::vmClear(std::string_view v, std::string_view c) {
+  EmitTextOp(MnemonicOf<I::kClear, S::kVariable>(), v, c);
 }
-void VM_COMPILER::vmGoto(std::string_view l, std::string_view c) { EmitTextOp("vmGoto", l, c); }
-void VM_COMPILER::vmInc(std::string_view v, std::string_view c) { EmitTextOp("vmInc", v, c); }
-void VM_COMPILER::vmIncTmr(std::string_view v, std::string_view c) { EmitTextOp("vmIncTmr", v, c); }
+void VM_COMPILER::vmLoadA(std::string_view v, std::string_view c) {
+  EmitTextOp(MnemonicOf<I::kLoadA, S::kValue>(), v, c);
+}
+void VM_COMPILER::vmLoadA(int32_t v, std::string_view c) {
+  EmitIntOp(MnemonicOf<I::kLoadA, S::kValue>(), v, c);
+}
+void VM_COMPILER::vmLoadB(std::string_view v, std::string_view c) {
+  EmitTextOp(MnemonicOf<I::kLoadB, S::kValue>(), v, c);
+}
+void VM_COMPILER::vmLoadB(int32_t v, std::string_view c) {
+  EmitIntOp(MnemonicOf<I::kLoadB, S::kValue>(), v, c);
+}
+void VM_COMPILER::vmLoadR(std::string_view v, std::string_view c) {
+  EmitTextOp(MnemonicOf<I::kLoadR, S::kValue>(), v, c);
+}
+void VM_COMPILER::vmLoadR(int32_t v, std::string_view c) {
+  EmitIntOp(MnemonicOf<I::kLoadR, S::kValue>(), v, c);
+}
+void VM_COMPILER::vmStoreR(std::string_view v, std::string_view c) {
+  EmitTextOp(MnemonicOf<I::kStoreR, S::kVariable>(), v, c);
+}
+void VM_COMPILER::vmSub(std::string_view v, std::string_view c) {
+  EmitTextOp(MnemonicOf<I::kSub, S::kNone>(), v, c);
+}
+void VM_COMPILER::vmSkipIfFlagSet(std::string_view f, std::string_view c) {
+  EmitTextOp(MnemonicOf<I::kSkipIfFlagSet, S::kCondition>(), f, c);
+}
+void VM_COMPILER::vmGoto(std::string_view l, std::string_view c) {
+  EmitTextOp(MnemonicOf<I::kGoto, S::kLabel>(), l, c);
+}
+void VM_COMPILER::vmInc(std::string_view v, std::string_view c) {
+  EmitTextOp(MnemonicOf<I::kInc, S::kVariable>(), v, c);
+}
+void VM_COMPILER::vmIncTmr(std::string_view v, std::string_view c) {
+  EmitTextOp(MnemonicOf<I::kIncTmr, S::kVariable>(), v, c);
+}
 
-void VM_COMPILER::vmLabel(std::string_view label) { out_.Put(label).Put(": "); }
+void VM_COMPILER::vmLabel(std::string_view label) {
+  out_.Put(label).Put(listing_syntax::kLabelEnd);
+}
 
 void VM_COMPILER::vmInitVar(std::string_view, int32_t, std::string_view) {
   Comment("This code will be called once PLC run");

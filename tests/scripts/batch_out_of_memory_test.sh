@@ -10,10 +10,15 @@ if [[ ${KORVANE_SANITIZED:-OFF} == ON ]]; then
   exit 77
 fi
 
-"$genprog" 300000 > big.ld 2>/dev/null
+# 60,000 rungs of timers in a chain, which compiler mode compiles without an error.
+awk 'BEGIN { print "Korvane0.1"; print "PROGRAM"
+  for (i = 0; i < 60000; i++) {
+    print "RUNG"; print "    CONTACTS Rstep" i " 0"; print "    TON Tstep" i " 1000"
+    print "    COIL Rstep" i + 1 " 0 0 0"; print "END"
+  } }' > big.ld
 printf 'Korvane0.1\r\nPROGRAM\r\nRUNG\r\n    CONTACTS Xa 0\r\n    COIL Yb 0 0 0\r\nEND\r\n' > small.ld
 mkdir ref out
-timeout 300 "$binary" -d ref big.ld small.ld </dev/null >/dev/null 2>ref.err
+timeout 300 "$binary" -w -d ref big.ld small.ld </dev/null >/dev/null 2>ref.err
 check "reference run ends with 0" test $? -eq 0
 
 complete_or_absent() {
@@ -26,7 +31,7 @@ complete_or_absent() {
 not_started=0 both_failed=0 one_failed=0 succeeded=0
 for ((limit_kib = 4000; limit_kib <= 1000000; limit_kib += 2000)); do
   rm -f out/*
-  if ! run_limited "$limit_kib" -d out big.ld small.ld; then
+  if ! run_limited "$limit_kib" -w -d out big.ld small.ld; then
     not_started=$((not_started + 1))
   elif ((rc == 0)); then
     succeeded=1

@@ -1,9 +1,9 @@
 Korvane0.1
 MICRO=Atmel AVR ATmega9
 IO LIST
-    Xa at 4
-    Xb at 4
-    Xa at 5
+    INPUT Xa PortD:#2
+    INPUT Xb PortD:#3
+    INPUT Xa PortD:#4
 END
 CYCLE=10000
 BOGUS LINE

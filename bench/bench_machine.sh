@@ -1,0 +1,20 @@
+# The machine: instructions and scans a second on examples/blink.ld and on a 10,000-rung
+# program (target: 100 M instructions a second), and loading a listing ten times as long
+# (target: at most 11 times the time). The figures come from korvane-machine-bench.
+# Sourced by run_bench.sh.
+# shellcheck shell=bash disable=SC2034,SC2154
+
+bench_machine() {
+  local bench=$build/korvane-machine-bench report
+  echo
+  echo "== the machine (korvane-sim's scan loop and listing loader)"
+  if [[ ! -x $bench ]]; then
+    skipped="${skipped:+$skipped; }no korvane-machine-bench in this build"
+    echo "   skipped: $bench is missing"
+    return
+  fi
+  report=$("$bench" "$src/../examples/blink.ld") || true
+  echo "$report" | sed 's/^/   /'
+  judge machine grep -q '^RESULT: PASS$' <<<"$report"
+  echo "   machine: $verdict"
+}

@@ -1,0 +1,30 @@
+// The simulator's table: one row per shown scan, its number, its time, then one column per
+// watched name (bits 0/1, variables in decimal).
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "machine/simulation.h"
+
+class LineWriter;
+
+class TraceTable : public ScanObserver {
+ public:
+  // `everyScan`: a row for every scan; otherwise for the first scan and each scan where a
+  // watched value changed.
+  TraceTable(LineWriter& out, const ScanClock& clock, std::span<const Watched> watches,
+             bool everyScan);
+  void AfterScan(uint64_t scan, std::span<const int32_t> values) override;
+
+ private:
+  void Cell(std::string_view text, size_t width);
+
+  LineWriter& out_;
+  const ScanClock& clock_;
+  bool everyScan_;
+  std::vector<size_t> widths_;
+  std::vector<int32_t> previous_;
+  bool first_ = true;
+};

@@ -1,0 +1,134 @@
+#include "sim/sim_options.h"
+
+#include <string_view>
+
+#include "text/number.h"
+#include "text/quoted.h"
+
+const char* const kSimHelpText =
+    "usage: korvane-sim [OPTIONS] PROGRAM [STIMULUS]\n"
+    "Runs a ladder program on the virtual PLC machine, scan by scan.\n"
+    "  PROGRAM is a 0.1 or 2.0 program (compiled as compiler mode compiles it)\n"
+    "          or a listing (.lst)\n"
+    "  STIMULUS holds lines \"TIME NAME=VALUE ...\" and \"TIME expect NAME=VALUE ...\"\n"
+    "\n"
+    "  --scans N | --for DURATION    how long to run (default: to the stimulus's last line + 1 s)\n"
+    "  --cycle US                    scan time when the program gives no CYCLE=\n"
+    "  --watch NAME,...              what to show (default: the I/O list, then every coil)\n"
+    "  --vcd FILE                    also write a waveform (IEEE 1364 VCD) of every watched name\n"
+    "  --trace all|changes           print every scan or only scans where a watched value\n"
+    "                                changed (default)\n"
+    "  --help                        print this help\n";
+
+namespace {
+
+bool TakeValue(const std::vector<std::string>& args, size_t& i, std::string& value,
+               std::string& error) {
+  const std::string& flag = args[i];
+  if (const size_t equals = flag.find('='); equals != std::string::npos) {
+    value = flag.substr(equals + 1);
+    return true;
+  }
+  if (i + 1 >= args.size()) {
+    error = "option " + flag + " needs an argument";
+    return false;
+  }
+  value = args[++i];
+  return true;
+}
+
+bool Named(const std::string& arg, std::string_view flag) {
+  return arg == flag ||
+         (arg.starts_with(flag) && arg.size() > flag.size() && arg[flag.size()] == '=');
+}
+
+bool ParseOne(const std::vector<std::string>& args, size_t& i, SimOptions& options,
+              std::string& error) {
+  const std::string& arg = args[i];
+  std::string value;
+  if (arg == "--help") {
+    options.help = true;
+  } else if (arg == "--version") {
+    options.version = true;
+  } else if (Named(arg, "--scans")) {
+    if (!TakeValue(args, i, value, error)) return false;
+    const std::optional<int32_t> scans = ParseNumber(value);
+    if (!scans || *scans < 0 || !IsNumber(value)) {
+      error = "--scans needs a number of scans, found " + Quoted(value);
+      return false;
+    }
+    options.scans = static_cast<uint64_t>(*scans);
+  } else if (Named(arg, "--for")) {
+    if (!TakeValue(args, i, value, error)) return false;
+    options.duration = value;
+  } else if (Named(arg, "--cycle")) {
+    if (!TakeValue(args, i, value, error)) return false;
+    const std::optional<int32_t> cycle = ParseNumber(value);
+    if (!cycle || *cycle <= 0) {
+      error = "--cycle needs a positive number of microseconds, found " + Quoted(value);
+      return false;
+    }
+    options.cycle = *cycle;
+  } else if (Named(arg, "--watch")) {
+    if (!TakeValue(args, i, value, error)) return false;
+    for (size_t at = 0; at <= value.size();) {
+      const size_t comma = std::min(value.find(',', at), value.size());
+      if (comma > at) options.watch.push_back(value.substr(at, comma - at));
+      at = comma + 1;
+    }
+    if (options.watch.empty()) {
+      error = "--watch needs at least one name";
+      return false;
+    }
+  } else if (Named(arg, "--vcd")) {
+    if (!TakeValue(args, i, value, error)) return false;
+    if (value.empty()) {
+      error = "--vcd needs a file name";
+      return false;
+    }
+    options.vcd = value;
+  } else if (Named(arg, "--trace")) {
+    if (!TakeValue(args, i, value, error)) return false;
+    if (value != "all" && value != "changes") {
+      error = "--trace takes all or changes, found " + Quoted(value);
+      return false;
+    }
+    options.everyScan = value == "all";
+  } else {
+    error = "unknown option " + arg;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args,
+                                          std::string& usageError) {
+  SimOptions options;
+  std::vector<std::string> files;
+  bool onlyFiles = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (onlyFiles || arg == "-" || !arg.starts_with("-")) {
+      files.push_back(arg);
+    } else if (arg == "--") {
+      onlyFiles = true;
+    } else if (!ParseOne(args, i, options, usageError)) {
+      return std::nullopt;
+    }
+  }
+  if (options.help || options.version) return options;
+  if (files.empty()) {
+    usageError = "no program given";
+  } else if (files.size() > 2) {
+    usageError = "one program and at most one stimulus file, found " +
+                 std::to_string(files.size()) + " files";
+  } else if (options.scans && options.duration) {
+    usageError = "--scans and --for cannot be used together";
+  }
+  if (!usageError.empty()) return std::nullopt;
+  options.program = files[0];
+  if (files.size() == 2) options.stimulus = files[1];
+  return options;
+}

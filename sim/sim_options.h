@@ -1,0 +1,25 @@
+// The command line of korvane-sim: the program, the stimulus, how long to run, what to show.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct SimOptions {
+  std::string program;
+  std::optional<std::string> stimulus;
+  std::optional<uint64_t> scans;            // --scans N
+  std::optional<std::string> duration;      // --for DURATION, read once the cycle is known
+  std::optional<int32_t> cycle;             // --cycle US
+  std::vector<std::string> watch;           // --watch NAME,...
+  std::optional<std::string> vcd;           // --vcd FILE
+  bool everyScan = false;                   // --trace all
+  bool help = false;
+  bool version = false;
+};
+
+// The options, or nothing with `usageError` set.
+std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args,
+                                          std::string& usageError);
+
+extern const char* const kSimHelpText;

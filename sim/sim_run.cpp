@@ -1,0 +1,233 @@
+#include "sim/sim_run.h"
+
+#include <memory>
+
+#include "driver/diagnostic_printer.h"
+#include "driver/run.h"
+#include "elements/plc.h"
+#include "io/file_system.h"
+#include "io/line_writer.h"
+#include "machine/simulation.h"
+#include "machine/trace_table.h"
+#include "machine/vcd_writer.h"
+#include "reader/format.h"
+#include "reader/line_reader.h"
+#include "sim/sim_options.h"
+#include "text/quoted.h"
+
+namespace {
+
+constexpr int32_t kDefaultCycle = 10000;  // what compiler mode divides by without CYCLE=
+constexpr uint64_t kSecond = 1000000;
+
+// A run's failure that has been reported; the exit code it gives.
+struct Stop {
+  int exitCode;
+};
+
+class SimulatorRun {
+ public:
+  SimulatorRun(const SimOptions& options, RunEnvironment& env)
+      : options_(options), env_(env), out_(env.out, LineWriter::LineEnd::kLf),
+        errors_(env.err, LineWriter::LineEnd::kLf) {}
+  ~SimulatorRun() { errors_.Flush(); }
+
+  int Run();
+
+ private:
+  std::string ReadFile(const std::string& path);
+  // The listing of the program, and its cycle time in `cycle`.
+  std::string ListingOf(const std::string& content, int32_t& cycle);
+  std::vector<Watched> WatchesOf(const Listing& listing);
+  uint64_t ScanCount(const ScanClock& clock, const Stimulus& stimulus);
+  [[noreturn]] void Fail(const std::string& text, int exitCode = 1);
+  [[noreturn]] void Fail(std::string_view file, const Diagnostic& found);
+
+  const SimOptions& options_;
+  RunEnvironment& env_;
+  LineWriter out_;
+  LineWriter errors_;
+};
+
+void SimulatorRun::Fail(const std::string& text, int exitCode) {
+  errors_.Put("korvane-sim: ").Put(text).EndLine();
+  throw Stop{exitCode};
+}
+
+void SimulatorRun::Fail(std::string_view file, const Diagnostic& found) {
+  PrintDiagnostic(errors_, file, found);
+  throw Stop{1};
+}
+
+std::string SimulatorRun::ReadFile(const std::string& path) {
+  std::string content;
+  std::string reason;
+  const ReadResult result = env_.files.ReadWhole(path, content, reason);
+  if (result == ReadResult::kTooLarge) Fail("error: " + path + ": " + reason);
+  if (result != ReadResult::kRead) Fail("error: cannot read " + path + ": " + reason);
+  return content;
+}
+
+std::string SimulatorRun::ListingOf(const std::string& content, int32_t& cycle) {
+  const std::string& path = options_.program;
+  if (path.ends_with(".lst")) {
+    cycle = options_.cycle.value_or(kDefaultCycle);
+    return content;
+  }
+  // The program's own CYCLE= times its timers in the listing; the scan time follows it.
+  {
+    NullSink nowhere;
+    LineWriter console(nowhere);
+    PLC plc(console);
+    LineReader sr(content, console, path);
+    if (IsFormat2_0(content) ? plc.LoadFrom2_0(sr) : plc.LoadFromLines(sr)) {
+      const ELEM_TARGET* target = plc.SelectedTarget();
+      if (target != nullptr && target->cycleTime > 0) cycle = target->cycleTime;
+    }
+  }
+  if (cycle != 0 && options_.cycle && *options_.cycle != cycle) {
+    errors_.Put("korvane-sim: warning: ").Put(path).Put(" gives CYCLE=").PutInt(cycle)
+        .Put("; --cycle ").PutInt(*options_.cycle).Put(" is not used").EndLine();
+  }
+  if (cycle == 0) {
+    cycle = kDefaultCycle;
+    if (options_.cycle && *options_.cycle != kDefaultCycle) {
+      cycle = *options_.cycle;
+      errors_.Put("korvane-sim: warning: ").Put(path)
+          .Put(" gives no CYCLE=; its timers count scans of 10000 us, the scans run every ")
+          .PutInt(cycle).Put(" us").EndLine();
+    }
+  }
+  // Compiled as compiler mode compiles it, by compiler mode itself: its findings go to
+  // standard error as they would from korvane-compile.
+  MemoryFileSystem input;
+  input.files[path] = content;
+  StringSink listing;
+  errors_.Flush();
+  RunEnvironment compile{input, listing, env_.err, env_.in};
+  if (::Run({"--", path}, compile) != 0) throw Stop{1};
+  return std::move(listing.text);
+}
+
+std::vector<Watched> SimulatorRun::WatchesOf(const Listing& listing) {
+  if (options_.watch.empty()) return listing.DefaultWatches();
+  std::vector<Watched> watches;
+  for (const std::string& name : options_.watch) {
+    std::optional<Watched> watched = listing.Find(name);
+    if (!watched) {
+      Fail("error: --watch: unknown name " + Quoted(name) +
+           ": neither a bit of the bits table nor a variable of the listing", 2);
+    }
+    watches.push_back(std::move(*watched));
+  }
+  return watches;
+}
+
+uint64_t SimulatorRun::ScanCount(const ScanClock& clock, const Stimulus& stimulus) {
+  if (options_.scans) return *options_.scans;
+  const auto cycle = static_cast<uint64_t>(clock.CycleMicros());
+  if (options_.duration) {
+    std::string reason;
+    const std::optional<uint64_t> micros = ScanClock::Microseconds(*options_.duration, reason);
+    if (!micros) Fail("error: --for: " + reason, 2);
+    return (*micros + cycle - 1) / cycle;  // every scan that starts before the time
+  }
+  const uint64_t oneSecond = (kSecond + cycle - 1) / cycle;
+  const std::optional<uint64_t> last = stimulus.LastScan();
+  return last ? *last + 1 + oneSecond : oneSecond;
+}
+
+int SimulatorRun::Run() {
+  int32_t cycle = 0;
+  const std::string content = ReadFile(options_.program);
+  const std::string listingText = ListingOf(content, cycle);
+  Listing listing;
+  try {
+    listing = Listing::Decode(listingText);
+  } catch (const ListingError& error) {
+    Fail(options_.program.ends_with(".lst") ? options_.program
+                                            : "listing of " + options_.program,
+         error.where);
+  }
+  const ScanClock clock(cycle);
+  Stimulus stimulus;
+  if (options_.stimulus) {
+    try {
+      stimulus = Stimulus::Parse(ReadFile(*options_.stimulus), listing, clock);
+    } catch (const StimulusError& error) {
+      Fail(*options_.stimulus, error.where);
+    }
+  }
+  const uint64_t scans = ScanCount(clock, stimulus);
+  Machine machine(listing);
+  Simulation simulation(machine, stimulus, WatchesOf(listing));
+  TraceTable table(out_, clock, simulation.Watches(), options_.everyScan);
+  simulation.AddObserver(table);
+
+  std::unique_ptr<PendingFile> vcdFile;
+  std::unique_ptr<LineWriter> vcdOut;
+  std::unique_ptr<VcdWriter> vcd;
+  if (options_.vcd) {
+    std::string reason;
+    vcdFile = env_.files.Create(*options_.vcd, reason);
+    if (vcdFile == nullptr) Fail("error: cannot write " + *options_.vcd + ": " + reason);
+    vcdOut = std::make_unique<LineWriter>(*vcdFile, LineWriter::LineEnd::kLf);
+    const std::string& program = options_.program;
+    const size_t slash = program.rfind('/');
+    const std::string base = program.substr(slash == std::string::npos ? 0 : slash + 1);
+    vcd = std::make_unique<VcdWriter>(*vcdOut, clock, simulation.Watches(),
+                                      base.substr(0, base.find('.')));
+    simulation.AddObserver(*vcd);
+  }
+
+  std::vector<ExpectationFailure> failures;
+  try {
+    failures = simulation.Run(scans);
+  } catch (const MachineFault& fault) {
+    out_.Flush();
+    Fail(std::string("error: ") + fault.what());
+  }
+  if (!out_.Flush()) Fail("error: cannot write standard output: " + env_.out.Reason());
+  if (vcd != nullptr && (!vcdOut->Flush() || !vcdFile->Commit())) {
+    Fail("error: cannot write " + *options_.vcd + ": " + vcdFile->Reason());
+  }
+  const std::string& stimulusName = options_.stimulus.value_or("");
+  for (const ExpectationFailure& failure : failures) {
+    errors_.Put(stimulusName).Put(':').Put(std::to_string(failure.line)).Put(": expected ");
+    errors_.Put(failure.name).Put('=').PutInt(failure.expected).Put(" at ");
+    errors_.Put(clock.Format(failure.scan)).Put(" (scan ").Put(std::to_string(failure.scan));
+    errors_.Put("), got ").PutInt(failure.got).EndLine();
+  }
+  const std::vector<const StimulusStep*> unchecked = simulation.Unchecked();
+  for (const StimulusStep* step : unchecked) {
+    errors_.Put(stimulusName).Put(':').Put(std::to_string(step->line)).Put(": expectation at ");
+    errors_.Put(clock.Format(step->scan)).Put(" (scan ").Put(std::to_string(step->scan));
+    errors_.Put(") is after the last scan run (").Put(std::to_string(scans == 0 ? 0 : scans - 1));
+    errors_.Put(")").EndLine();
+  }
+  return failures.empty() && unchecked.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int RunSimulator(const std::vector<std::string>& args, RunEnvironment& env) {
+  std::string usageError;
+  const std::optional<SimOptions> options = ParseSimOptions(args, usageError);
+  if (!options) {
+    LineWriter errors(env.err, LineWriter::LineEnd::kLf);
+    errors.Put("korvane-sim: error: ").Put(usageError).EndLine();
+    errors.Line("korvane-sim: usage: korvane-sim [OPTIONS] PROGRAM [STIMULUS] (see --help)");
+    errors.Flush();
+    return 2;
+  }
+  if (options->help || options->version) {
+    LineWriter out(env.out, LineWriter::LineEnd::kLf);
+    out.Put(options->help ? kSimHelpText : "korvane-sim 1.0.0\n");
+    return out.Flush() ? 0 : 1;
+  }
+  try {
+    return SimulatorRun(*options, env).Run();
+  } catch (const Stop& stop) {
+    return stop.exitCode;
+  }
+}

@@ -1,0 +1,221 @@
+// The machine itself, on listings written by hand: what each instruction does, the condition
+// names after vmSub, labels, probes, and the listings it refuses at load, with their lines.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "listing_machine.h"
+#include "machine/machine.h"
+#include "vm/instruction_set.h"
+
+namespace {
+
+const std::string kTable =
+    "\n;=== Bits Table ===\n"
+    "; $carry = vmStatus:#Carry\n"
+    "; $zero = vmStatus:#Zero\n"
+    "; $negative = vmStatus:#Neg\n"
+    "; $mcr = vmSysBits:#Mcr\n"
+    "; $rung_top = vmSysBits:#RungTop\n"
+    "; $Bit = vmSysBits:#Bit\n"
+    "; a = $Bits0:#0\n"
+    "; copy = $Bits0:#1\n"
+    "; whenClear = $Bits0:#2\n"
+    "; jumped = $Bits0:#3\n"
+    "; last = $Bits0:#4\n"
+    "; A = $Bits9:#9\n";
+
+std::string WithCrLf(const std::string& text) {
+  std::string crlf;
+  for (char c : text) {
+    if (c == '\n') crlf.push_back('\r');
+    crlf.push_back(c);
+  }
+  return crlf;
+}
+
+TEST(Machine, BitInstructionsLabelsAndCommentsWithEitherLineEnd) {
+  // copy := a; whenClear := 1 when a is clear; jumped := 1 unless a jump passes it; last := 1.
+  const std::string code =
+      "                            ; a comment line\n"
+      "vmGetBit $Bits0:#0 ; \n"
+      "vmPutBit $Bits0:#1 ; copy\n"
+      "vmSkipIfBitSet $Bits0:#0 ; \n"
+      "vmSetBit $Bits0:#2 ; \n"
+      "vmSkipIfBitClear $Bits0:#0 ; \n"
+      "vmGoto Past ; over the next line\n"
+      "vmSetBit $Bits0:#3 ; \n"
+      "Past:                             ; a label before a comment line\n"
+      "Other: vmClearBit $Bits0:#4 ; \n"
+      "vmSetBit $Bits0:#4 ; \n";
+  for (const std::string& listing : {code + kTable, WithCrLf(code + kTable)}) {
+    for (const bool a : {false, true}) {
+      ListingMachine vm(listing);
+      vm.SetBit("A", a);  // upper case finds the first row, "a"
+      vm.RunScan();
+      EXPECT_EQ(vm.Bit("copy"), a);
+      EXPECT_EQ(vm.Bit("whenClear"), !a);
+      EXPECT_EQ(vm.Bit("jumped"), !a);
+      EXPECT_TRUE(vm.Bit("LAST"));
+    }
+  }
+}
+
+// Loads A and B, subtracts, and sets bit "a" when the condition holds (skipping its clear).
+std::string Compare(std::string_view a, std::string_view b, std::string_view condition) {
+  return "vmSetBit $Bits0:#0 ; \nvmLoadA " + std::string(a) + " ; \nvmLoadB " + std::string(b) +
+         " ; \nvmSub  ; \nvmSkipIfFlagSet " + std::string(condition) +
+         " ; \nvmClearBit $Bits0:#0 ; \n" + kTable;
+}
+
+TEST(Machine, SubtractsAMinusBExactlyAndTestsTheConditions) {
+  struct Case {
+    const char* a;
+    const char* b;
+    const char* condition;
+    bool holds;
+  };
+  const Case cases[] = {
+      {"3", "5", "LE", true},   {"5", "3", "LE", false},  {"5", "5", "LEZ", true},
+      {"5", "3", "GE", true},   {"3", "5", "GE", false},  {"5", "5", "GE", true},
+      {"5", "3", "GT", true},   {"5", "5", "GT", false},  {"5", "5", "EQ", true},
+      {"5", "6", "EQ", false},
+      // A - B is exact: no wrap makes a large difference change its sign.
+      {"2147483647", "-2147483648", "GT", true}, {"-2147483648", "1", "LE", true},
+      {"-2147483648", "2147483647", "GE", false},
+  };
+  for (const Case& c : cases) {
+    ListingMachine vm(Compare(c.a, c.b, c.condition));
+    vm.RunScan();
+    EXPECT_EQ(vm.Bit("a"), c.holds) << c.a << " - " << c.b << " " << c.condition;
+    EXPECT_EQ(vm.Bit("$zero"), std::string(c.a) == c.b);
+    EXPECT_EQ(vm.Bit("$negative"), std::stoll(c.a) < std::stoll(c.b));
+  }
+}
+
+TEST(Machine, VariablesKeepTheirValuesWrapAndCompareByCase) {
+  const std::string listing =
+      "vmInc count ; \n"
+      "vmLoadR COUNT ; the same variable\n"
+      "vmStoreR copy ; \n"
+      "vmLoadR 2147483647 ; \n"
+      "vmStoreR big ; \n"
+      "vmIncTmr big ; wraps\n"
+      "vmClear gone ; \n" +
+      kTable;
+  ListingMachine vm(listing);
+  for (int scan = 0; scan < 3; ++scan) vm.RunScan();
+  EXPECT_EQ(vm.Variable("Count"), 3);
+  EXPECT_EQ(vm.Variable("copy"), 3);
+  EXPECT_EQ(vm.Variable("big"), -2147483647 - 1);
+  EXPECT_EQ(vm.Variable("gone"), 0);
+  EXPECT_THROW(vm.Variable("a"), std::out_of_range) << "a bit is no variable";
+}
+
+TEST(Machine, JumpsBackAndStopsACodeThatLoops) {
+  // Counts to 5 with a backward jump.
+  const std::string counting =
+      "vmClear n ; \n"
+      "Again: vmInc n ; \n"
+      "vmLoadA n ; \nvmLoadB 5 ; \nvmSub  ; \n"
+      "vmSkipIfFlagSet GE ; \n"
+      "vmGoto Again ; \n" +
+      kTable;
+  ListingMachine vm(counting);
+  vm.RunScan();
+  EXPECT_EQ(vm.Variable("n"), 5);
+
+  ListingMachine loop("Forever: vmGoto Forever ; \n" + kTable);
+  EXPECT_THROW(loop.RunScan(), MachineFault);
+}
+
+TEST(Machine, RefusesAtLoadWithTheLine) {
+  struct Case {
+    std::string listing;
+    int64_t line;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"vmSetBit $Bits0:#0 ; \nvmFrob x ; \n" + kTable, 2, "unknown instruction \"vmFrob\""},
+      {"Oops : *ERROR* ELEM  vmCompile2 : COMMENT\n" + kTable, 1, "unknown instruction \"Oops\""},
+      {"vmSetBit $Bits7:#7 ; \n" + kTable, 1, "address \"$Bits7:#7\" is not in the bits table"},
+      {"\nvmGoto Nowhere ; \n" + kTable, 2, "unknown label \"Nowhere\""},
+      {"Twice: vmSetBit $Bits0:#0 ; \nTwice: vmSetBit $Bits0:#0 ; \n" + kTable, 2, "defined twice"},
+      {"vmSkipIfFlagSet LT ; \n" + kTable, 1, "unknown condition \"LT\""},
+      {"vmInc 5 ; \n" + kTable, 1, "vmInc needs a variable, found the number 5"},
+      {"vmLoadA  ; \n" + kTable, 1, "vmLoadA needs a variable"},
+      {"vmSub x ; \n" + kTable, 1, "vmSub takes no operand"},
+      {"vmGetBit  ; \n" + kTable, 1, "vmGetBit needs a bit's address"},
+      {"vmSetBit $Bits0:#0 ; \n", 1, "no bits table"},
+      {kTable + "; ... press Enter key\n", 15, "a bits-table row"},
+  };
+  for (const Case& c : cases) {
+    try {
+      Listing::Decode(c.listing);
+      ADD_FAILURE() << "accepted:\n" << c.listing;
+    } catch (const ListingError& error) {
+      EXPECT_EQ(error.where.line, c.line) << c.listing;
+      EXPECT_NE(error.where.reason.find(c.reason), std::string::npos)
+          << error.where.reason << "\nexpected: " << c.reason;
+    }
+  }
+}
+
+// The instruction table the emitter prints from is the one the decoder reads: every row
+// decodes from the form the emitter writes.
+TEST(Machine, DecodesEveryInstructionOfTheTable) {
+  for (const InstructionRow& row : kInstructions) {
+    std::string operand;
+    switch (row.operand) {
+      case OperandShape::kBit: operand = "$Bits0:#0"; break;
+      case OperandShape::kLabel: operand = "Here"; break;
+      case OperandShape::kVariable: case OperandShape::kValue: operand = "v"; break;
+      case OperandShape::kNone: break;
+      case OperandShape::kCondition: operand = "GE"; break;
+    }
+    const std::string listing =
+        std::string(row.mnemonic) + " " + operand + " ; \nHere: \n" + kTable;
+    EXPECT_NO_THROW(Listing::Decode(listing)) << listing;
+  }
+}
+
+// A probe sees the bit as it is when its instruction is reached, and sees nothing when a
+// jump passes the instruction.
+TEST(Machine, ProbesSeeTheRungStateAtAnInstruction) {
+  const std::string listing =
+      "vmGetBit $Bits0:#0 ; \n"          // line 1
+      "vmPutBit vmSysBits:#RungTop ; \n"  // line 2
+      "                            ; CONTACTS a\n"
+      "vmSkipIfBitSet $Bits0:#1 ; \n"    // line 4
+      "vmClearBit vmSysBits:#RungTop ; \n"
+      "vmSkipIfBitClear $Bits0:#0 ; \n"
+      "vmGoto End ; \n"
+      "vmSetBit $Bits0:#4 ; \n"          // line 8: reached only while a is clear
+      "End: \n" +
+      kTable;
+  ListingMachine vm(listing);
+  const Listing& decoded = vm.Decoded();
+  const uint32_t rungTop = decoded.FindBit("$rung_top")->slot;
+  const uint32_t atContact = vm.Raw().AddProbe(decoded.InstructionAtLine(3), rungTop);
+  const uint32_t afterContact = vm.Raw().AddProbe(decoded.InstructionAtLine(6), rungTop);
+  const uint32_t skipped = vm.Raw().AddProbe(decoded.InstructionAtLine(8), rungTop);
+  const uint32_t atEnd = vm.Raw().AddProbe(decoded.InstructionAtLine(9), rungTop);
+  EXPECT_EQ(decoded.InstructionAtLine(9), decoded.InstructionCount());
+
+  vm.SetBit("a", true);
+  vm.SetBit("copy", false);
+  vm.RunScan();
+  EXPECT_EQ(vm.Raw().Probe(atContact), Machine::ProbeValue::kOn);
+  EXPECT_EQ(vm.Raw().Probe(afterContact), Machine::ProbeValue::kOff);
+  EXPECT_EQ(vm.Raw().Probe(skipped), Machine::ProbeValue::kNotReached);
+  EXPECT_EQ(vm.Raw().Probe(atEnd), Machine::ProbeValue::kOff);
+  EXPECT_FALSE(vm.Bit("last"));
+
+  vm.SetBit("a", false);
+  vm.RunScan();
+  EXPECT_EQ(vm.Raw().Probe(atContact), Machine::ProbeValue::kOff);
+  EXPECT_EQ(vm.Raw().Probe(skipped), Machine::ProbeValue::kOff);
+  EXPECT_TRUE(vm.Bit("last")) << "the probed instruction still ran";
+}
+
+}  // namespace
