@@ -1,6 +1,9 @@
 #include "driver/compiler_run.h"
 
 #include <algorithm>
+#include <exception>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "checks/cross_reference.h"
@@ -21,19 +24,38 @@
 #include "reader/format.h"
 #include "reader/line_reader.h"
 #include "reader/mcu_catalogue.h"
+#include "reader/parse_error.h"
+#include "text/utf8.h"
 #include "vm/vm_compiler.h"
 
 namespace {
 
-// What one input gave: its findings, and the listing when it compiled.
+// What one input gave besides its listing and its 2.0 text: its findings and its views.
 struct Compiled {
   std::vector<Diagnostic> diagnostics;
-  TextBlocks listing;
-  TextBlocks ld2;
   TextBlocks xref;
   RungSpans rungSpans;  // where each rung's code is in the listing, for the page
   TextBlocks diagram;
   TextBlocks page;
+};
+
+// Where the listing goes while it is compiled: straight into its file when a file left
+// unfinished leaves no trace, else kept whole until the input is known to have no error (or
+// for the page, which shows it).
+struct ListingOutput {
+  std::unique_ptr<PendingFile> file;  // its file, once started; null: none, or see `reason`
+  std::string reason;                 // why the file could not be started
+  TextBlocks held;                    // the listing when it does not go into the file at once
+  NullSink none;                      // when it goes nowhere, or its file failed to start
+  bool unwanted = false;  // --check, or views alone on standard output
+  bool keep = false;      // the page needs the listing
+
+  bool Streamed() const { return file != nullptr && !file->Direct() && !keep; }
+  OutputSink& Sink() {
+    if (unwanted) return none;
+    if (Streamed()) return *file;
+    return file == nullptr && !reason.empty() && !keep ? static_cast<OutputSink&>(none) : held;
+  }
 };
 
 bool LineBefore(const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; }
@@ -44,8 +66,25 @@ bool HasError(const std::vector<Diagnostic>& found) {
   });
 }
 
-void Compile(const Options& options, PLC& plc, const ProgramNames& names, Compiled& result) {
-  TextBlocks listing;
+// What a file without a program starts with, so its author sees what was read instead.
+std::string NoProgramReason(const std::string& content) {
+  constexpr size_t kShownBytes = 60;
+  const std::string_view first = FirstTextLine(content);
+  std::string reason = "no program in this file: ";
+  if (first.empty()) return reason + (content.empty() ? "it is empty" : "it holds only blank lines");
+  if (IsFormat2_0(content)) return reason + "it starts with Korvane2.0 but has no PROGRAM section";
+  size_t shown = std::min(first.size(), kShownBytes);
+  while (shown < first.size() && (static_cast<unsigned char>(first[shown]) & 0xC0) == 0x80) --shown;
+  std::string start;
+  AppendRepairedUtf8(first.substr(0, shown), start);
+  if (shown < first.size()) start += "...";
+  return reason + "it starts with " + Quoted(start) + ", not with Korvane0.1 or PROGRAM";
+}
+
+// Compiles the loaded program into `listing`; false when the listing could not be written
+// whole.
+bool Compile(const Options& options, PLC& plc, const ProgramNames& names, OutputSink& listing,
+             Compiled& result) {
   {
     ListingMarks marks(listing);
     LineWriter sw(marks, LineWriter::LineEnd::kLf);
@@ -66,51 +105,55 @@ void Compile(const Options& options, PLC& plc, const ProgramNames& names, Compil
       LineWriter xref(result.xref, LineWriter::LineEnd::kLf);
       WriteCrossReference(xref, BuildCrossReference(names, vmc));
     }
+    return sw.Flush();
   }
-  result.listing = std::move(listing);
 }
 
 // The views of the program the options ask for: its text diagram, its page.
 void DrawViews(const Options& options, const TextDiagramStyle& style, const PLC& plc,
-               const std::string& name, Compiled& result) {
+               const std::string& name, const TextBlocks& listing, Compiled& result) {
   if (options.diagram) {
     LineWriter writer(result.diagram, LineWriter::LineEnd::kLf);
     DrawTextDiagram(plc.Program(), name, style, writer);
   }
   if (options.htmlFile) {
     LineWriter writer(result.page, LineWriter::LineEnd::kLf);
-    ProgramPage(plc, name, result.listing, result.rungSpans)->Write(writer);
+    ProgramPage(plc, name, listing, result.rungSpans)->Write(writer);
   }
 }
 
-Compiled Translate(const Options& options, const TextDiagramStyle& style, const std::string& content,
-                   const std::string& name) {
-  Compiled result;
-  NullSink nowhere;
-  LineWriter console(nowhere);
-  PLC plc(console);
-  plc.useFileCycle = true;
-  LineReader sr(content, console, name);
-  sr.compilerMode = true;
-  const bool loaded = IsFormat2_0(content) ? plc.LoadFrom2_0(sr) : plc.LoadFromLines(sr);
-  result.diagnostics = plc.Diagnostics();
+// Reads `content` into `plc` and compiles it into the listing; false when reading failed.
+// `result` receives every finding, sorted by line, and the views.
+bool Translate(const Options& options, const TextDiagramStyle& style, PLC& plc,
+               const std::string& content, const std::string& name, ListingOutput& listing,
+               Compiled& result) {
+  bool loaded = false;
+  {
+    TextSource text(content);
+    LineReader sr(text, plc.Console(), name);
+    sr.compilerMode = true;
+    loaded = IsFormat2_0(content) ? plc.LoadFrom2_0(sr) : plc.LoadFromLines(sr);
+  }
+  result.diagnostics = plc.TakeDiagnostics();
   if (loaded && !plc.ProgramFound()) {
-    Diagnostic& none = result.diagnostics.emplace_back();
-    none.reason = "no program in this file (it starts with neither Korvane0.1 nor PROGRAM)";
+    result.diagnostics.emplace_back().reason = NoProgramReason(content);
   }
   if (!loaded) {
     AttachSourceLines(content, result.diagnostics);
-    return result;
+    return false;
   }
   const ProgramNames names(plc);
   const std::vector<Diagnostic> checked = CheckProgram(plc, names, HasError(result.diagnostics));
   result.diagnostics.insert(result.diagnostics.end(), checked.begin(), checked.end());
-  Compile(options, plc, names, result);
+  OutputSink& sink = listing.Sink();
+  // Text kept in memory fails only for want of memory; a file remembers its own failure.
+  if (!Compile(options, plc, names, sink, result) && &sink == &listing.held) {
+    throw std::bad_alloc();
+  }
   AttachSourceLines(content, result.diagnostics);
   std::stable_sort(result.diagnostics.begin(), result.diagnostics.end(), LineBefore);
-  if (options.ld2) result.ld2 = plc.ToText();
-  DrawViews(options, style, plc, name, result);
-  return result;
+  DrawViews(options, style, plc, name, listing.held, result);
+  return true;
 }
 
 class CompilerMode {
@@ -129,14 +172,25 @@ class CompilerMode {
   // Prints the findings; true when one of them is an error.
   bool Report(const OutputPlan& plan, std::vector<Diagnostic>& found);
   bool Write(const std::string& path, const TextBlocks& text);
+  // Writes the file at `path` with what `fill` puts into it; false (and reported) on failure.
+  template <typename Fill>
+  bool WriteFile(const std::string& path, Fill fill);
+  // Puts the listing's file in place; false (and reported) on failure.
+  bool Finish(const std::string& path, ListingOutput& listing);
   bool WriteStandardOutput(const TextBlocks& text);
   // The cross-reference, when asked for, to its file or standard output.
   bool WriteXref(const OutputPlan& plan, const TextBlocks& xref);
+  // One input from reading to its outputs; whatever fails is that input's alone.
   bool Handle(const OutputPlan& plan);
+  bool HandleInput(const OutputPlan& plan);
+  bool WriteOutputs(const OutputPlan& plan, const PLC& plc, ListingOutput& listing,
+                    const Compiled& compiled);
   bool ListingToStandardOutput() const;
   TextDiagramStyle DiagramStyle() const;
   // A failure of the run, about `file` when it concerns one.
   void Error(const std::string& text, std::string_view file = {});
+  // Says that handling the input failed ("motor.ld: out of memory").
+  void Failed(const OutputPlan& plan, std::string_view what);
 
   const Options& options_;
   RunEnvironment& env_;
@@ -149,6 +203,15 @@ class CompilerMode {
 
 void CompilerMode::Error(const std::string& text, std::string_view file) {
   diagnostics_->Problem(file, text);
+}
+
+void CompilerMode::Failed(const OutputPlan& plan, std::string_view what) {
+  if (options_.diagnosticsFormat != DiagnosticsFormat::kText) {
+    diagnostics_->Problem(plan.displayName, plan.displayName + ": " + std::string(what));
+    return;
+  }
+  // Put by pieces into the writer's own buffer: memory may still be short.
+  errors_.Put("korvane-compile: ").Put(plan.displayName).Put(": ").Put(what).EndLine().Flush();
 }
 
 bool CompilerMode::Read(const OutputPlan& plan, std::string& content) {
@@ -190,8 +253,29 @@ bool CompilerMode::WriteXref(const OutputPlan& plan, const TextBlocks& xref) {
 }
 
 bool CompilerMode::Write(const std::string& path, const TextBlocks& text) {
+  return WriteFile(path, [&](OutputSink& file) { text.WriteTo(file); });
+}
+
+template <typename Fill>
+bool CompilerMode::WriteFile(const std::string& path, Fill fill) {
   std::string reason;
-  if (WriteWholeFile(env_.files, path, text, reason)) return true;
+  const std::unique_ptr<PendingFile> file = env_.files.Create(path, reason);
+  if (file != nullptr) {
+    fill(*file);  // a failed write is remembered by the file, and its Commit fails
+    if (file->Commit()) return true;
+    reason = file->Reason();
+  }
+  Error("cannot write " + path + ": " + reason, path);
+  return false;
+}
+
+bool CompilerMode::Finish(const std::string& path, ListingOutput& listing) {
+  std::string reason = listing.reason;
+  if (listing.file != nullptr) {
+    if (!listing.Streamed()) listing.held.WriteTo(*listing.file);
+    if (listing.file->Commit()) return true;
+    reason = listing.file->Reason();
+  }
   Error("cannot write " + path + ": " + reason, path);
   return false;
 }
@@ -220,23 +304,19 @@ TextDiagramStyle CompilerMode::DiagramStyle() const {
   return style;
 }
 
-bool CompilerMode::Handle(const OutputPlan& plan) {
-  if (!plan.refusal.empty()) {
-    Error(plan.displayName + ": " + plan.refusal + "; nothing written for it", plan.displayName);
-    return false;
-  }
-  std::string content;
-  if (!Read(plan, content)) return false;
-  Compiled compiled = Translate(options_, DiagramStyle(), content, plan.displayName);
-  if (Report(plan, compiled.diagnostics)) return false;
-  if (options_.check) return WriteXref(plan, compiled.xref);
+bool CompilerMode::WriteOutputs(const OutputPlan& plan, const PLC& plc, ListingOutput& listing,
+                                const Compiled& compiled) {
   bool written = true;
   if (plan.listing) {
-    written = Write(*plan.listing, compiled.listing);
+    written = Finish(*plan.listing, listing);
   } else if (ListingToStandardOutput()) {
-    written = WriteStandardOutput(compiled.listing);
+    written = WriteStandardOutput(listing.held);
   }
-  if (plan.ld2) written = Write(*plan.ld2, compiled.ld2) && written;
+  // The 2.0 text goes straight from the tree into its file, never held whole: deep blocks
+  // make it many times larger than the program.
+  if (plan.ld2) {
+    written = WriteFile(*plan.ld2, [&](OutputSink& file) { plc.WriteText(file); }) && written;
+  }
   if (plan.diagram) {
     written = Write(*plan.diagram, compiled.diagram) && written;
   } else if (options_.diagram) {
@@ -246,6 +326,41 @@ bool CompilerMode::Handle(const OutputPlan& plan) {
   }
   if (plan.html) written = Write(*plan.html, compiled.page) && written;
   return WriteXref(plan, compiled.xref) && written;
+}
+
+bool CompilerMode::HandleInput(const OutputPlan& plan) {
+  if (!plan.refusal.empty()) {
+    Error(plan.displayName + ": " + plan.refusal + "; nothing written for it", plan.displayName);
+    return false;
+  }
+  std::string content;
+  if (!Read(plan, content)) return false;
+  NullSink nowhere;
+  LineWriter console(nowhere);
+  PLC plc(console);
+  plc.useFileCycle = true;
+  ListingOutput listing;
+  listing.keep = options_.htmlFile.has_value();
+  listing.unwanted = options_.check || (!plan.listing && !ListingToStandardOutput() && !listing.keep);
+  if (plan.listing && !options_.check) listing.file = env_.files.Create(*plan.listing, listing.reason);
+  Compiled compiled;
+  const bool translated =
+      Translate(options_, DiagramStyle(), plc, content, plan.displayName, listing, compiled);
+  if (Report(plan, compiled.diagnostics) || !translated) return false;  // no file is left
+  if (options_.check) return WriteXref(plan, compiled.xref);
+  return WriteOutputs(plan, plc, listing, compiled);
+}
+
+bool CompilerMode::Handle(const OutputPlan& plan) {
+  // Everything the input held is released while unwinding, before the report.
+  try {
+    return HandleInput(plan);
+  } catch (const std::bad_alloc&) {
+    Failed(plan, "out of memory");
+  } catch (const std::exception& unexpected) {
+    Failed(plan, "internal error: " + std::string(unexpected.what()));
+  }
+  return false;
 }
 
 int CompilerMode::Run() {
@@ -264,7 +379,7 @@ int CompilerMode::Run() {
     return 1;
   }
   int exitCode = 0;
-  for (const OutputPlan& plan : PlanOutputs(options_)) {
+  for (const OutputPlan& plan : PlanOutputs(options_, env_.files)) {
     if (!Handle(plan)) exitCode = 1;
   }
   diagnostics_->Finish();
