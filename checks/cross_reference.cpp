@@ -34,19 +34,31 @@ NameKind KindOf(const NameRecord& name) {
   return bit ? NameKind::kInternalBit : NameKind::kVariable;
 }
 
-void AddLine(std::vector<int64_t>& lines, int64_t line) {
-  if (line > 0) lines.push_back(line);
+struct Place {
+  int64_t line;
+  int32_t rung;
+  auto operator<=>(const Place&) const = default;
+};
+
+void AddPlace(std::vector<Place>& places, const NameUse& use) {
+  if (use.line > 0) places.push_back({use.line, use.rung});
 }
 
-void SortUnique(std::vector<int64_t>& lines) {
-  std::sort(lines.begin(), lines.end());
-  lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+// Ascending lines, each once, and the rung of each.
+void SortInto(std::vector<Place>& places, std::vector<int64_t>& lines, std::vector<int32_t>& rungs) {
+  std::sort(places.begin(), places.end());
+  places.erase(std::unique(places.begin(), places.end()), places.end());
+  for (const Place& place : places) {
+    lines.push_back(place.line);
+    rungs.push_back(place.rung);
+  }
 }
 
 CrossReferenceEntry EntryOf(const NameRecord& name) {
   CrossReferenceEntry entry;
   entry.name = name.spelling;
   entry.kind = KindOf(name);
+  std::vector<Place> read, written;
   for (const NameUse& use : name.uses) {
     switch (use.kind) {
       case NameUseKind::kInput:
@@ -57,7 +69,7 @@ CrossReferenceEntry EntryOf(const NameRecord& name) {
       case NameUseKind::kContact:
       case NameUseKind::kMoveSource:
       case NameUseKind::kCompare:
-        AddLine(entry.readAt, use.line);
+        AddPlace(read, use);
         break;
       case NameUseKind::kCoil:
       case NameUseKind::kSetCoil:
@@ -65,12 +77,12 @@ CrossReferenceEntry EntryOf(const NameRecord& name) {
       case NameUseKind::kTimer:
       case NameUseKind::kCounter:
       case NameUseKind::kMoveDest:
-        AddLine(entry.writtenAt, use.line);
+        AddPlace(written, use);
         break;
     }
   }
-  SortUnique(entry.readAt);
-  SortUnique(entry.writtenAt);
+  SortInto(read, entry.readAt, entry.readRungs);
+  SortInto(written, entry.writtenAt, entry.writtenRungs);
   return entry;
 }
 

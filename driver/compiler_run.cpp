@@ -32,8 +32,8 @@ struct Compiled {
   TextBlocks ld2;
   TextBlocks xref;
   RungSpans rungSpans;  // where each rung's code is in the listing, for the page
+  CrossReference crossReference;  // for the page
   TextBlocks diagram;
-  TextBlocks page;
 };
 
 bool LineBefore(const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; }
@@ -62,29 +62,33 @@ void Compile(const Options& options, PLC& plc, const ProgramNames& names, Compil
     vmc.DumpBitsTable(sw);
     result.diagnostics.insert(result.diagnostics.end(), vmc.Diagnostics().begin(),
                               vmc.Diagnostics().end());
+    if (options.xref || options.htmlFile) result.crossReference = BuildCrossReference(names, vmc);
     if (options.xref) {
       LineWriter xref(result.xref, LineWriter::LineEnd::kLf);
-      WriteCrossReference(xref, BuildCrossReference(names, vmc));
+      WriteCrossReference(xref, result.crossReference);
     }
   }
   result.listing = std::move(listing);
 }
 
-// The views of the program the options ask for: its text diagram, its page.
+// The views of the program the options ask for: its text diagram, and its page, which goes
+// straight into `page` (its file) rather than being held: it is several times the listing.
 void DrawViews(const Options& options, const TextDiagramStyle& style, const PLC& plc,
-               const std::string& name, Compiled& result) {
+               const std::string& name, Compiled& result, OutputSink* page) {
   if (options.diagram) {
     LineWriter writer(result.diagram, LineWriter::LineEnd::kLf);
     DrawTextDiagram(plc.Program(), name, style, writer);
   }
-  if (options.htmlFile) {
-    LineWriter writer(result.page, LineWriter::LineEnd::kLf);
-    ProgramPage(plc, name, result.listing, result.rungSpans)->Write(writer);
+  if (page != nullptr) {
+    LineWriter writer(*page, LineWriter::LineEnd::kLf);
+    ProgramPage(plc, name, result.listing, result.rungSpans, &result.crossReference)->Write(writer);
   }
 }
 
+// `page`: where the page goes, when one is asked for; it is written only for an input
+// without errors.
 Compiled Translate(const Options& options, const TextDiagramStyle& style, const std::string& content,
-                   const std::string& name) {
+                   const std::string& name, OutputSink* page) {
   Compiled result;
   NullSink nowhere;
   LineWriter console(nowhere);
@@ -109,7 +113,7 @@ Compiled Translate(const Options& options, const TextDiagramStyle& style, const 
   AttachSourceLines(content, result.diagnostics);
   std::stable_sort(result.diagnostics.begin(), result.diagnostics.end(), LineBefore);
   if (options.ld2) result.ld2 = plc.ToText();
-  DrawViews(options, style, plc, name, result);
+  if (!HasError(result.diagnostics)) DrawViews(options, style, plc, name, result, page);
   return result;
 }
 
@@ -129,6 +133,8 @@ class CompilerMode {
   // Prints the findings; true when one of them is an error.
   bool Report(const OutputPlan& plan, std::vector<Diagnostic>& found);
   bool Write(const std::string& path, const TextBlocks& text);
+  // Puts a file written while it was made in place; `reason` says why there is none.
+  bool Commit(const std::string& path, PendingFile* file, std::string reason);
   bool WriteStandardOutput(const TextBlocks& text);
   // The cross-reference, when asked for, to its file or standard output.
   bool WriteXref(const OutputPlan& plan, const TextBlocks& xref);
@@ -196,6 +202,15 @@ bool CompilerMode::Write(const std::string& path, const TextBlocks& text) {
   return false;
 }
 
+bool CompilerMode::Commit(const std::string& path, PendingFile* file, std::string reason) {
+  if (file != nullptr) {
+    if (file->Commit()) return true;
+    reason = file->Reason();
+  }
+  Error("cannot write " + path + ": " + reason, path);
+  return false;
+}
+
 bool CompilerMode::WriteStandardOutput(const TextBlocks& text) {
   if (out_.Flush() && text.WriteTo(env_.out)) return true;
   Error("cannot write standard output: " + env_.out.Reason());
@@ -227,7 +242,11 @@ bool CompilerMode::Handle(const OutputPlan& plan) {
   }
   std::string content;
   if (!Read(plan, content)) return false;
-  Compiled compiled = Translate(options_, DiagramStyle(), content, plan.displayName);
+  // The page goes into its file as it is made; an input with errors leaves no trace of it.
+  std::unique_ptr<PendingFile> page;
+  std::string pageReason;
+  if (plan.html && !options_.check) page = env_.files.Create(*plan.html, pageReason);
+  Compiled compiled = Translate(options_, DiagramStyle(), content, plan.displayName, page.get());
   if (Report(plan, compiled.diagnostics)) return false;
   if (options_.check) return WriteXref(plan, compiled.xref);
   bool written = true;
@@ -244,7 +263,7 @@ bool CompilerMode::Handle(const OutputPlan& plan) {
     if (diagramsShown_++ > 0) out_.EndLine();
     written = WriteStandardOutput(compiled.diagram) && written;
   }
-  if (plan.html) written = Write(*plan.html, compiled.page) && written;
+  if (plan.html) written = Commit(*plan.html, page.get(), pageReason) && written;
   return WriteXref(plan, compiled.xref) && written;
 }
 

@@ -16,6 +16,7 @@
 #include "vm/vm_bit_info.h"
 #include "vm/vm_op.h"
 
+class ELEM;
 class LineWriter;
 
 class VM_COMPILER {
@@ -113,6 +114,9 @@ class VM_COMPILER {
   bool parallelAsOr = false;
   // Called as each rung's code begins, for views that link a rung to its listing lines.
   std::function<void()> onRungStart;
+  // Called as each element of a rung (a block included) has been compiled, with the state bit
+  // that then holds the power leaving it; for views that show a run on the diagram.
+  std::function<void(const ELEM& element, const Symbol& state)> onElementEnd;
 
   // Read access for tests.
   int32_t IndentCount() const { return indentCount; }

@@ -1,0 +1,186 @@
+// The simulation's page: the recording of a run (its change encoding, read back here by a
+// decoder of the tests' own), the power it shows on every element against the ladder's own
+// meaning, and the page korvane-sim writes with --html.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <string>
+#include <vector>
+
+#include "diagram/layout.h"
+#include "listing_semantics.h"
+#include "machine/run_recording.h"
+#include "sim/sim_page.h"
+#include "sim/sim_run.h"
+
+namespace {
+
+using Kind = RunRecording::Signal::Kind;
+
+// The values of every signal after each scan, read from a recording's change text by the
+// rule its header states, written apart from the encoder.
+std::vector<std::vector<int32_t>> Decode(std::string_view changes, const std::vector<Kind>& kinds,
+                                         uint64_t scans) {
+  std::vector<int64_t> numbers;
+  while (!changes.empty()) {
+    int64_t number = 0;
+    const auto [end, error] = std::from_chars(changes.data(), changes.data() + changes.size(), number);
+    EXPECT_EQ(error, std::errc());
+    numbers.push_back(number);
+    changes.remove_prefix(static_cast<size_t>(end - changes.data()));
+    if (!changes.empty()) {
+      EXPECT_EQ(changes.front(), ',');
+      changes.remove_prefix(1);
+    }
+  }
+  std::vector<std::vector<int32_t>> after;
+  std::vector<int32_t> values(kinds.size(), 0);
+  size_t at = 0;
+  int64_t nextChange = numbers.empty() ? -1 : numbers[0] - 1;
+  for (uint64_t scan = 0; scan < scans; ++scan) {
+    if (static_cast<int64_t>(scan) == nextChange) {
+      int64_t count = numbers[at + 1];
+      at += 2;
+      for (; count > 0; --count) {
+        const auto signal = static_cast<size_t>(numbers[at++]);
+        values[signal] = kinds[signal] == Kind::kVariable ? static_cast<int32_t>(numbers[at++]) : 1 - values[signal];
+      }
+      nextChange = at < numbers.size() ? nextChange + numbers[at] : -1;
+    }
+    after.push_back(values);
+  }
+  EXPECT_EQ(at, numbers.size()) << "changes after the last scan";
+  return after;
+}
+
+std::vector<Kind> KindsOf(const RunRecording& recording) {
+  std::vector<Kind> kinds;
+  for (const RunRecording::Signal& signal : recording.Signals()) kinds.push_back(signal.kind);
+  return kinds;
+}
+
+// A listing whose second instruction runs only while Xa is 0.
+constexpr std::string_view kSkipping =
+    "vmSkipIfBitSet PortD:#2 ; \nvmLoadA Vcount ; \n\n;=== Bits Table ===\n; Xa = PortD:#2\n; Xb = PortD:#3\n";
+
+TEST(RunRecording, KeepsOnlyTheChangesOfEachScan) {
+  const Listing listing = Listing::Decode(kSkipping);
+  Machine machine(listing);
+  RunRecording recording(machine);
+  const Watched xa = *listing.FindBit("Xa");
+  const Watched xb = *listing.FindBit("Xb");
+  const Watched count = *listing.FindVariable("Vcount");
+  EXPECT_EQ(recording.Add({Kind::kBit, xa.slot}), 0u);
+  EXPECT_EQ(recording.Add({Kind::kProbe, machine.AddProbe(1, xb.slot)}), 1u);
+  EXPECT_EQ(recording.Add({Kind::kVariable, count.slot}), 2u);
+  EXPECT_EQ(recording.Add({Kind::kBit, xa.slot}), 0u);  // asked for twice: one signal
+  struct Step {
+    int xa, xb, count;
+  };
+  const Step steps[] = {{0, 1, 0}, {1, 1, 0}, {1, 1, 0}, {0, 1, -5}, {0, 1, 7}};
+  uint64_t scan = 0;
+  for (const Step& step : steps) {
+    machine.SetValue(xa, step.xa);
+    machine.SetValue(xb, step.xb);
+    machine.SetValue(count, step.count);
+    machine.Scan();
+    recording.AfterScan(scan++, {});
+  }
+  recording.Finish(scan);
+  // Scan 0: the probe sees Xb. Scan 1: Xa turns on and the probe is not reached (0).
+  // Scan 2: nothing. Scan 3: both turn back and the count is set. Scan 4: the count alone.
+  EXPECT_EQ(recording.Changes(), "1,1,1,1,2,0,1,2,3,0,1,2,-5,1,1,2,7");
+  EXPECT_EQ(recording.Scans(), 5u);
+  const std::vector<std::vector<int32_t>> expected = {
+      {0, 1, 0}, {1, 0, 0}, {1, 0, 0}, {0, 1, -5}, {0, 1, 7}};
+  EXPECT_EQ(Decode(recording.Changes(), KindsOf(recording), 5), expected);
+}
+
+// A long run where little changes stays small: its size follows the changes, not the scans.
+TEST(RunRecording, ALongQuietRunStaysSmall) {
+  const Listing listing = Listing::Decode(kSkipping);
+  Machine machine(listing);
+  RunRecording recording(machine);
+  const Watched xa = *listing.FindBit("Xa");
+  recording.Add({Kind::kBit, xa.slot});
+  constexpr uint64_t kScans = 1'000'000;
+  for (uint64_t scan = 0; scan < kScans; ++scan) {
+    if (scan == 10 || scan == 999'990) machine.SetValue(xa, scan == 10);
+    machine.Scan();
+    recording.AfterScan(scan, {});
+  }
+  recording.Finish(kScans);
+  EXPECT_EQ(recording.Changes(), "11,1,0,999980,1,0");
+}
+
+// Every element of random programs of every kind: the power the page shows leaving it, probed
+// in the listing the machine runs, is the power the ladder's own meaning gives it, scan by
+// scan, read back from the recording's changes.
+TEST(SimPage, ThePowerShownOnEveryElementIsTheLaddersOwn) {
+  for (const bool format2_0 : {false, true}) {
+    for (uint64_t seed = 1; seed <= 300; ++seed) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + (format2_0 ? ", 2.0" : ", 0.1"));
+      const std::string program = RandomMachineProgram(seed, format2_0);
+      const std::string text = ListingOf(program, ParallelBlocks::AsOr);
+      const Listing listing = Listing::Decode(text);
+      SimPage page(program, format2_0 ? "p.ld2" : "p.ld", text, listing);
+      Machine machine(listing);
+      RunRecording recording(machine);
+      page.Record(machine, recording, {});
+
+      LoadedProject project;
+      ASSERT_TRUE(LoadEither(project, program));
+      LadderEvaluator ladder(project.plc.Program(), CycleOf(project));
+      std::vector<std::string> inputs;
+      for (const std::string& name : ladder.ContactNames()) {
+        if (!ladder.CoilNames().contains(name)) inputs.push_back(name);
+      }
+      // What the ladder gives each element, rung by rung in the drawing's order.
+      std::vector<std::vector<const ELEM*>> drawn;
+      RungLayout layout;
+      RungGrid grid;
+      for (const ELEM* rung : project.plc.Program().items) {
+        layout.Lay(static_cast<const ELEM_RUNG&>(*rung), grid);
+        auto& elements = drawn.emplace_back();
+        for (const GridElement& element : grid.elements) elements.push_back(element.node);
+      }
+      ASSERT_EQ(drawn.size(), page.RungSignals().size());
+
+      SplitMix64 random(seed * 31);
+      std::vector<bool> values(inputs.size());
+      std::vector<std::vector<bool>> expected;  // per scan, every element's power in order
+      constexpr uint64_t kScans = 60;
+      for (uint64_t scan = 0; scan < kScans; ++scan) {
+        for (size_t i = 0; i < inputs.size(); ++i) {
+          if (random.Percent(25)) values[i] = !values[i];
+          machine.SetBit(listing.FindBit(inputs[i])->slot, values[i]);
+          ladder.SetBit(inputs[i], values[i]);
+        }
+        machine.Scan();
+        ladder.RunScan();
+        recording.AfterScan(scan, {});
+        std::vector<bool>& powers = expected.emplace_back();
+        for (const auto& rung : drawn) {
+          for (const ELEM* element : rung) powers.push_back(ladder.PowerLeaving(*element));
+        }
+      }
+      recording.Finish(kScans);
+      const std::vector<std::vector<int32_t>> after = Decode(recording.Changes(), KindsOf(recording), kScans);
+      for (uint64_t scan = 0; scan < kScans; ++scan) {
+        size_t index = 0;
+        for (size_t r = 0; r < drawn.size(); ++r) {
+          const std::vector<int32_t>& signals = page.RungSignals()[r];
+          ASSERT_EQ(signals.size(), drawn[r].size() * 2);
+          for (size_t e = 0; e < drawn[r].size(); ++e, ++index) {
+            ASSERT_GE(signals[2 * e], 0) << "rung " << r + 1 << " element " << e << " has no probe";
+            ASSERT_EQ(after[scan][static_cast<size_t>(signals[2 * e])] != 0, expected[scan][index])
+                << "scan " << scan << ", rung " << r + 1 << ", element " << e << "; program:\n"
+                << program;
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
