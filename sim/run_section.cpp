@@ -12,6 +12,7 @@ constexpr std::string_view kRunStyle = R"css(
 #simulation .sim-panel { background: #f7f8fb; border: 1px solid var(--line); border-radius: 6px; padding: 10px 12px; }
 #simulation .sim-controls { display: flex; flex-wrap: wrap; align-items: center; gap: 6px; }
 #simulation .sim-controls input[type=range] { flex: 1 1 100%; margin: 4px 0; }
+#simulation .sim-now select { margin-left: 8px; padding: 0 2px; }
 #simulation button, #simulation select { font: inherit; font-size: 13px; padding: 2px 8px; }
 #simulation .sim-now { font-variant-numeric: tabular-nums; margin: 2px 0 6px; }
 #simulation table { width: 100%; margin: 6px 0; }
@@ -22,21 +23,22 @@ constexpr std::string_view kRunStyle = R"css(
 #simulation ul { padding-left: 18px; margin: 4px 0; font-size: 13px; }
 .sim-legend .lg-power { color: #12a150; font-weight: 700; }
 .sim-legend .lg-set { background: #ffd95e; padding: 0 3px; }
+.sim-legend .lg-chg { background: #fff3c4; padding: 0 3px; }
 svg.ladder .w.on { stroke: #12a150; stroke-width: 3.2; }
 svg.ladder g.el.on .s { stroke: #12a150; stroke-width: 2.6; }
 svg.ladder g.el.on rect.s { fill: #e3f7ea; }
 svg.ladder g.el.on text.cl { fill: #12a150; }
 svg.ladder g.el.set text.nm { fill: #5a3b00; font-weight: 700; stroke: #ffd95e; stroke-width: 5px; paint-order: stroke; stroke-linejoin: round; }
 @media screen and (min-width: 1000px) {
-  main:has(> #simulation) { display: grid; grid-template-columns: minmax(0, 1fr) 280px; column-gap: 24px; max-width: 1480px; }
+  main:has(> #simulation) { display: grid; grid-template-columns: minmax(0, 1fr) 300px; column-gap: 24px; max-width: 1480px; }
   main:has(> #simulation) > section { grid-column: 1; }
   main > section#simulation { grid-column: 2; grid-row: 1 / span 99; }
   #simulation .sim-panel { position: sticky; top: 48px; max-height: calc(100vh - 60px); overflow-y: auto; }
 }
 @media screen and (max-width: 999px) {
-  #simulation .sim-controls { position: sticky; top: 36px; z-index: 1; background: #f7f8fb; }
+  #simulation .sim-bar { position: sticky; top: 36px; z-index: 1; background: #f7f8fb; }
 }
-@media print { #simulation .sim-controls, #simulation .sim-legend { display: none; } }
+@media print { #simulation .sim-controls, #simulation .sim-now select, #simulation .sim-legend { display: none; } }
 )css";
 
 // The page's own script: it reads the recording once, keeps a copy of every value every few
@@ -121,10 +123,15 @@ constexpr std::string_view kRunScript = R"js(
       }
       for (const wire of rung.wires) mark(wire.w, "on", power[wire.net] === 1);
     }
+    // The values that changed in this very scan are marked.
+    const changed = new Set();
+    for (let i = at[now], n = i < 0 ? 0 : ch[i++]; n > 0; n--) {
+      changed.add(ch[i]);
+      i += isVar[ch[i]] ? 2 : 1;
+    }
     for (const cell of cells) {
-      const text = String(values[cell.signal]);
-      mark(cell.td, "chg", cell.td.textContent !== text);
-      cell.td.textContent = text;
+      cell.td.textContent = values[cell.signal];
+      mark(cell.td, "chg", changed.has(cell.signal));
     }
     $("sim-scan").textContent = now;
     $("sim-time").textContent = (now * data.cycle / 1e6).toFixed(decimals) + " s";
@@ -165,7 +172,10 @@ constexpr std::string_view kRunScript = R"js(
   for (const link of document.querySelectorAll("#simulation a[data-scan]")) {
     link.addEventListener("click", event => { event.preventDefault(); stop(); show(Number(link.dataset.scan)); });
   }
-  show(0);
+  // "#scan=N" in the address shows scan N.
+  const asked = () => /^#scan=(\d+)$/.exec(location.hash);
+  addEventListener("hashchange", () => { if (asked()) { stop(); show(Number(asked()[1])); } });
+  show(asked() ? Number(asked()[1]) : 0);
 })();
 )js";
 
@@ -191,26 +201,28 @@ constexpr size_t kFailuresShown = 100;
 
 void RunPart::Controls(HtmlWriter& html, const ScanClock& clock) const {
   const uint64_t scans = view_.recording->Scans();
-  html.Raw("<div class=\"sim-controls\">");
-  if (scans > 0) {
-    html.Raw("<button type=\"button\" id=\"sim-play\">Play</button>")
-        .Raw("<button type=\"button\" id=\"sim-prev\" title=\"the last scan before this one that changed something\">")
-        .Raw("\u25C0 change</button>")
-        .Raw("<button type=\"button\" id=\"sim-next\" title=\"the next scan that changes something\">")
-        .Raw("change \u25B6</button>")
-        .Raw("<select id=\"sim-speed\" title=\"speed of play\"><option value=\"0.1\">0.1\u00D7</option>")
-        .Raw("<option value=\"1\" selected>1\u00D7</option><option value=\"10\">10\u00D7</option>")
-        .Raw("<option value=\"100\">100\u00D7</option></select>")
-        .Raw("<input type=\"range\" id=\"sim-slider\" aria-label=\"scan\" min=\"0\" max=\"")
-        .Int(static_cast<int64_t>(scans - 1)).Raw("\" value=\"0\">");
+  if (scans == 0) {
+    html.Raw("<p class=\"sim-now\">No scan ran.</p>\n");
+    return;
   }
-  html.Raw("</div>\n<p class=\"sim-now\">Scan <b id=\"sim-scan\">0</b> of ").Int(static_cast<int64_t>(scans))
-      .Raw(", <span id=\"sim-time\">").Text(clock.Format(0)).Raw("</span></p>\n");
+  html.Raw("<div class=\"sim-bar\"><div class=\"sim-controls\"><input type=\"range\" id=\"sim-slider\" aria-label=\"scan\" min=\"0\" max=\"")
+      .Int(static_cast<int64_t>(scans - 1)).Raw("\" value=\"0\">")
+      .Raw("<button type=\"button\" id=\"sim-play\">Play</button>")
+      .Raw("<button type=\"button\" id=\"sim-prev\" title=\"the last scan before this one that changed something\">")
+      .Raw("\u25C0 change</button>")
+      .Raw("<button type=\"button\" id=\"sim-next\" title=\"the next scan that changes something\">")
+      .Raw("change \u25B6</button></div>\n")
+      .Raw("<p class=\"sim-now\">Scan <b id=\"sim-scan\">0</b> of 0\u2013").Int(static_cast<int64_t>(scans - 1))
+      .Raw(", <span id=\"sim-time\">").Text(clock.Format(0)).Raw("</span>")
+      .Raw("<select id=\"sim-speed\" title=\"speed of play\"><option value=\"0.1\">0.1\u00D7</option>")
+      .Raw("<option value=\"1\" selected>1\u00D7</option><option value=\"10\">10\u00D7</option>")
+      .Raw("<option value=\"100\">100\u00D7</option></select></p></div>\n");
 }
 
 void RunPart::Outcome(HtmlWriter& html, const ScanClock& clock) const {
-  html.Raw("<p class=\"sim-about\">").Int(static_cast<int64_t>(view_.recording->Scans()))
-      .Raw(" scans, one every ").Int(view_.cycleMicros).Raw(" \u00B5s; ");
+  const uint64_t scans = view_.recording->Scans();
+  html.Raw("<p class=\"sim-about\">").Int(static_cast<int64_t>(scans)).Raw(" scans, one every ").Text(clock.Format(1))
+      .Raw(" (").Text(clock.Format(scans)).Raw(" in all); ");
   if (view_.stimulus.empty()) {
     html.Raw("no stimulus: every input stays 0.</p>\n");
     return;
@@ -271,8 +283,9 @@ void RunPart::WriteBody(HtmlWriter& html) const {
     html.Raw("<tr><td><code>").Text(watch.name).Raw("</code></td><td class=\"v\" data-signal=\"")
         .Int(watch.signal).Raw("\">0</td></tr>\n");
   }
-  html.Raw("</tbody>\n</table>\n<p class=\"sim-legend\"><span class=\"lg-power\">\u2501 carries power</span> ")
-      .Raw("&nbsp; <span class=\"lg-set\">name</span> its bit is 1</p>\n");
+  html.Raw("</tbody>\n</table>\n<p class=\"sim-legend\"><span class=\"lg-power\">\u2501</span> carried power in ")
+      .Raw("the scan, <span class=\"lg-set\">name</span> its bit is 1 after it, <span class=\"lg-chg\">value</span> ")
+      .Raw("changed in it</p>\n");
   Outcome(html, clock);
   html.Raw("</div>\n");
   Data(html);

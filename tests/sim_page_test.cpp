@@ -183,4 +183,121 @@ TEST(SimPage, ThePowerShownOnEveryElementIsTheLaddersOwn) {
   }
 }
 
+// The start/stop seal-in: Xstart runs the motor, which holds itself on until Xstop.
+const std::string kSealIn =
+    "Korvane0.1\nMICRO=Atmel AVR ATmega8 28-PDIP\nCYCLE=10000\nIO LIST\n    Xstart at 4\n"
+    "    Xstop at 5\n    Ymotor at 15\nEND\nPROGRAM\nRUNG\n    PARALLEL\n        CONTACTS Xstart 0\n"
+    "        CONTACTS Ymotor 0\n    END\n    CONTACTS Xstop 1\n    COIL Ymotor 0 0 0\nEND\n";
+
+size_t Count(const std::string& text, std::string_view what) {
+  size_t count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+// Where each section starts in a page, by id, in the order they stand.
+std::vector<std::string> SectionIds(const std::string& page) {
+  std::vector<std::string> ids;
+  constexpr std::string_view kOpen = "<section id=\"";
+  for (size_t at = page.find(kOpen); at != std::string::npos; at = page.find(kOpen, at + 1)) {
+    const size_t start = at + kOpen.size();
+    ids.push_back(page.substr(start, page.find('"', start) - start));
+  }
+  return ids;
+}
+
+TEST(ProgramPages, TheCompilerPageHoldsTheCrossReferenceAndOnlyAFinishedFile) {
+  MemoryFileSystem files;
+  files.files["m.ld"] = kSealIn;
+  const ToolRun run = RunTool({"--html=m.html", "m.ld"}, std::move(files));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  const std::string& page = run.files.files.at("m.html");
+  EXPECT_EQ(SectionIds(page), (std::vector<std::string>{"target", "rungs", "xref", "listing"}));
+  // Ymotor: an output at PortB:#1, declared on line 7, read on line 13 and written on 16,
+  // both in rung 1.
+  EXPECT_NE(page.find("<tr id=\"name-Ymotor\"><td><code>Ymotor</code></td><td>output</td><td><code>PortB:#1</code>"
+                      "</td><td><a href=\"#target\">7</a></td><td class=\"lines\"><a href=\"#rung-1\" title=\"rung 1\">13"
+                      "</a></td><td class=\"lines\"><a href=\"#rung-1\" title=\"rung 1\">16</a></td></tr>"),
+            std::string::npos)
+      << page;
+  EXPECT_EQ(page.find("<script"), std::string::npos);
+
+  // An input with an error writes no page; a page that cannot be put in place is reported,
+  // and nothing of it is left.
+  MemoryFileSystem broken;
+  broken.files["m.ld"] = kSealIn + "RUNG\n    CONTACT Xstart 0\nEND\n";
+  const ToolRun failed = RunTool({"--html=m.html", "m.ld"}, std::move(broken));
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_EQ(failed.files.files.count("m.html"), 0u);
+  MemoryFileSystem full;
+  full.files["m.ld"] = kSealIn;
+  full.failures["m.html"] = "No space left on device";
+  const ToolRun unwritten = RunTool({"--html=m.html", "m.ld"}, std::move(full));
+  EXPECT_EQ(unwritten.exitCode, 1);
+  EXPECT_NE(unwritten.err.find("cannot write m.html: No space left on device"), std::string::npos) << unwritten.err;
+}
+
+ToolRun Simulate(std::vector<std::string> args, const std::string& stimulus) {
+  MemoryFileSystem files;
+  files.files["m.ld"] = kSealIn;
+  files.files["m.stim"] = stimulus;
+  return RunTool(std::move(args), std::move(files), RunSimulator);
+}
+
+TEST(ProgramPages, TheSimulatorPageHoldsTheRunBesideTheProgram) {
+  const ToolRun run = Simulate({"--html", "m.html", "--watch", "Ymotor,Xstart", "m.ld", "m.stim"},
+                               "2 Xstart=1\n3 Xstart=0\n3 expect Ymotor=1\n5 expect Ymotor=0\n");
+  EXPECT_EQ(run.exitCode, 1);  // the second expectation fails: the motor holds itself on
+  EXPECT_NE(run.err.find("m.stim:4: expected Ymotor=0 at 0.05 s (scan 5), got 1"), std::string::npos) << run.err;
+  ASSERT_EQ(run.files.files.count("m.html"), 1u) << run.err;
+  const std::string& page = run.files.files.at("m.html");
+  EXPECT_EQ(SectionIds(page), (std::vector<std::string>{"simulation", "target", "rungs", "xref", "listing"}));
+  // 5 scans after the stimulus's last line, and one second more (100 scans at 10 ms).
+  EXPECT_NE(page.find("id=\"sim-slider\" aria-label=\"scan\" min=\"0\" max=\"105\""), std::string::npos);
+  // The watched names in their order, each with its signal.
+  const size_t motor = page.find("<tr><td><code>Ymotor</code></td><td class=\"v\" data-signal=\"");
+  const size_t start = page.find("<tr><td><code>Xstart</code></td><td class=\"v\" data-signal=\"");
+  EXPECT_NE(motor, std::string::npos);
+  EXPECT_LT(motor, start);
+  // The failed expectation, which leads to its scan.
+  EXPECT_NE(page.find("<a href=\"#simulation\" data-scan=\"5\">line 4, 0.05 s (scan 5)</a>: expected "
+                      "<code>Ymotor=0</code>, got 1"),
+            std::string::npos);
+  // The recording: 106 scans at 10000 us; the drawing's four elements each with the power
+  // leaving them and their bit (all four name one).
+  EXPECT_NE(page.find("<script type=\"application/json\" id=\"sim-data\">{\"scans\":106,\"cycle\":10000,"),
+            std::string::npos);
+  EXPECT_NE(page.find("\"rungs\":[[0,1,2,3,4,5,6,3]],"), std::string::npos) << page;
+  EXPECT_EQ(Count(page, "<script>"), 1u);  // the page's own script, once
+  EXPECT_EQ(page.find("http"), std::string::npos);
+}
+
+TEST(ProgramPages, TheSimulatorRefusesPagesItCannotDraw) {
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"--html", "m.html", "m.lst"}, 2, "--html draws a program, and a listing (.lst) holds none"},
+      {{"--html=m.ld", "m.ld"}, 2, "output m.ld would overwrite an input"},
+      {{"--html=./m.stim", "m.ld", "m.stim"}, 2, "output ./m.stim would overwrite an input"},
+      {{"--vcd", "m.ld", "m.ld"}, 2, "output m.ld would overwrite an input"},
+      {{"--html="}, 2, "--html needs a file name"},
+      {{"--html=full.html", "m.ld"}, 1, "cannot write full.html: No space left on device"},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem files;
+    files.files["m.ld"] = kSealIn;
+    files.files["m.stim"] = "";
+    files.failures["full.html"] = "No space left on device";
+    const ToolRun run = RunTool(c.args, std::move(files), RunSimulator);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.says;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_EQ(run.files.files.count("m.html") + run.files.files.count("full.html"), 0u) << c.says;
+    EXPECT_EQ(run.files.files.at("m.ld"), kSealIn);
+  }
+}
+
 }  // namespace
