@@ -13,7 +13,8 @@
 #     lines of contacts and coils on tens of thousands of names ("short")
 #   50,000 names colliding under the old unkeyed index hash against 50,000 ordinary ones
 #   compiler mode: 1,000 small programs in one run (skipped when the build has no such mode)
-#   the views: --diagram and --html on 10,000 and 100,000 rungs, and the size of blink's page
+#   the views: --diagram and --html on 10,000 and 100,000 rungs, the size of blink's page, and
+#     korvane-sim's page of blink run for 100,000 and 1,000,000 scans
 #   the machine: instructions and scans a second, and how loading a listing grows
 # Exit status: 0 when every target is met, 1 when one is missed or a run went wrong.
 # The parts sourced below read and set the variables shared here.

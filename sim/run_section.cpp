@@ -93,7 +93,7 @@ constexpr std::string_view kRunScript = R"js(
       const g = $("r" + figure.id.slice(5) + "e" + e);
       if (g) elements.push({ g, power: signals[2 * e], bit: signals[2 * e + 1], out: Number(g.dataset.out) });
     }
-    if (elements.length === 0) continue;  // a rung too large to draw
+    if (!figure.querySelector("svg.ladder")) continue;  // a rung too large to draw
     const links = (figure.dataset.links || "").split(" ").filter(Boolean).map(l => l.split(">").map(Number));
     const wires = [...figure.querySelectorAll("path.w")].map(w => ({ w, net: Number(w.dataset.net) }));
     rungs.push({ nets: Number(figure.dataset.nets), links, elements, wires });
