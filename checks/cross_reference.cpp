@@ -34,31 +34,19 @@ NameKind KindOf(const NameRecord& name) {
   return bit ? NameKind::kInternalBit : NameKind::kVariable;
 }
 
-struct Place {
-  int64_t line;
-  int32_t rung;
-  auto operator<=>(const Place&) const = default;
-};
-
-void AddPlace(std::vector<Place>& places, const NameUse& use) {
-  if (use.line > 0) places.push_back({use.line, use.rung});
+void AddLine(std::vector<int64_t>& lines, int64_t line) {
+  if (line > 0) lines.push_back(line);
 }
 
-// Ascending lines, each once, and the rung of each.
-void SortInto(std::vector<Place>& places, std::vector<int64_t>& lines, std::vector<int32_t>& rungs) {
-  std::sort(places.begin(), places.end());
-  places.erase(std::unique(places.begin(), places.end()), places.end());
-  for (const Place& place : places) {
-    lines.push_back(place.line);
-    rungs.push_back(place.rung);
-  }
+void SortUnique(std::vector<int64_t>& lines) {
+  std::sort(lines.begin(), lines.end());
+  lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
 }
 
 CrossReferenceEntry EntryOf(const NameRecord& name) {
   CrossReferenceEntry entry;
   entry.name = name.spelling;
   entry.kind = KindOf(name);
-  std::vector<Place> read, written;
   for (const NameUse& use : name.uses) {
     switch (use.kind) {
       case NameUseKind::kInput:
@@ -69,7 +57,7 @@ CrossReferenceEntry EntryOf(const NameRecord& name) {
       case NameUseKind::kContact:
       case NameUseKind::kMoveSource:
       case NameUseKind::kCompare:
-        AddPlace(read, use);
+        AddLine(entry.readAt, use.line);
         break;
       case NameUseKind::kCoil:
       case NameUseKind::kSetCoil:
@@ -77,12 +65,12 @@ CrossReferenceEntry EntryOf(const NameRecord& name) {
       case NameUseKind::kTimer:
       case NameUseKind::kCounter:
       case NameUseKind::kMoveDest:
-        AddPlace(written, use);
+        AddLine(entry.writtenAt, use.line);
         break;
     }
   }
-  SortInto(read, entry.readAt, entry.readRungs);
-  SortInto(written, entry.writtenAt, entry.writtenRungs);
+  SortUnique(entry.readAt);
+  SortUnique(entry.writtenAt);
   return entry;
 }
 
@@ -134,6 +122,7 @@ CrossReference BuildCrossReference(const ProgramNames& names, const VM_COMPILER&
   }
   std::sort(keyed.begin(), keyed.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
+  xref.entries.reserve(keyed.size());
   for (auto& [key, entry] : keyed) xref.entries.push_back(std::move(entry));
   return xref;
 }

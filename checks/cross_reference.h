@@ -25,9 +25,6 @@ struct CrossReferenceEntry {
   int64_t declaredAt = 0;          // the line of its I/O entry; 0 when it has none
   std::vector<int64_t> readAt;     // lines that read it, ascending, each once
   std::vector<int64_t> writtenAt;  // lines that write it (coils, moves, its timer or counter)
-  // The rung (from 1) of each line above, for views that link a line to its rung.
-  std::vector<int32_t> readRungs;
-  std::vector<int32_t> writtenRungs;
 };
 
 struct CrossReference {

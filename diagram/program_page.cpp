@@ -235,7 +235,7 @@ std::unique_ptr<Page> ProgramPage(const PLC& plc, std::string_view name, const T
   auto page = std::make_unique<Page>(std::string(name), subtitle);
   page->Add(TargetSection(plc));
   page->Add(RungsSection(plc, spans, listing));
-  if (xref != nullptr) page->Add(XrefSection(*xref));
+  if (xref != nullptr) page->Add(XrefSection(*xref, plc));
   page->Add(ListingSection(listing, spans));
   return page;
 }

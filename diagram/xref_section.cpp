@@ -1,9 +1,12 @@
 #include "diagram/xref_section.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "checks/cross_reference.h"
+#include "elements/plc.h"
 
 namespace {
 
@@ -14,9 +17,40 @@ table.xref tr:target td { background: #fff3c4; }
 p.xref-note { color: var(--muted); margin: 4px 0; }
 )css";
 
+// Which rung holds a line of the program: rungs stand in the file in order, so the rung of a
+// line is the last one that starts at or before it.
+class RungOfLine {
+ public:
+  explicit RungOfLine(const PLC& plc) {
+    int32_t number = 0;
+    for (const ELEM* node : plc.Program().items) {
+      const auto* rung = dynamic_cast<const ELEM_RUNG*>(node);
+      if (rung == nullptr) continue;
+      ++number;
+      // A rung's own line, else its first element's (a rung holding none holds no line).
+      const int64_t line = rung->sourceLine > 0 || rung->items.empty() ? rung->sourceLine
+                                                                        : rung->items.front()->sourceLine;
+      if (line > 0) starts_.push_back({line, number});
+    }
+  }
+  // The rung's number (from 1), or 0 for a line before the first rung.
+  int32_t operator()(int64_t line) const {
+    const auto after = std::upper_bound(starts_.begin(), starts_.end(), line,
+                                        [](int64_t at, const Start& start) { return at < start.line; });
+    return after == starts_.begin() ? 0 : std::prev(after)->rung;
+  }
+
+ private:
+  struct Start {
+    int64_t line;
+    int32_t rung;
+  };
+  std::vector<Start> starts_;
+};
+
 class XrefPart : public PageSection {
  public:
-  explicit XrefPart(const CrossReference& xref) : xref_(xref) {}
+  XrefPart(const CrossReference& xref, const PLC& plc) : xref_(xref), plc_(plc) {}
   std::string_view Id() const override { return "xref"; }
   std::string_view Title() const override { return "Cross-reference"; }
   std::string_view Style() const override { return kXrefStyle; }
@@ -24,15 +58,16 @@ class XrefPart : public PageSection {
 
  private:
   const CrossReference& xref_;
+  const PLC& plc_;
 };
 
 // Program lines, each a link to the rung that holds it; "-" for none.
-void Lines(HtmlWriter& html, const std::vector<int64_t>& lines, const std::vector<int32_t>& rungs) {
+void Lines(HtmlWriter& html, const std::vector<int64_t>& lines, const RungOfLine& rungOf) {
   html.Raw("<td class=\"lines\">");
   if (lines.empty()) html.Raw("-");
-  for (size_t i = 0; i < lines.size(); ++i) {
-    html.Raw("<a href=\"#rung-").Int(rungs[i]).Raw("\" title=\"rung ").Int(rungs[i]).Raw("\">").Int(lines[i])
-        .Raw("</a>");
+  for (const int64_t line : lines) {
+    const int32_t rung = rungOf(line);
+    html.Raw("<a href=\"#rung-").Int(rung).Raw("\" title=\"rung ").Int(rung).Raw("\">").Int(line).Raw("</a>");
   }
   html.Raw("</td>");
 }
@@ -42,6 +77,7 @@ void XrefPart::WriteBody(HtmlWriter& html) const {
     html.Raw("<p>The program uses no names.</p>\n");
     return;
   }
+  const RungOfLine rungOf(plc_);
   html.Raw("<p class=\"xref-note\">Lines of the program file; each leads to its rung.</p>\n")
       .Raw("<table class=\"xref\">\n<thead><tr><th>Name</th><th>Kind</th><th>Address</th><th>Declared</th>")
       .Raw("<th>Read</th><th>Written</th></tr></thead>\n<tbody>\n");
@@ -55,8 +91,8 @@ void XrefPart::WriteBody(HtmlWriter& html) const {
       html.Raw("-");
     }
     html.Raw("</td>");
-    Lines(html, entry.readAt, entry.readRungs);
-    Lines(html, entry.writtenAt, entry.writtenRungs);
+    Lines(html, entry.readAt, rungOf);
+    Lines(html, entry.writtenAt, rungOf);
     html.Raw("</tr>\n");
   }
   html.Raw("</tbody>\n</table>\n");
@@ -64,4 +100,6 @@ void XrefPart::WriteBody(HtmlWriter& html) const {
 
 }  // namespace
 
-std::unique_ptr<PageSection> XrefSection(const CrossReference& xref) { return std::make_unique<XrefPart>(xref); }
+std::unique_ptr<PageSection> XrefSection(const CrossReference& xref, const PLC& plc) {
+  return std::make_unique<XrefPart>(xref, plc);
+}

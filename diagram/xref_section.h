@@ -5,8 +5,9 @@
 
 #include "diagram/page.h"
 
+class PLC;
 struct CrossReference;
 
-// Section id "xref"; each name's row is "name-NAME". The page refers to `xref`, which must
-// outlive it.
-std::unique_ptr<PageSection> XrefSection(const CrossReference& xref);
+// Section id "xref"; each name's row is "name-NAME". `xref` is the cross-reference of `plc`;
+// the page refers to both, which must outlive it.
+std::unique_ptr<PageSection> XrefSection(const CrossReference& xref, const PLC& plc);

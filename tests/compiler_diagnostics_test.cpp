@@ -175,7 +175,7 @@ TEST(CompilerReading, NoCheckWarningsAfterAReadingError) {
 }
 
 // The cross-reference's facts, for the renderers: every kind of name, letter case ignored,
-// numbers left out, lines once each and in order, each with its rung.
+// numbers left out, lines once each and in order.
 TEST(CrossReference, KindsAddressesAndLines) {
   LoadedProject p;
   p.plc.useFileCycle = true;
@@ -197,15 +197,14 @@ TEST(CrossReference, KindsAddressesAndLines) {
     std::string address;
     int64_t declared;
     std::vector<int64_t> read, written;
-    std::vector<int32_t> readRungs, writtenRungs;
   } expected[] = {
-      {"Ccount", NameKind::kCounter, "", 0, {24}, {23}, {3}, {3}},
-      {"Rflag", NameKind::kRelay, "PortB:#2", 6, {}, {18}, {}, {2}},
-      {"Rrun", NameKind::kInternalBit, "$Bits0:#0", 0, {15, 21}, {12}, {2, 3}, {1}},
-      {"Tdelay", NameKind::kTimer, "", 0, {}, {16}, {}, {2}},
-      {"Vtotal", NameKind::kVariable, "", 0, {25}, {24, 26}, {3}, {3, 3}},
-      {"Xgo", NameKind::kInput, "PortD:#2", 4, {10, 11}, {}, {1, 1}, {}},
-      {"Ylamp", NameKind::kOutput, "PortB:#1", 5, {}, {17}, {}, {2}},
+      {"Ccount", NameKind::kCounter, "", 0, {24}, {23}},
+      {"Rflag", NameKind::kRelay, "PortB:#2", 6, {}, {18}},
+      {"Rrun", NameKind::kInternalBit, "$Bits0:#0", 0, {15, 21}, {12}},
+      {"Tdelay", NameKind::kTimer, "", 0, {}, {16}},
+      {"Vtotal", NameKind::kVariable, "", 0, {25}, {24, 26}},
+      {"Xgo", NameKind::kInput, "PortD:#2", 4, {10, 11}, {}},
+      {"Ylamp", NameKind::kOutput, "PortB:#1", 5, {}, {17}},
   };
   ASSERT_EQ(xref.entries.size(), std::size(expected));
   for (size_t i = 0; i < std::size(expected); ++i) {
@@ -217,8 +216,6 @@ TEST(CrossReference, KindsAddressesAndLines) {
     EXPECT_EQ(entry.declaredAt, expected[i].declared);
     EXPECT_EQ(entry.readAt, expected[i].read);
     EXPECT_EQ(entry.writtenAt, expected[i].written);
-    EXPECT_EQ(entry.readRungs, expected[i].readRungs);
-    EXPECT_EQ(entry.writtenRungs, expected[i].writtenRungs);
   }
 }
 

@@ -223,6 +223,20 @@ TEST(ProgramPages, TheCompilerPageHoldsTheCrossReferenceAndOnlyAFinishedFile) {
       << page;
   EXPECT_EQ(page.find("<script"), std::string::npos);
 
+  // In a 2.0 file too each line leads to its own rung.
+  MemoryFileSystem two;
+  two.files["t.ld2"] =
+      "Korvane2.0\nPROGRAM\n  RUNG\n    CONTACTS Xa normal\n    COIL Yb False False False\n  END\n"
+      "  RUNG\n    CONTACTS Yb normal\n    COIL Yc False False False\n  END\nEND\n";
+  const ToolRun run2 = RunTool({"-w", "--html=t.html", "t.ld2"}, std::move(two));
+  ASSERT_EQ(run2.exitCode, 0) << run2.err;
+  EXPECT_NE(run2.files.files.at("t.html").find(
+                "<tr id=\"name-Yb\"><td><code>Yb</code></td><td>internal bit</td><td><code>$Bits0:#1</code></td>"
+                "<td>-</td><td class=\"lines\"><a href=\"#rung-2\" title=\"rung 2\">8</a></td><td class=\"lines\">"
+                "<a href=\"#rung-1\" title=\"rung 1\">5</a></td></tr>"),
+            std::string::npos)
+      << run2.files.files.at("t.html");
+
   // An input with an error writes no page; a page that cannot be put in place is reported,
   // and nothing of it is left.
   MemoryFileSystem broken;
