@@ -52,37 +52,49 @@ constexpr std::string_view kRunScript = R"js(
   const last = data.scans - 1, ch = data.changes, count = data.kinds.length;
   if (last < 0) return;
   const isVar = Uint8Array.from(data.kinds, k => (k === "v" ? 1 : 0));
-  // Where each scan's changes start in `ch`, or -1 for a scan that changed nothing.
-  const at = new Int32Array(data.scans).fill(-1);
+  // The scans that changed something, in order, and where each one's changes start in `ch`
+  // (at their count): as many as there are changes, however many scans ran.
+  const changeScan = [], changeAt = [];
   for (let i = 0, scan = -1; i < ch.length;) {
     scan += ch[i++];
-    at[scan] = i;
+    changeScan.push(scan);
+    changeAt.push(i);
     for (let n = ch[i++]; n > 0; n--) i += isVar[ch[i]] ? 2 : 1;
   }
   const values = new Int32Array(count);
-  const apply = scan => {
-    let i = at[scan];
-    if (i < 0) return;
-    for (let n = ch[i++]; n > 0; n--) {
+  const apply = g => {
+    for (let i = changeAt[g], n = ch[i++]; n > 0; n--) {
       const s = ch[i++];
       if (isVar[s]) values[s] = ch[i++]; else values[s] ^= 1;
     }
   };
-  // The values before every `step`-th scan, a few million numbers at most.
-  const step = Math.max(64, Math.ceil(count * data.scans / 4e6));
-  const kept = [];
-  for (let scan = 0; scan <= last; scan++) {
-    if (scan % step === 0) kept.push(values.slice());
-    apply(scan);
-  }
-  let now = last;  // `values` hold the values after this scan
-  const seek = target => {
-    if (target < now || target - now > step) {
-      const k = Math.floor(target / step);
-      values.set(kept[k]);
-      now = k * step - 1;
+  // How many scans that changed something come at or before `scan`.
+  const changesUpTo = scan => {
+    let low = 0, high = changeScan.length;
+    while (low < high) {
+      const mid = (low + high) >> 1;
+      if (changeScan[mid] <= scan) low = mid + 1; else high = mid;
     }
-    while (now < target) apply(++now);
+    return low;
+  };
+  // The values before every `step`-th change, a few million numbers at most.
+  const step = Math.max(64, Math.ceil(count * changeScan.length / 4e6));
+  const kept = [];
+  for (let g = 0; g < changeScan.length; g++) {
+    if (g % step === 0) kept.push(values.slice());
+    apply(g);
+  }
+  if (changeScan.length % step === 0) kept.push(values.slice());
+  let now = last, applied = changeScan.length;  // `values` hold the values after scan `now`
+  const seek = target => {
+    const upTo = changesUpTo(target);
+    if (upTo < applied || upTo - applied > step) {
+      const k = Math.floor(upTo / step);
+      values.set(kept[k]);
+      applied = k * step;
+    }
+    while (applied < upTo) apply(applied++);
+    now = target;
   };
 
   const rungs = [];
@@ -125,9 +137,11 @@ constexpr std::string_view kRunScript = R"js(
     }
     // The values that changed in this very scan are marked.
     const changed = new Set();
-    for (let i = at[now], n = i < 0 ? 0 : ch[i++]; n > 0; n--) {
-      changed.add(ch[i]);
-      i += isVar[ch[i]] ? 2 : 1;
+    if (applied > 0 && changeScan[applied - 1] === now) {
+      for (let i = changeAt[applied - 1], n = ch[i++]; n > 0; n--) {
+        changed.add(ch[i]);
+        i += isVar[ch[i]] ? 2 : 1;
+      }
     }
     for (const cell of cells) {
       cell.td.textContent = values[cell.signal];
@@ -163,12 +177,14 @@ constexpr std::string_view kRunScript = R"js(
   });
   speed.addEventListener("change", restart);
   slider.addEventListener("input", () => { show(Number(slider.value)); restart(); });
-  const changeFrom = (scan, by) => {
-    for (scan += by; scan >= 0 && scan <= last; scan += by) if (at[scan] >= 0) return scan;
-    return by < 0 ? 0 : last;
-  };
-  $("sim-prev").addEventListener("click", () => show(changeFrom(now, -1)));
-  $("sim-next").addEventListener("click", () => show(changeFrom(now, 1)));
+  $("sim-prev").addEventListener("click", () => {
+    const g = changesUpTo(now - 1) - 1;
+    show(g >= 0 ? changeScan[g] : 0);
+  });
+  $("sim-next").addEventListener("click", () => {
+    const g = changesUpTo(now);
+    show(g < changeScan.length ? changeScan[g] : last);
+  });
   for (const link of document.querySelectorAll("#simulation a[data-scan]")) {
     link.addEventListener("click", event => { event.preventDefault(); stop(); show(Number(link.dataset.scan)); });
   }
@@ -250,7 +266,8 @@ void RunPart::Outcome(HtmlWriter& html, const ScanClock& clock) const {
   }
   if (view_.unchecked > 0) {
     html.Raw("<p class=\"sim-failed\">").Int(static_cast<int64_t>(view_.unchecked))
-        .Raw(" expectations come after the last scan and were not checked.</p>\n");
+        .Raw(view_.unchecked == 1 ? " expectation comes after the last scan and was not checked.</p>\n"
+                                  : " expectations come after the last scan and were not checked.</p>\n");
   }
 }
 

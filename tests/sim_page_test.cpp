@@ -285,6 +285,19 @@ TEST(ProgramPages, TheSimulatorPageHoldsTheRunBesideTheProgram) {
   EXPECT_NE(page.find("\"rungs\":[[0,1,2,3,4,5,6,3]],"), std::string::npos) << page;
   EXPECT_EQ(Count(page, "<script>"), 1u);  // the page's own script, once
   EXPECT_EQ(page.find("http"), std::string::npos);
+
+  // Expectations beyond a run cut short are counted on the page, in a sentence of the right number.
+  const std::pair<const char*, const char*> cutShort[] = {
+      {"9 expect Ymotor=1\n", "<p class=\"sim-failed\">1 expectation comes after the last scan and was not checked.</p>"},
+      {"9 expect Ymotor=1 Xstart=0\n",
+       "<p class=\"sim-failed\">2 expectations come after the last scan and were not checked.</p>"},
+  };
+  for (const auto& [stimulus, says] : cutShort) {
+    const ToolRun cut = Simulate({"--html=m.html", "--scans", "3", "m.ld", "m.stim"}, stimulus);
+    EXPECT_EQ(cut.exitCode, 1);
+    ASSERT_EQ(cut.files.files.count("m.html"), 1u) << cut.err;
+    EXPECT_NE(cut.files.files.at("m.html").find(says), std::string::npos) << cut.files.files.at("m.html");
+  }
 }
 
 TEST(ProgramPages, TheSimulatorRefusesPagesItCannotDraw) {
