@@ -6,8 +6,8 @@
 #   BENCH_BUDGET_SECONDS=s  time allowed for the timed runs of one case (default 360;
 #                           the crafted-name case gets half of it)
 #   BENCH_KEEP=1            keep the listings and written files under BUILD_DIR/bench
-#   BENCH_CASES="..."       run only these of: wide short crafted batch views machine
-#                           (default all six)
+#   BENCH_CASES="..."       run only these of: wide short crafted batch views machine memory
+#                           (default all seven)
 # Cases:
 #   two program shapes at 100k and 1M lines: the generator's mixed program ("wide") and short
 #     lines of contacts and coils on tens of thousands of names ("short")
@@ -16,6 +16,7 @@
 #   the views: --diagram and --html on 10,000 and 100,000 rungs, the size of blink's page, and
 #     korvane-sim's page of blink run for 100,000 and 1,000,000 scans
 #   the machine: instructions and scans a second, and how loading a listing grows
+#   compiler mode's peak memory on programs whose 2.0 text is many times their size
 # Exit status: 0 when every target is met, 1 when one is missed or a run went wrong.
 # The parts sourced below read and set the variables shared here.
 # shellcheck disable=SC2034,SC2154
@@ -54,11 +55,12 @@ helper crafted_names
 measure=$scratch/measure
 
 # shellcheck source=/dev/null
-for part in bench_lib bench_shapes bench_crafted bench_batch bench_views bench_machine; do
+for part in bench_lib bench_shapes bench_crafted bench_batch bench_views bench_machine \
+  bench_memory; do
   source "$src/$part.sh"
 done
 
-cases=" ${BENCH_CASES:-wide short crafted batch views machine} "
+cases=" ${BENCH_CASES:-wide short crafted batch views machine memory} "
 wanted() { [[ $cases == *" $1 "* ]]; }
 
 echo "korvane-compile benchmark: $runs timed runs per case on $(nproc) cores"
@@ -68,6 +70,7 @@ if wanted crafted; then bench_crafted 50000; fi
 if wanted batch; then bench_compiler_mode 1000; fi
 if wanted views; then bench_views; fi
 if wanted machine; then bench_machine; fi
+if wanted memory; then bench_memory; fi
 
 if (( ${#missed[@]} )); then
   echo "RESULT: FAIL (${#missed[@]} target(s) missed: ${missed[*]})${skipped:+; $skipped}"

@@ -1,6 +1,9 @@
 #include "driver/compiler_run.h"
 
 #include <algorithm>
+#include <exception>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "checks/cross_reference.h"
@@ -12,6 +15,7 @@
 #include "driver/diagnostic_output.h"
 #include "driver/options.h"
 #include "driver/output_plan.h"
+#include "driver/process_guard.h"
 #include "driver/report.h"
 #include "driver/run.h"
 #include "driver/source_lines.h"
@@ -21,19 +25,38 @@
 #include "reader/format.h"
 #include "reader/line_reader.h"
 #include "reader/mcu_catalogue.h"
+#include "reader/parse_error.h"
+#include "text/utf8.h"
 #include "vm/vm_compiler.h"
 
 namespace {
 
-// What one input gave: its findings, and the listing when it compiled.
+// What one input gave besides its listing and its 2.0 text: its findings and its views.
 struct Compiled {
   std::vector<Diagnostic> diagnostics;
-  TextBlocks listing;
-  TextBlocks ld2;
   TextBlocks xref;
   RungSpans rungSpans;  // where each rung's code is in the listing, for the page
   CrossReference crossReference;  // for the page
   TextBlocks diagram;
+};
+
+// Where the listing, or the page, goes while it is made: straight into its file when a file
+// left unfinished leaves no trace, else kept whole until the input is known to have no error
+// (or, the listing, for the page, which shows it).
+struct StreamedOutput {
+  std::unique_ptr<PendingFile> file;  // its file, once started; null: none, or see `reason`
+  std::string reason;                 // why the file could not be started
+  TextBlocks held;                    // the text when it does not go into the file at once
+  NullSink none;                      // when it goes nowhere, or its file failed to start
+  bool unwanted = false;  // --check; the listing: views alone on standard output
+  bool keep = false;      // the page needs the listing
+
+  bool Streamed() const { return file != nullptr && !file->Direct() && !keep; }
+  OutputSink& Sink() {
+    if (unwanted) return none;
+    if (Streamed()) return *file;
+    return file == nullptr && !reason.empty() && !keep ? static_cast<OutputSink&>(none) : held;
+  }
 };
 
 bool LineBefore(const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; }
@@ -44,8 +67,31 @@ bool HasError(const std::vector<Diagnostic>& found) {
   });
 }
 
-void Compile(const Options& options, PLC& plc, const ProgramNames& names, Compiled& result) {
-  TextBlocks listing;
+// What a file without a program starts with, so its author sees what was read instead.
+std::string NoProgramReason(const std::string& content) {
+  constexpr size_t kShownBytes = 60;
+  const std::string_view first = FirstTextLine(content);
+  std::string reason = "no program in this file: ";
+  if (first.empty()) return reason + (content.empty() ? "it is empty" : "it holds only blank lines");
+  if (IsFormat2_0(content)) return reason + "it starts with Korvane2.0 but has no PROGRAM section";
+  size_t shown = std::min(first.size(), kShownBytes);
+  while (shown < first.size() && (static_cast<unsigned char>(first[shown]) & 0xC0) == 0x80) --shown;
+  std::string start;
+  AppendRepairedUtf8(first.substr(0, shown), start);
+  if (shown < first.size()) start += "...";
+  return reason + "it starts with " + Quoted(start) + ", not with Korvane0.1 or PROGRAM";
+}
+
+// Text kept in memory fails only for want of memory, which is then the input's failure; a
+// file remembers its own failure, and its commit reports it.
+void Finished(LineWriter& writer, const OutputSink& sink, const StreamedOutput* output = nullptr) {
+  if (!writer.Flush() && (output == nullptr || &sink == &output->held)) throw std::bad_alloc();
+}
+
+// Compiles the loaded program into `listing`.
+void Compile(const Options& options, PLC& plc, const ProgramNames& names, StreamedOutput& output,
+             Compiled& result) {
+  OutputSink& listing = output.Sink();
   {
     ListingMarks marks(listing);
     LineWriter sw(marks, LineWriter::LineEnd::kLf);
@@ -66,55 +112,58 @@ void Compile(const Options& options, PLC& plc, const ProgramNames& names, Compil
     if (options.xref) {
       LineWriter xref(result.xref, LineWriter::LineEnd::kLf);
       WriteCrossReference(xref, result.crossReference);
+      Finished(xref, result.xref);
     }
+    Finished(sw, listing, &output);
   }
-  result.listing = std::move(listing);
 }
 
 // The views of the program the options ask for: its text diagram, and its page, which goes
-// straight into `page` (its file) rather than being held: it is several times the listing.
+// into its file as it is made where it can: it is several times the listing.
 void DrawViews(const Options& options, const TextDiagramStyle& style, const PLC& plc,
-               const std::string& name, Compiled& result, OutputSink* page) {
+               const std::string& name, const TextBlocks& listing, StreamedOutput& page,
+               Compiled& result) {
   if (options.diagram) {
     LineWriter writer(result.diagram, LineWriter::LineEnd::kLf);
     DrawTextDiagram(plc.Program(), name, style, writer);
+    Finished(writer, result.diagram);
   }
-  if (page != nullptr) {
-    LineWriter writer(*page, LineWriter::LineEnd::kLf);
-    ProgramPage(plc, name, result.listing, result.rungSpans, &result.crossReference)->Write(writer);
+  OutputSink& sink = page.Sink();
+  if (options.htmlFile && &sink != &page.none) {
+    LineWriter writer(sink, LineWriter::LineEnd::kLf);
+    ProgramPage(plc, name, listing, result.rungSpans, &result.crossReference)->Write(writer);
+    Finished(writer, sink, &page);
   }
 }
 
-// `page`: where the page goes, when one is asked for; it is written only for an input
-// without errors.
-Compiled Translate(const Options& options, const TextDiagramStyle& style, const std::string& content,
-                   const std::string& name, OutputSink* page) {
-  Compiled result;
-  NullSink nowhere;
-  LineWriter console(nowhere);
-  PLC plc(console);
-  plc.useFileCycle = true;
-  LineReader sr(content, console, name);
-  sr.compilerMode = true;
-  const bool loaded = IsFormat2_0(content) ? plc.LoadFrom2_0(sr) : plc.LoadFromLines(sr);
-  result.diagnostics = plc.Diagnostics();
+// Reads `content` into `plc` and compiles it into the listing; false when reading failed.
+// `result` receives every finding, sorted by line, and the views.
+bool Translate(const Options& options, const TextDiagramStyle& style, PLC& plc,
+               const std::string& content, const std::string& name, StreamedOutput& listing,
+               StreamedOutput& page, Compiled& result) {
+  bool loaded = false;
+  {
+    TextSource text(content);
+    LineReader sr(text, plc.Console(), name);
+    sr.compilerMode = true;
+    loaded = IsFormat2_0(content) ? plc.LoadFrom2_0(sr) : plc.LoadFromLines(sr);
+  }
+  result.diagnostics = plc.TakeDiagnostics();
   if (loaded && !plc.ProgramFound()) {
-    Diagnostic& none = result.diagnostics.emplace_back();
-    none.reason = "no program in this file (it starts with neither Korvane0.1 nor PROGRAM)";
+    result.diagnostics.emplace_back().reason = NoProgramReason(content);
   }
   if (!loaded) {
     AttachSourceLines(content, result.diagnostics);
-    return result;
+    return false;
   }
   const ProgramNames names(plc);
   const std::vector<Diagnostic> checked = CheckProgram(plc, names, HasError(result.diagnostics));
   result.diagnostics.insert(result.diagnostics.end(), checked.begin(), checked.end());
-  Compile(options, plc, names, result);
+  Compile(options, plc, names, listing, result);
   AttachSourceLines(content, result.diagnostics);
   std::stable_sort(result.diagnostics.begin(), result.diagnostics.end(), LineBefore);
-  if (options.ld2) result.ld2 = plc.ToText();
-  if (!HasError(result.diagnostics)) DrawViews(options, style, plc, name, result, page);
-  return result;
+  if (!HasError(result.diagnostics)) DrawViews(options, style, plc, name, listing.held, page, result);
+  return true;
 }
 
 class CompilerMode {
@@ -133,16 +182,25 @@ class CompilerMode {
   // Prints the findings; true when one of them is an error.
   bool Report(const OutputPlan& plan, std::vector<Diagnostic>& found);
   bool Write(const std::string& path, const TextBlocks& text);
-  // Puts a file written while it was made in place; `reason` says why there is none.
-  bool Commit(const std::string& path, PendingFile* file, std::string reason);
+  // Writes the file at `path` with what `fill` puts into it; false (and reported) on failure.
+  template <typename Fill>
+  bool WriteFile(const std::string& path, Fill fill);
+  // Puts the listing's or the page's file in place; false (and reported) on failure.
+  bool Finish(const std::string& path, StreamedOutput& output);
   bool WriteStandardOutput(const TextBlocks& text);
   // The cross-reference, when asked for, to its file or standard output.
   bool WriteXref(const OutputPlan& plan, const TextBlocks& xref);
+  // One input from reading to its outputs; whatever fails is that input's alone.
   bool Handle(const OutputPlan& plan);
+  bool HandleInput(const OutputPlan& plan);
+  bool WriteOutputs(const OutputPlan& plan, const PLC& plc, StreamedOutput& listing,
+                    StreamedOutput& page, const Compiled& compiled);
   bool ListingToStandardOutput() const;
   TextDiagramStyle DiagramStyle() const;
   // A failure of the run, about `file` when it concerns one.
   void Error(const std::string& text, std::string_view file = {});
+  // Says that handling the input failed ("motor.ld: out of memory").
+  void Failed(const OutputPlan& plan, std::string_view what);
 
   const Options& options_;
   RunEnvironment& env_;
@@ -155,6 +213,16 @@ class CompilerMode {
 
 void CompilerMode::Error(const std::string& text, std::string_view file) {
   diagnostics_->Problem(file, text);
+}
+
+void CompilerMode::Failed(const OutputPlan& plan, std::string_view what) {
+  if (options_.diagnosticsFormat != DiagnosticsFormat::kText) {
+    diagnostics_->Problem(plan.displayName, plan.displayName + ": " + std::string(what));
+    return;
+  }
+  // Put by pieces into the writer's own buffer: memory may still be short. In the name of
+  // the program that runs, korvane-sim when it compiles a program to run it.
+  errors_.Put(FatalReportName()).Put(": ").Put(plan.displayName).Put(": ").Put(what).EndLine().Flush();
 }
 
 bool CompilerMode::Read(const OutputPlan& plan, std::string& content) {
@@ -196,16 +264,28 @@ bool CompilerMode::WriteXref(const OutputPlan& plan, const TextBlocks& xref) {
 }
 
 bool CompilerMode::Write(const std::string& path, const TextBlocks& text) {
+  return WriteFile(path, [&](OutputSink& file) { text.WriteTo(file); });
+}
+
+template <typename Fill>
+bool CompilerMode::WriteFile(const std::string& path, Fill fill) {
   std::string reason;
-  if (WriteWholeFile(env_.files, path, text, reason)) return true;
+  const std::unique_ptr<PendingFile> file = env_.files.Create(path, reason);
+  if (file != nullptr) {
+    fill(*file);  // a failed write is remembered by the file, and its Commit fails
+    if (file->Commit()) return true;
+    reason = file->Reason();
+  }
   Error("cannot write " + path + ": " + reason, path);
   return false;
 }
 
-bool CompilerMode::Commit(const std::string& path, PendingFile* file, std::string reason) {
-  if (file != nullptr) {
-    if (file->Commit()) return true;
-    reason = file->Reason();
+bool CompilerMode::Finish(const std::string& path, StreamedOutput& output) {
+  std::string reason = output.reason;
+  if (output.file != nullptr) {
+    if (!output.Streamed()) output.held.WriteTo(*output.file);
+    if (output.file->Commit()) return true;
+    reason = output.file->Reason();
   }
   Error("cannot write " + path + ": " + reason, path);
   return false;
@@ -235,27 +315,19 @@ TextDiagramStyle CompilerMode::DiagramStyle() const {
   return style;
 }
 
-bool CompilerMode::Handle(const OutputPlan& plan) {
-  if (!plan.refusal.empty()) {
-    Error(plan.displayName + ": " + plan.refusal + "; nothing written for it", plan.displayName);
-    return false;
-  }
-  std::string content;
-  if (!Read(plan, content)) return false;
-  // The page goes into its file as it is made; an input with errors leaves no trace of it.
-  std::unique_ptr<PendingFile> page;
-  std::string pageReason;
-  if (plan.html && !options_.check) page = env_.files.Create(*plan.html, pageReason);
-  Compiled compiled = Translate(options_, DiagramStyle(), content, plan.displayName, page.get());
-  if (Report(plan, compiled.diagnostics)) return false;
-  if (options_.check) return WriteXref(plan, compiled.xref);
+bool CompilerMode::WriteOutputs(const OutputPlan& plan, const PLC& plc, StreamedOutput& listing,
+                                StreamedOutput& page, const Compiled& compiled) {
   bool written = true;
   if (plan.listing) {
-    written = Write(*plan.listing, compiled.listing);
+    written = Finish(*plan.listing, listing);
   } else if (ListingToStandardOutput()) {
-    written = WriteStandardOutput(compiled.listing);
+    written = WriteStandardOutput(listing.held);
   }
-  if (plan.ld2) written = Write(*plan.ld2, compiled.ld2) && written;
+  // The 2.0 text goes straight from the tree into its file, never held whole: deep blocks
+  // make it many times larger than the program.
+  if (plan.ld2) {
+    written = WriteFile(*plan.ld2, [&](OutputSink& file) { plc.WriteText(file); }) && written;
+  }
   if (plan.diagram) {
     written = Write(*plan.diagram, compiled.diagram) && written;
   } else if (options_.diagram) {
@@ -263,8 +335,46 @@ bool CompilerMode::Handle(const OutputPlan& plan) {
     if (diagramsShown_++ > 0) out_.EndLine();
     written = WriteStandardOutput(compiled.diagram) && written;
   }
-  if (plan.html) written = Commit(*plan.html, page.get(), pageReason) && written;
+  if (plan.html) written = Finish(*plan.html, page) && written;
   return WriteXref(plan, compiled.xref) && written;
+}
+
+bool CompilerMode::HandleInput(const OutputPlan& plan) {
+  if (!plan.refusal.empty()) {
+    Error(plan.displayName + ": " + plan.refusal + "; nothing written for it", plan.displayName);
+    return false;
+  }
+  std::string content;
+  if (!Read(plan, content)) return false;
+  NullSink nowhere;
+  LineWriter console(nowhere);
+  PLC plc(console);
+  plc.useFileCycle = true;
+  StreamedOutput listing;
+  listing.keep = options_.htmlFile.has_value();
+  listing.unwanted = options_.check || (!plan.listing && !ListingToStandardOutput() && !listing.keep);
+  if (plan.listing && !options_.check) listing.file = env_.files.Create(*plan.listing, listing.reason);
+  StreamedOutput page;
+  page.unwanted = options_.check || !plan.html;
+  if (!page.unwanted) page.file = env_.files.Create(*plan.html, page.reason);
+  Compiled compiled;
+  const bool translated =
+      Translate(options_, DiagramStyle(), plc, content, plan.displayName, listing, page, compiled);
+  if (Report(plan, compiled.diagnostics) || !translated) return false;  // no file is left
+  if (options_.check) return WriteXref(plan, compiled.xref);
+  return WriteOutputs(plan, plc, listing, page, compiled);
+}
+
+bool CompilerMode::Handle(const OutputPlan& plan) {
+  // Everything the input held is released while unwinding, before the report.
+  try {
+    return HandleInput(plan);
+  } catch (const std::bad_alloc&) {
+    Failed(plan, "out of memory");
+  } catch (const std::exception& unexpected) {
+    Failed(plan, "internal error: " + std::string(unexpected.what()));
+  }
+  return false;
 }
 
 int CompilerMode::Run() {
@@ -283,7 +393,7 @@ int CompilerMode::Run() {
     return 1;
   }
   int exitCode = 0;
-  for (const OutputPlan& plan : PlanOutputs(options_)) {
+  for (const OutputPlan& plan : PlanOutputs(options_, env_.files)) {
     if (!Handle(plan)) exitCode = 1;
   }
   diagnostics_->Finish();

@@ -1,20 +1,15 @@
 #include "driver/output_plan.h"
 
 #include <filesystem>
-#include <set>
+#include <string_view>
+#include <unordered_map>
 
 #include "driver/options.h"
+#include "io/file_system.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// One spelling per file, so "a/../x.ld" and "x.ld" are seen as the same path.
-std::string SamePathKey(const std::string& path) {
-  std::error_code error;
-  const fs::path absolute = fs::absolute(path, error);
-  return (error ? fs::path(path) : absolute).lexically_normal().string();
-}
 
 std::string Stem(const std::string& input) {
   return input == "-" ? std::string("stdin") : fs::path(input).stem().string();
@@ -47,30 +42,82 @@ OutputPlan PlanOne(const Options& options, const std::string& input) {
   return plan;
 }
 
+// A file with the name it was given; for an output, what it holds and the input it belongs to.
+struct Named {
+  FileIdentity identity;
+  std::string name;
+  std::string owner;
+  std::string_view role = {};
+};
+
+// Named files found by identity in constant time; a special file is never kept.
+class FileTable {
+ public:
+  void Add(const Named& file) {
+    if (file.identity.kind != FileIdentity::Kind::kSpecial) files_.emplace(Key(file.identity), file);
+  }
+  const Named* Find(const FileIdentity& identity) const {
+    if (identity.kind == FileIdentity::Kind::kSpecial) return nullptr;
+    const auto found = files_.find(Key(identity));
+    return found == files_.end() ? nullptr : &found->second;
+  }
+
+ private:
+  static std::string Key(const FileIdentity& identity) {
+    if (identity.kind == FileIdentity::Kind::kToCreate) return "path " + identity.path;
+    return "file " + std::to_string(identity.device) + ":" + std::to_string(identity.inode);
+  }
+  std::unordered_map<std::string, Named> files_;  // the first file of each identity
+};
+
+// Why these outputs may not be written, or "": one is an input, two are one file, or one is
+// an output of an earlier input.
+std::string Clash(const FileTable& inputs, const FileTable& taken,
+                  const std::vector<Named>& outputs) {
+  for (const Named& output : outputs) {
+    if (const Named* input = inputs.Find(output.identity)) {
+      return "output " + output.name + " would overwrite the input " + input->name;
+    }
+    if (const Named* earlier = taken.Find(output.identity)) {
+      const std::string also = earlier->name == output.name ? "an output" : "the output " + earlier->name;
+      return "output " + output.name + " is also " + also + " of " + earlier->owner;
+    }
+  }
+  FileTable earlier;
+  for (const Named& output : outputs) {
+    if (const Named* same = earlier.Find(output.identity)) {
+      return std::string(same->role) + " " + same->name + " and " + std::string(output.role) +
+             " " + output.name + " are one file";
+    }
+    earlier.Add(output);
+  }
+  return "";
+}
+
 }  // namespace
 
-std::vector<OutputPlan> PlanOutputs(const Options& options) {
-  std::set<std::string> inputs;
+std::vector<OutputPlan> PlanOutputs(const Options& options, FileSystem& files) {
+  FileTable inputs;
   for (const std::string& input : options.inputs) {
-    if (input != "-") inputs.insert(SamePathKey(input));
+    if (input != "-") inputs.Add({files.Identify(input), input, ""});
   }
   std::vector<OutputPlan> plans;
-  std::set<std::string> taken;
+  FileTable taken;  // outputs of earlier inputs
   for (const std::string& input : options.inputs) {
     OutputPlan plan = PlanOne(options, input);
-    for (const auto* output : {&plan.listing, &plan.ld2, &plan.diagram, &plan.html, &plan.xref}) {
-      if (!*output || !plan.refusal.empty()) continue;
-      const std::string key = SamePathKey(**output);
-      if (inputs.count(key) != 0) {
-        plan.refusal = "output " + **output + " would overwrite an input";
-      } else if (taken.count(key) != 0) {
-        plan.refusal = "output " + **output + " is also the output of an earlier input";
-      }
+    const struct {
+      const std::optional<std::string>& path;
+      std::string_view role;
+    } roles[] = {{plan.listing, "the listing"}, {plan.ld2, "the 2.0 file"},
+                 {plan.xref, "the cross-reference"}, {plan.diagram, "the diagram"},
+                 {plan.html, "the page"}};
+    std::vector<Named> outputs;
+    for (const auto& [path, role] : roles) {
+      if (path) outputs.push_back({files.Identify(*path), *path, plan.displayName, role});
     }
+    if (plan.refusal.empty()) plan.refusal = Clash(inputs, taken, outputs);
     if (plan.refusal.empty()) {
-      for (const auto* output : {&plan.listing, &plan.ld2, &plan.diagram, &plan.html, &plan.xref}) {
-        if (*output) taken.insert(SamePathKey(**output));
-      }
+      for (const Named& output : outputs) taken.Add(output);
     }
     plans.push_back(std::move(plan));
   }

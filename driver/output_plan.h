@@ -1,10 +1,12 @@
-// Where each input's outputs go in compiler mode, decided before anything is read, so an
-// output that would overwrite an input, or another input's output, is refused up front.
+// Where each input's outputs go in compiler mode, decided before anything is read or written:
+// an output that is an input, or that is another output, is refused up front. Files are
+// compared by what they are, so links, hard links and other spellings of a path are seen.
 #pragma once
 #include <optional>
 #include <string>
 #include <vector>
 
+class FileSystem;
 struct Options;
 
 struct OutputPlan {
@@ -18,4 +20,4 @@ struct OutputPlan {
   std::string refusal;                 // why nothing may be written for this input, if so
 };
 
-std::vector<OutputPlan> PlanOutputs(const Options& options);
+std::vector<OutputPlan> PlanOutputs(const Options& options, FileSystem& files);

@@ -82,6 +82,8 @@ void HandleTerminate() { std::set_terminate(RemoveTemporariesAndExit); }
 
 void NameFatalReports(std::string_view name) { fatalReportName = name; }
 
+std::string_view FatalReportName() { return fatalReportName; }
+
 void ReportFatal(std::string_view text, std::string_view detail) {
   WriteAll(STDERR_FILENO, fatalReportName);
   WriteAll(STDERR_FILENO, ": ");

@@ -20,6 +20,7 @@ void HandleTerminate();
 // The program's name that ReportFatal puts first ("korvane-compile" until set); `name` must
 // outlive the process, as a string literal does.
 void NameFatalReports(std::string_view name);
+std::string_view FatalReportName();
 
 // The program's name, ": ", `text` and `detail` as one line on standard error, without
 // allocating: for the failures the run itself could not report, out of memory among them.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "io/file_system.h"
 #include "io/line_writer.h"
 #include "reader/line_reader.h"
 
@@ -67,7 +68,8 @@ void AttachSourceLines(const std::string& content, std::vector<Diagnostic>& foun
                    [](const Wanting& a, const Wanting& b) { return a.line < b.line; });
   NullSink nowhere;
   LineWriter console(nowhere);
-  LineReader sr(content, console);
+  TextSource text(content);  // read in place, not copied
+  LineReader sr(text, console, "");
   std::string_view line;
   auto next = wanting.begin();
   while (next != wanting.end() && sr.ReadLine(line)) {

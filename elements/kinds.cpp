@@ -30,9 +30,9 @@ constexpr Ld2Field kCoilFields[] = {{F::kText, "name"},
                                     {F::kCoilFlag, "reset-only flag"}};
 constexpr Ld2Field kTimerFields[] = {{F::kText, "name"}, {F::kNumber, "delay"}};
 constexpr Ld2Field kCounterFields[] = {{F::kText, "name"}, {F::kNumber, "limit"}};
-constexpr Ld2Field kMoveFields[] = {{F::kText, "destination"}, {F::kText, "source"}};
+constexpr Ld2Field kMoveFields[] = {{F::kText, "destination"}, {F::kLastText, "source"}};
 constexpr Ld2Field kCompareFields[] = {{F::kText, "first operand"},
-                                       {F::kText, "second operand"}};
+                                       {F::kLastText, "second operand"}};
 
 // Indexed by Kind: RowOf relies on the order, which the static_assert below checks.
 constexpr KindRow kRows[] = {

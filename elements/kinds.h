@@ -19,6 +19,7 @@ enum class Kind {
 struct Ld2Field {
   enum class Type {
     kText,         // a name or operand: any text without a blank, possibly empty
+    kLastText,     // the same as the line's last field: white space at its end is its own
     kContactFlag,  // kContactFlagWords
     kCoilFlag,     // kCoilFlagWords
     kNumber,       // by the number rule
@@ -34,8 +35,8 @@ struct FlagWords {
 inline constexpr FlagWords kContactFlagWords{"normal", "negated"};
 inline constexpr FlagWords kCoilFlagWords{"False", "True"};
 
-// Follows the last field of a 2.0 element line whose last field would otherwise lose its end
-// to trimming (an empty text, or one ending in white space).
+// May follow the last field of a 2.0 element line, after a blank: earlier versions wrote it
+// after a last text that was empty or ended in white space. Readers still drop it.
 inline constexpr std::string_view kLd2EndMark = "|";
 
 struct KindRow {

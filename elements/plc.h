@@ -68,6 +68,8 @@ class PLC {
   const ELEM_PROGRAM& Program() const { return *program; }
   // What reading found, in the order found: the error that ended it last.
   const std::vector<Diagnostic>& Diagnostics() const { return diagnostics_; }
+  // The same, handed over: a file can give one finding per line.
+  std::vector<Diagnostic> TakeDiagnostics() { return std::move(diagnostics_); }
   // True once the load met the program section (a header line or a PROGRAM line).
   bool ProgramFound() const { return programFound_; }
   // True when some loaded rung holds a PARALLEL block.

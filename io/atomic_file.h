@@ -3,12 +3,15 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 #include "io/file_system.h"
 
 class AtomicFile : public PendingFile {
  public:
-  explicit AtomicFile(std::string path);
+  // The file at `path` (no symlink: the caller has followed them) gets the permission bits
+  // `mode`.
+  AtomicFile(std::string path, mode_t mode);
   ~AtomicFile() override;  // removes the temporary unless committed
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
@@ -21,12 +24,38 @@ class AtomicFile : public PendingFile {
   std::string Reason() const override;
   int error() const { return error_; }
 
+  // The start of every temporary's name; six letters or digits follow. Short, so any name
+  // the folder accepts can be written.
+  static constexpr std::string_view kTempPrefix = "korvane-tmp-";
+
  private:
   void Discard();
 
   std::string path_;
+  mode_t mode_;
   std::string tempPath_;
   int fd_ = -1;
   int error_ = 0;
   int slot_ = -1;  // the temporary's entry in temp_registry; -1 for none
+};
+
+// Writes straight into a stream that cannot be replaced: a device, a FIFO, an inherited
+// descriptor. What was written stays written, whatever fails later.
+class StreamFile : public PendingFile {
+ public:
+  // Takes ownership of the open descriptor `fd`.
+  explicit StreamFile(int fd) : fd_(fd) {}
+  ~StreamFile() override;
+  StreamFile(const StreamFile&) = delete;
+  StreamFile& operator=(const StreamFile&) = delete;
+
+  bool Write(std::string_view bytes) override;
+  // Closes the descriptor; false when a write or the close failed.
+  bool Commit() override;
+  std::string Reason() const override;
+  bool Direct() const override { return true; }
+
+ private:
+  int fd_;
+  int error_ = 0;
 };

@@ -9,8 +9,11 @@
 
 #include "io/atomic_file.h"
 #include "io/file_system.h"
+#include "io/output_target.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // Pieces of an input of unknown size start at the first size and double up to the last.
 constexpr size_t kFirstPiece = size_t{1} << 16;
@@ -135,11 +138,67 @@ std::unique_ptr<ByteSource> DiskFileSystem::OpenForReading(const std::string& pa
   return std::make_unique<DescriptorSource>(fd, maxInputBytes_, true);
 }
 
+namespace {
+
+// The permission bits a new file gets, as open(..., 0666) would give it.
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+std::unique_ptr<PendingFile> OpenStream(const OutputTarget& target, std::string& reason) {
+  const int fd = target.kind == OutputTarget::Kind::kDescriptor
+                     ? ::fcntl(target.fd, F_DUPFD_CLOEXEC, 3)
+                     : ::open(target.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return nullptr;
+  }
+  return std::make_unique<StreamFile>(fd);
+}
+
+}  // namespace
+
 std::unique_ptr<PendingFile> DiskFileSystem::Create(const std::string& path, std::string& reason) {
-  auto file = std::make_unique<AtomicFile>(path);
+  OutputTarget target;
+  if (const int error = FindOutputTarget(path, target); error != 0) {
+    reason = std::strerror(error);
+    return nullptr;
+  }
+  if (target.kind != OutputTarget::Kind::kReplace) return OpenStream(target, reason);
+  // Replacing needs only the folder's permission; a file the user may not write is refused
+  // as opening it would be.
+  if (target.exists && ::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) {
+    reason = std::strerror(errno);
+    return nullptr;
+  }
+  auto file = std::make_unique<AtomicFile>(target.path, target.exists ? target.mode : NewFileMode());
   if (!file->Open()) {
     reason = file->Reason();
     return nullptr;
   }
   return file;
+}
+
+FileIdentity DiskFileSystem::Identify(const std::string& path) {
+  FileIdentity identity;
+  OutputTarget target;
+  const int error = FindOutputTarget(path, target);
+  if (error == 0 && target.kind != OutputTarget::Kind::kReplace) return identity;
+  if ((error == 0 || error == EISDIR) && target.exists) {
+    identity.kind = FileIdentity::Kind::kExisting;
+    identity.device = target.device;
+    identity.inode = target.inode;
+    return identity;
+  }
+  // Not there yet: its folder, resolved, and its name.
+  identity.kind = FileIdentity::Kind::kToCreate;
+  const std::string& spelled = error == 0 ? target.path : path;
+  const std::string folder = FolderOf(spelled);
+  std::error_code failed;
+  fs::path resolved = fs::canonical(folder.empty() ? "." : folder, failed);
+  if (failed) resolved = fs::absolute(folder.empty() ? "." : folder, failed).lexically_normal();
+  identity.path = (resolved / spelled.substr(folder.size())).string();
+  return identity;
 }

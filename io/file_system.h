@@ -2,6 +2,7 @@
 // memory for the tests and the fuzzer. Every write replaces a file only once it is complete.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,12 +11,15 @@
 #include "io/line_writer.h"
 
 // A file being written: bytes go somewhere temporary; Commit puts them in place at once.
-// Destroyed without Commit, it leaves the old file as it was.
+// Destroyed without Commit, it leaves the old file as it was (unless it is Direct).
 class PendingFile : public OutputSink {
  public:
   // False when the file could not be completed or put in place; Reason() says why.
   virtual bool Commit() = 0;
   virtual std::string Reason() const = 0;
+  // True when the bytes reach their place as they are written (a device, a FIFO), so a file
+  // left without Commit is not undone.
+  virtual bool Direct() const { return false; }
 };
 
 // What a read came to. The reason says why it did not.
@@ -40,11 +44,39 @@ class ByteSource {
   virtual size_t ExpectedSize() const { return 0; }
 };
 
+// Text already in memory, handed out in pieces as large as the reader asks for, without a
+// copy of the whole; the text must outlive the source.
+class TextSource : public ByteSource {
+ public:
+  explicit TextSource(std::string_view text) : text_(text) {}
+  ReadResult Read(char* into, size_t capacity, size_t& got, std::string& reason) override;
+  size_t ExpectedSize() const override { return text_.size(); }
+
+ private:
+  std::string_view text_;
+  size_t pos_ = 0;
+};
+
 // A program file that could not be read, from the start or part way, or was refused for its
 // size; the load it belonged to has stopped.
 struct SourceUnreadable {
   std::string reason;
   bool tooLarge = false;
+};
+
+// What a path names, so that two spellings of one file compare equal: an existing file by its
+// device and inode (symlinks followed); a file yet to be created by its folder's resolved path
+// and its name. A device, FIFO or socket is written as a stream and equals nothing.
+struct FileIdentity {
+  enum class Kind { kExisting, kToCreate, kSpecial } kind = Kind::kSpecial;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  std::string path;  // kToCreate only
+
+  bool SameFileAs(const FileIdentity& other) const {
+    return kind != Kind::kSpecial && kind == other.kind && device == other.device &&
+           inode == other.inode && path == other.path;
+  }
 };
 
 class FileSystem {
@@ -62,6 +94,8 @@ class FileSystem {
   ReadResult ReadWhole(const std::string& path, std::string& content, std::string& reason);
   // Starts writing `path`; null with the reason when even that fails.
   virtual std::unique_ptr<PendingFile> Create(const std::string& path, std::string& reason) = 0;
+  // What `path` names now (see FileIdentity).
+  virtual FileIdentity Identify(const std::string& path) = 0;
 };
 
 // The reason given for a file refused for its size.
@@ -82,7 +116,9 @@ ReadResult ReadToEnd(int fd, size_t limit, std::string& content, std::string& re
 bool WriteWholeFile(FileSystem& files, const std::string& path, const TextBlocks& text,
                     std::string& reason);
 
-// The real files, relative to the current directory.
+// The real files, relative to the current directory. Create writes where the path leads: a
+// symlink's final target is replaced and the link stays; a device, a FIFO or a standard stream
+// named as a file (/dev/stdout) is written directly, never replaced.
 class DiskFileSystem : public FileSystem {
  public:
   explicit DiskFileSystem(size_t maxInputBytes = kMaxInputBytes)
@@ -90,6 +126,7 @@ class DiskFileSystem : public FileSystem {
   bool Exists(const std::string& path) override;
   std::unique_ptr<ByteSource> OpenForReading(const std::string& path) override;
   std::unique_ptr<PendingFile> Create(const std::string& path, std::string& reason) override;
+  FileIdentity Identify(const std::string& path) override;
 
  private:
   size_t maxInputBytes_;
@@ -101,6 +138,8 @@ class MemoryFileSystem : public FileSystem {
   bool Exists(const std::string& path) override;
   std::unique_ptr<ByteSource> OpenForReading(const std::string& path) override;
   std::unique_ptr<PendingFile> Create(const std::string& path, std::string& reason) override;
+  // By the path's lexical normal form: the map has no links.
+  FileIdentity Identify(const std::string& path) override;
 
   std::map<std::string, std::string> files;
   size_t maxInputBytes = kMaxInputBytes;

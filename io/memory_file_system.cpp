@@ -1,5 +1,7 @@
 #include "io/file_system.h"
 
+#include <filesystem>
+
 namespace {
 
 class MemoryPendingFile : public PendingFile {
@@ -28,20 +30,13 @@ class MemoryPendingFile : public PendingFile {
   std::string reason_;
 };
 
-// Text in memory handed out in pieces as large as the reader asks for.
-class StringSource : public ByteSource {
+// A copy of a file's text, so the file may change while it is read.
+struct OwnText {
+  std::string text;
+};
+class StringSource : private OwnText, public TextSource {
  public:
-  explicit StringSource(std::string text) : text_(std::move(text)) {}
-  ReadResult Read(char* into, size_t capacity, size_t& got, std::string&) override {
-    got = text_.copy(into, capacity, pos_);
-    pos_ += got;
-    return ReadResult::kRead;
-  }
-  size_t ExpectedSize() const override { return text_.size(); }
-
- private:
-  std::string text_;
-  size_t pos_ = 0;
+  explicit StringSource(std::string text) : OwnText{std::move(text)}, TextSource(OwnText::text) {}
 };
 
 class FailedSource : public ByteSource {
@@ -60,6 +55,12 @@ class FailedSource : public ByteSource {
 };
 
 }  // namespace
+
+ReadResult TextSource::Read(char* into, size_t capacity, size_t& got, std::string&) {
+  got = text_.copy(into, capacity, pos_);
+  pos_ += got;
+  return ReadResult::kRead;
+}
 
 std::unique_ptr<ByteSource> FailingSource(ReadResult result, std::string reason) {
   return std::make_unique<FailedSource>(result, std::move(reason));
@@ -83,6 +84,13 @@ std::unique_ptr<ByteSource> MemoryFileSystem::OpenForReading(const std::string& 
 
 std::unique_ptr<PendingFile> MemoryFileSystem::Create(const std::string& path, std::string&) {
   return std::make_unique<MemoryPendingFile>(*this, path);
+}
+
+FileIdentity MemoryFileSystem::Identify(const std::string& path) {
+  FileIdentity identity;
+  identity.kind = FileIdentity::Kind::kToCreate;
+  identity.path = std::filesystem::path(path).lexically_normal().string();
+  return identity;
 }
 
 std::string TooLargeReason(size_t maxInputBytes) {

@@ -1,17 +1,17 @@
 #include "reader/format.h"
 
-#include "io/line_writer.h"
-#include "reader/line_reader.h"
 #include "text/trim.h"
 
-bool IsFormat2_0(const std::string& content) {
-  NullSink nowhere;
-  LineWriter console(nowhere);
-  LineReader sr(content, console);
-  std::string_view line;
-  while (sr.ReadLine(line)) {
-    const std::string_view trimmed = Trim(line);
-    if (!trimmed.empty()) return trimmed == "Korvane2.0";
+std::string_view FirstTextLine(std::string_view content) {
+  if (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
+  while (!content.empty()) {
+    const size_t end = content.find_first_of("\r\n");
+    const std::string_view line = Trim(content.substr(0, end));
+    if (!line.empty()) return line;
+    if (end == std::string_view::npos) break;
+    content.remove_prefix(end + 1);
   }
-  return false;
+  return {};
 }
+
+bool IsFormat2_0(const std::string& content) { return FirstTextLine(content) == "Korvane2.0"; }

@@ -11,6 +11,7 @@
 #include "reader/parse_error.h"
 #include "reader/tokens.h"
 #include "text/number.h"
+#include "text/trim.h"
 
 namespace {
 
@@ -36,6 +37,14 @@ class FieldCursor {
       throw ParseError("expected the " + std::string(what) + " of " + std::string(keyword),
                        line_.substr(line_.size()));
     }
+    return field;
+  }
+  // The line's last field, a text: up to the next blank or the end of the line, its own
+  // white space included; after a blank only white space or the end mark may follow.
+  std::string_view LastText(std::string_view what, std::string_view keyword) {
+    const std::string_view field = Required(what, keyword);
+    const std::string_view kept = Trim(rest_);
+    rest_ = kept.empty() ? std::string_view() : rest_.substr(0, kept.data() + kept.size() - rest_.data());
     return field;
   }
   // Fails unless the line ends here, or after the end mark when fields were read.
@@ -70,6 +79,7 @@ std::string_view OldFormToken(const Ld2Field& field, std::string_view text) {
       NumberToken(text, field.what);
       return text;
     case Ld2Field::Type::kText:
+    case Ld2Field::Type::kLastText:
     case Ld2Field::Type::kRest:
       break;
   }
@@ -100,16 +110,23 @@ constexpr std::string_view kAddressMark = ":#";
 
 }  // namespace
 
-std::unique_ptr<ELEM> ReadLd2Element(const KindRow& row, PLC* owner, std::string_view line) {
+std::unique_ptr<ELEM> ReadLd2Element(const KindRow& row, PLC* owner, std::string_view line,
+                                     size_t trailing) {
   // A comment keeps the rest of its line, which for one read from a 0.1 file is that line.
   if (IsRestOfLine(row)) {
     const std::string_view rest = line.substr(row.keyword.size());
     return row.make(owner, rest.empty() ? rest : rest.substr(1));
   }
+  const bool endsInText =
+      !row.ld2Fields.empty() && row.ld2Fields.back().type == Ld2Field::Type::kLastText;
   std::string oldForm(row.keyword);
-  FieldCursor fields(line, row.keyword);
+  FieldCursor fields(endsInText ? std::string_view(line.data(), line.size() + trailing) : line,
+                     row.keyword);
   for (const Ld2Field& field : row.ld2Fields) {
-    oldForm.append(" ").append(OldFormToken(field, fields.Required(field.what, row.keyword)));
+    const std::string_view text = field.type == Ld2Field::Type::kLastText
+                                      ? fields.LastText(field.what, row.keyword)
+                                      : fields.Required(field.what, row.keyword);
+    oldForm.append(" ").append(OldFormToken(field, text));
   }
   fields.RequireEnd(row.keyword, !row.ld2Fields.empty());
   return row.make(owner, oldForm);

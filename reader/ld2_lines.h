@@ -11,8 +11,10 @@ class PLC;
 struct KindRow;
 
 // Builds the element, or the empty block, of the trimmed rung line `line`, whose first word
-// is `row`'s keyword.
-std::unique_ptr<ELEM> ReadLd2Element(const KindRow& row, PLC* owner, std::string_view line);
+// is `row`'s keyword. The `trailing` bytes of white space trimmed from its end follow it in
+// memory: a last text field (Ld2Field::Type::kLastText) keeps those that are its own.
+std::unique_ptr<ELEM> ReadLd2Element(const KindRow& row, PLC* owner, std::string_view line,
+                                     size_t trailing = 0);
 
 // The I/O entry of the trimmed line `line` ("INPUT name port:#bit"), or null when its first
 // word is no entry keyword.

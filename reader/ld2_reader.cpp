@@ -43,6 +43,7 @@ class Ld2Reader {
     std::string_view raw;
     while (sr_.ReadLine(raw)) {
       const std::string_view line = Trim(raw);
+      trailing_ = static_cast<size_t>(raw.data() + raw.size() - (line.data() + line.size()));
       if (!line.empty()) ReadLine(line);
     }
     // Whatever is still open stays as read; the innermost section is named.
@@ -143,7 +144,7 @@ class Ld2Reader {
     if (opensBlock) {
       element = OpenBlock(*row, line);
     } else {
-      ReadRecovering(sr_, [&] { element = ReadLd2Element(*row, &plc_, line); });
+      ReadRecovering(sr_, [&] { element = ReadLd2Element(*row, &plc_, line, trailing_); });
       if (element == nullptr) return;
     }
     element->sourceLine = lineNumber;
@@ -196,6 +197,8 @@ class Ld2Reader {
   ELEM_TARGET_LIST& targets_;
   ELEM_PROGRAM& program_;
   LineReader& sr_;
+  // The white space trimmed from the end of the current line, which a last text keeps.
+  size_t trailing_ = 0;
   std::vector<OpenSection> open_{{Section::kFile, nullptr}};
 };
 

@@ -22,6 +22,17 @@ namespace {
 constexpr int32_t kDefaultCycle = 10000;  // what compiler mode divides by without CYCLE=
 constexpr uint64_t kSecond = 1000000;
 
+// The listing as compiler mode writes it, in memory. Out of memory is thrown on, for the
+// compile to report as such, rather than taken for a standard output that failed.
+class ListingText : public OutputSink {
+ public:
+  bool Write(std::string_view bytes) override {
+    text.append(bytes);
+    return true;
+  }
+  std::string text;
+};
+
 // A run's failure that has been reported; the exit code it gives.
 struct Stop {
   int exitCode;
@@ -108,7 +119,7 @@ std::string SimulatorRun::ListingOf(const std::string& content, int32_t& cycle) 
   // standard error as they would from korvane-compile.
   MemoryFileSystem input;
   input.files[path] = content;
-  StringSink listing;
+  ListingText listing;
   errors_.Flush();
   RunEnvironment compile{input, listing, env_.err, env_.in};
   if (::Run({"--", path}, compile) != 0) throw Stop{1};

@@ -104,8 +104,9 @@ inline std::string GeneratedProgram(uint64_t seed) {
   return text;
 }
 
-// A text field as the 2.0 writer ends a line with it.
-inline std::string LastField(const std::string& field) {
+// A last text as earlier versions of the writer ended a line with it: with an end mark after
+// one that trimming would shorten.
+inline std::string MarkedLastField(const std::string& field) {
   return TrimmingLosesEnd(field) ? field + " |" : field;
 }
 
@@ -174,7 +175,11 @@ class Ld2FileMaker {
                dice_.Pick(coilWords);
       case 2: return dice_.Pick(timers) + Name() + " " + dice_.Pick(kNumbers);
       case 3: return "CTC " + Name() + " " + dice_.Pick(kNumbers);
-      case 4: return (dice_.Below(2) ? "MOVE " : "EQU ") + Name() + " " + LastField(Name());
+      case 4: {
+        const std::string last = Name();
+        return (dice_.Below(2) ? "MOVE " : "EQU ") + Name() + " " +
+               (dice_.Below(2) ? last : MarkedLastField(last));
+      }
       case 5: return "COMMENT " + Name() + " " + Name();
       default: return dice_.Pick(alone);
     }

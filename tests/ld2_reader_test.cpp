@@ -184,6 +184,45 @@ TEST(Ld2Reader, ErrorsAndWarningsWithTheirPlaces) {
   }
 }
 
+// The last text of MOVE and EQU runs to the end of its line: what the writer puts there, an
+// empty text or one ending in white space, reads back as it was. Blanks typed after it and
+// the end mark that earlier versions wrote are not part of it.
+TEST(Ld2Reader, TheLastTextKeepsItsOwnWhiteSpace) {
+  const std::string nbsp = EncodeUtf8(0xA0);
+  const struct {
+    std::string line;
+    std::string first, last;
+  } cases[] = {
+      {" MOVE d ", "d", ""},
+      {" MOVE d b\t", "d", "b\t"},
+      {" MOVE d \t\v", "d", "\t\v"},
+      {" EQU a b" + nbsp, "a", "b" + nbsp},
+      {" EQU  ", "", ""},
+      {" MOVE  \t", "", "\t"},
+      {" MOVE d |", "d", "|"},
+      {" MOVE d b\t\r", "d", "b\t"},  // a CR LF line end is not part of the text
+      {" MOVE d  |", "d", ""},          // the end mark of earlier versions
+      {" EQU a b\t |  ", "a", "b\t"},
+      {" MOVE d b   ", "d", "b"},        // blanks typed after the text
+      {" MOVE d b \t", "d", "b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    LoadedProject p;
+    ASSERT_TRUE(p.Load2_0("Korvane2.0\nPROGRAM\nRUNG\n" + c.line + "\nEND\nEND\n"));
+    ASSERT_TRUE(p.plc.Diagnostics().empty()) << p.plc.Diagnostics().front().reason;
+    const ELEM& element = *static_cast<const ELEM_LIST&>(*p.plc.Program().items[0]).items[0];
+    if (const auto* move = dynamic_cast<const ELEM_MOVE*>(&element)) {
+      EXPECT_EQ(move->Dest(), c.first);
+      EXPECT_EQ(move->Src(), c.last);
+    } else {
+      const auto& equ = dynamic_cast<const ELEM_EQU&>(element);
+      EXPECT_EQ(equ.Op1(), c.first);
+      EXPECT_EQ(equ.Op2(), c.last);
+    }
+  }
+}
+
 TEST(Ld2Reader, NestingPastTheLimitFailsAtTheLineThatOpensIt) {
   std::string text = "Korvane2.0\nPROGRAM\nRUNG\n";
   for (int i = 0; i <= LineReader::kMaxBlockDepth; ++i) text += "SERIES\n";

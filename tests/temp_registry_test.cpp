@@ -40,10 +40,10 @@ TEST(TempRegistry, UnlinkAllRemovesTheTemporariesOfOpenFilesOnly) {
   const ScratchDir dir;
   WriteText(dir.path + "/kept", "old");
   WriteText(dir.path + "/done", "old");
-  AtomicFile done(dir.path + "/done");
+  AtomicFile done(dir.path + "/done", 0644);
   ASSERT_TRUE(done.Open());
   ASSERT_TRUE(done.Write("new") && done.Commit());
-  AtomicFile open(dir.path + "/kept");
+  AtomicFile open(dir.path + "/kept", 0644);
   ASSERT_TRUE(open.Open());
   ASSERT_TRUE(open.Write("half"));
   ASSERT_EQ(dir.Entries().size(), 3u);  // done, kept and the temporary of kept

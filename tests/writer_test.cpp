@@ -236,11 +236,11 @@ TEST_F(Writer, EveryLeafWritesOneSeparatedLine) {
       {plc.Make<ELEM_MOVE>(&plc, "MOVE Vout Vin"), " MOVE Vout Vin"},
       {plc.Make<ELEM_EQU>(&plc, "EQU Ccount 5"), " EQU Ccount 5"},
       {plc.Make<ELEM_EQU>(&plc, "EQU a\tb c"), " EQU a\tb c"},
-      // A last field that trimming would shorten is followed by the end mark.
-      {plc.Make<ELEM_MOVE>(&plc, "MOVE a  x"), " MOVE a  |"},
-      {plc.Make<ELEM_MOVE>(&plc, "MOVE a b\t x"), " MOVE a b\t |"},
-      {plc.Make<ELEM_EQU>(&plc, "EQU   x"), " EQU   |"},
-      {plc.Make<ELEM_EQU>(&plc, "EQU a b\xC2\xA0 x"), " EQU a b\xC2\xA0 |"},
+      // A last text that is empty or ends in white space is written as it stands, unmarked.
+      {plc.Make<ELEM_MOVE>(&plc, "MOVE a  x"), " MOVE a "},
+      {plc.Make<ELEM_MOVE>(&plc, "MOVE a b\t x"), " MOVE a b\t"},
+      {plc.Make<ELEM_EQU>(&plc, "EQU   x"), " EQU  "},
+      {plc.Make<ELEM_EQU>(&plc, "EQU a b\xC2\xA0 x"), " EQU a b\xC2\xA0"},
       {plc.Make<ELEM_MOVE>(&plc, "MOVE a |"), " MOVE a |"},
       {plc.Make<ELEM_MOVE>(&plc, "MOVE  \tb"), " MOVE  \tb"},
       {plc.Make<ELEM_OPEN>(&plc, "OPEN"), " OPEN"},

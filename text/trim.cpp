@@ -46,5 +46,3 @@ std::string_view Trim(std::string_view text) {
   while (size_t n = TrailingSpaceLength(text)) text.remove_suffix(n);
   return text;
 }
-
-bool EndsWithWhiteSpace(std::string_view text) { return TrailingSpaceLength(text) > 0; }

@@ -4,6 +4,3 @@
 #include <string_view>
 
 std::string_view Trim(std::string_view text);
-
-// True when Trim would take something off the end of `text`.
-bool EndsWithWhiteSpace(std::string_view text);

@@ -8,7 +8,6 @@
 #include "elements/target.h"
 #include "elements/timers.h"
 #include "io/line_writer.h"
-#include "text/trim.h"
 
 namespace {
 
@@ -27,14 +26,6 @@ LineWriter& Separated(LineWriter& sw, std::string_view Indent, std::string_view 
 }
 
 std::string_view FlagWord(FlagWords words, bool flag) { return flag ? words.on : words.off; }
-
-// Writes the last field of a leaf line. Readers trim every line, so a field that is empty or
-// ends in white space gets the end mark after it; no other field is marked.
-LineWriter& LastText(LineWriter& sw, std::string_view field) {
-  sw.Put(' ').Put(field);
-  if (field.empty() || EndsWithWhiteSpace(field)) sw.Put(' ').Put(kLd2EndMark);
-  return sw;
-}
 
 }  // namespace
 
@@ -104,10 +95,12 @@ void ELEM_CTC::WriteToTextStream(LineWriter& sw, std::string_view Indent) const 
   Separated(sw, Indent, Marker()).Put(' ').Put(name).Put(' ').PutInt(max).EndLine();
 }
 
+// The last text is written as it stands, even empty or ending in white space: the 2.0 reader
+// takes the rest of the line for it.
 void ELEM_MOVE::WriteToTextStream(LineWriter& sw, std::string_view Indent) const {
-  LastText(Separated(sw, Indent, Marker()).Put(' ').Put(dest), src).EndLine();
+  Separated(sw, Indent, Marker()).Put(' ').Put(dest).Put(' ').Put(src).EndLine();
 }
 
 void ELEM_EQU::WriteToTextStream(LineWriter& sw, std::string_view Indent) const {
-  LastText(Separated(sw, Indent, Marker()).Put(' ').Put(op1), op2).EndLine();
+  Separated(sw, Indent, Marker()).Put(' ').Put(op1).Put(' ').Put(op2).EndLine();
 }

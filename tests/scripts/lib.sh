@@ -26,11 +26,23 @@ plant_old_outputs() {
   printf 'old blink.ld2\r\n' > blink.ld2
 }
 is_old() { [[ $(cat "$1") == "old $1"$'\r' ]]; }
-no_temporaries() { local left=(*.tmp-*); ((${#left[@]} == 0)); }
+no_temporaries() { local left=(korvane-tmp-*); ((${#left[@]} == 0)); }
 # Each output is its old content or, byte for byte, the reference's ($1.ref).
 old_or_complete() {
   local file
   for file in Test.ld blink.ld2; do
     is_old "$file" || cmp -s "$file" "$file.ref" || return 1
   done
+}
+
+# run_limited KIB ARGS...: the binary on ARGS under an address-space limit of KIB, standard
+# error into err; sets rc and at. False when it could not even start: its libraries or its
+# first thread's storage did not fit.
+run_limited() {
+  local kib=$1
+  shift
+  (ulimit -v "$kib" && exec timeout 300 "$binary" "$@" </dev/null >/dev/null 2>err)
+  rc=$?
+  at="limit $kib KiB"
+  ! { ((rc == 127)) && grep -q -e 'error while loading shared libraries' -e 'cannot allocate TLS' err; }
 }

@@ -19,10 +19,7 @@ mv blink.ld2 blink.ld2.ref
 not_started=0 refused=0 after_writing=0 succeeded=0
 for ((limit_kib = 4000; limit_kib <= 1000000; limit_kib += 500)); do
   plant_old_outputs
-  (ulimit -v "$limit_kib" && exec timeout 300 "$binary" </dev/null >/dev/null 2>err)
-  rc=$?
-  at="limit $limit_kib KiB"
-  if ((rc == 127)) && grep -q 'error while loading shared libraries' err; then
+  if ! run_limited "$limit_kib"; then
     not_started=$((not_started + 1))
   elif ((rc == 0)); then
     succeeded=1
@@ -40,7 +37,7 @@ for ((limit_kib = 4000; limit_kib <= 1000000; limit_kib += 500)); do
     fail "$at: exit code $rc, standard error: $(head -c 300 err)"
   fi
   old_or_complete || fail "$at: an output file is neither old nor complete"
-  no_temporaries || { fail "$at: a temporary was left: $(echo *.tmp-*)"; rm -f ./*.tmp-*; }
+  no_temporaries || { fail "$at: a temporary was left: $(echo korvane-tmp-*)"; rm -f ./korvane-tmp-*; }
 done
 echo "runs: $not_started could not start, $refused out of memory before writing," \
   "$after_writing out of memory after writing"

@@ -26,7 +26,7 @@ for signal in TERM HUP INT; do
     seen=
     deadline=$((SECONDS + 300))
     while kill -0 "$pid" 2>/dev/null; do
-      temps=(*.tmp-*)
+      temps=(korvane-tmp-*)
       if ((${#temps[@]})); then
         kill -"$signal" "$pid" 2>/dev/null && seen=${temps[0]}
         break
@@ -40,7 +40,7 @@ for signal in TERM HUP INT; do
     wait "$pid" 2>/dev/null  # without the shell's own notice of the signal
     rc=$?
     old_or_complete || fail "SIG$signal: an output file is neither old nor complete"
-    no_temporaries || { fail "SIG$signal: a temporary was left: $(echo *.tmp-*)"; rm -f ./*.tmp-*; }
+    no_temporaries || { fail "SIG$signal: a temporary was left: $(echo korvane-tmp-*)"; rm -f ./korvane-tmp-*; }
     # Caught in the middle: the signal was sent while a temporary existed, ended the run,
     # and blink.ld2, the last file written, was not yet replaced.
     if [[ -n $seen ]] && ((rc == 128 + number[$signal])) && is_old blink.ld2; then

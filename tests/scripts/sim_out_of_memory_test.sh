@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # korvane-sim out of memory: under address-space limits raised step by step, a run writing the
-# page of a large program either succeeds or says, in its own name, "korvane-sim: out of
-# memory" and exits with 1; its page is then absent or complete, and no temporary is left.
+# page of a large program either succeeds or says, in its own name, that it ran out of memory
+# ("korvane-sim: big.ld: out of memory" while compiling the program) and exits with 1; its
+# page is then absent or complete, and no temporary is left.
 source "$(dirname "$0")/lib.sh"
 sim="$(dirname "$binary")/korvane-sim"
 
@@ -22,16 +23,13 @@ check "reference run ends with 0 and says nothing on standard error" test $? -eq
 not_started=0 out_of_memory=0 succeeded=0
 for ((limit_kib = 4000; limit_kib <= 1000000; limit_kib += 2000)); do
   rm -f page.html
-  (ulimit -v "$limit_kib" && exec timeout 300 "$sim" --scans 2 --html=page.html big.ld </dev/null >out 2>err)
-  rc=$?
-  at="limit $limit_kib KiB"
-  if ((rc == 127)) && grep -q 'error while loading shared libraries' err; then
+  if ! binary=$sim run_limited "$limit_kib" --scans 2 --html=page.html big.ld; then
     not_started=$((not_started + 1))
   elif ((rc == 0)); then
     succeeded=1
     check "$at: success writes the page completely" cmp -s page.html ref.html
     break
-  elif ((rc == 1)) && [[ $(cat err) == 'korvane-sim: out of memory' ]]; then
+  elif ((rc == 1)) && [[ $(cat err) == 'korvane-sim: out of memory' || $(cat err) == 'korvane-sim: big.ld: out of memory' ]]; then
     out_of_memory=$((out_of_memory + 1))
     [[ ! -e page.html ]] || cmp -s page.html ref.html || fail "$at: the page is neither absent nor complete"
   else

@@ -1,0 +1,3 @@
+
+  Mixing station ladder, 2019 retrofit ÿ (see the binder on the shelf beside the panel)
+RUNG
