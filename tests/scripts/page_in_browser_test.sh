@@ -3,7 +3,8 @@
 # measures every rung's SVG (present, drawn, inside the viewport at a laptop's width and a
 # phone's) and reads the cross-reference, and writes what it found into the page, which the
 # browser then prints (--dump-dom). The simulator's page of blink.ld run on blink.stim: a
-# script moves its scan slider and reads the colour the browser gives the lamp's coil. Also
+# script moves its scan slider and reads the colour the browser gives the lamp's coil, and on
+# a long run jumps back and forth and reads the watched values against the trace's. Also
 # screenshots and a print to PDF on A4. Skipped (77) where Chromium is not installed.
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 source "$(dirname "$0")/lib.sh"
@@ -153,6 +154,35 @@ check "at scan 50 the coil carries power and its bit is set; Ylamp shows 1" \
   grep -qx "scan 50 stroke $on class el.coil.on.set watched 1 shown 50" <<< "$report"
 check "at scans 49 and 51 it does not; Ylamp shows 0" \
   test "$(grep -cx "scan 49 stroke $off class el.coil watched 0 shown 49\|scan 51 stroke $off class el.coil watched 0 shown 51" <<< "$report")" -eq 2
+
+# A long run (1,192 scans that change something, so the script keeps many points to seek
+# from): the slider jumps back and forth, and at every scan it shows the watched values that
+# korvane-sim's trace prints for it.
+watch=Ylamp,Rblink,Ybuzzer,Cblinks
+"$sim" --html=long.html --scans 20000 --watch $watch blink.ld blink.stim </dev/null >/dev/null 2>err.txt
+check "korvane-sim writes the page of a run of 20,000 scans (exit 0)" test $? -eq 0
+"$sim" --trace all --scans 20000 --watch $watch blink.ld blink.stim </dev/null >trace.txt 2>>err.txt
+cat > seek.js <<'SCRIPT'
+(() => {
+  const out = [];
+  const slider = document.getElementById("sim-slider");
+  const rows = [...document.querySelectorAll("#simulation tr")].filter(row => row.cells[1] && row.cells[1].dataset.signal);
+  for (const scan of [19999, 0, 12322, 12321, 466, 470, 3391, 3390, 52, 7777, 7776, 12010, 1, 9999]) {
+    slider.value = scan;
+    slider.dispatchEvent(new Event("input"));
+    out.push(["scan", scan, ...rows.map(row => row.cells[1].textContent)].join(" "));
+  }
+  const pre = document.createElement("pre");
+  pre.id = "browser-check";
+  pre.textContent = out.join("\n");
+  document.body.append(pre);
+})();
+SCRIPT
+with_script long.html seek.js > seek.html
+browser_report seek.html 1280,900 | grep '^scan' > seen.txt
+awk 'NR == FNR { want[$2] = 1; next } FNR > 1 && ($1 in want) { print "scan", $1, $3, $4, $5, $6 }' seen.txt trace.txt > traced.txt
+check "seeking over the long run shows at 14 scans what the trace prints there" \
+  eval '[[ $(wc -l < seen.txt) -eq 14 ]] && diff <(sort -u seen.txt) <(sort -u traced.txt)'
 run_browser --window-size=1280,900 --screenshot="$work/sim.png" "file://$work/sim.html#scan=50" > /dev/null
 check "a screenshot of the run is taken" test "$(head -c 8 sim.png | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a
 
