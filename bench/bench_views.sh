@@ -1,6 +1,7 @@
 # The views of a program: the text diagram (--diagram) and the web page (--html) of programs
 # of 10,000 and 100,000 rungs, each beside the listing alone (-o) of the same program; how
-# their time grows with ten times the rungs; and the size of examples/blink.ld's page.
+# their time grows with ten times the rungs; the size of examples/blink.ld's page; and
+# korvane-sim's page of blink.ld run for 100,000 and 1,000,000 scans.
 # Sourced by run_bench.sh.
 # shellcheck shell=bash disable=SC2034,SC2154,SC2164
 
@@ -34,12 +35,13 @@ declare -A med_view
 bench_view() {
   local label=$1 program=$2 output=$3
   shift 3
-  timed "$output" "$tool" "$@" "$program" 2> "$scratch/views/stderr.txt"
-  (( run_status == 0 )) || fail "korvane-compile $* exited with $run_status: $(head -n1 "$scratch/views/stderr.txt")"
+  local program_tool=${view_tool:-$tool}
+  timed "$output" "$program_tool" "$@" "$program" 2> "$scratch/views/stderr.txt"
+  (( run_status == 0 )) || fail "$(basename "$program_tool") $* exited with $run_status: $(head -n1 "$scratch/views/stderr.txt")"
   runs_within "$run_us" "views:$label"
   local times=() peak=0 i
   for (( i = 0; i < n; i++ )); do
-    timed "$output" "$tool" "$@" "$program" 2> /dev/null
+    timed "$output" "$program_tool" "$@" "$program" 2> /dev/null
     times+=("$run_us")
     (( run_kib > peak )) && peak=$run_kib
   done
@@ -75,5 +77,25 @@ bench_views() {
   page=$(size_of blink.html)
   judge "views:blink-page-size" test "$page" -lt 102400
   echo "   page of examples/blink.ld: $page bytes (target < 100 KB): $verdict"
+  bench_sim_page
   cd "$scratch"
+}
+
+# korvane-sim --html on blink.ld and its stimulus, run long: the page holds the run's changes
+# only, so its size and time grow with the scans and no faster.
+bench_sim_page() {
+  local view_tool=$build/korvane-sim scans ratio size
+  declare -A sim_size
+  cp "$src/../examples/blink.stim" blink.stim
+  for scans in 100000 1000000; do
+    bench_view "sim-$scans" blink.stim "$dir/sim.out" --scans "$scans" "--html=sim$scans.html" blink.ld
+    sim_size[$scans]=$(size_of "sim$scans.html")
+    echo "      page ${sim_size[$scans]} bytes for $scans scans ($(( sim_size[$scans] * 100 / scans )) bytes per 100 scans)"
+  done
+  ratio=$(ratio_x100 "${med_view[sim-1000000]}" "${med_view[sim-100000]}")
+  judge "views:sim-linearity" test "$ratio" -le 1100
+  echo "   sim page: time(1,000,000 scans)/time(100,000 scans) = $(fmt_x100 "$ratio") (target <= 11): $verdict"
+  size=$(ratio_x100 "${sim_size[1000000]}" "${sim_size[100000]}")
+  judge "views:sim-size" test "$size" -le 1100
+  echo "   sim page: size(1,000,000 scans)/size(100,000 scans) = $(fmt_x100 "$size") (target <= 11): $verdict"
 }

@@ -15,7 +15,8 @@
 #   50,000 names colliding under the old unkeyed index hash against 50,000 ordinary ones
 #   compiler mode: 1,000 small programs in one run, and the peak memory of the two 1M-line
 #     programs in one run against each alone (skipped when the build has no such mode)
-#   the views: --diagram and --html on 10,000 and 100,000 rungs, and the size of blink's page
+#   the views: --diagram and --html on 10,000 and 100,000 rungs, the size of blink's page, and
+#     korvane-sim's page of blink run for 100,000 and 1,000,000 scans
 #   the machine: instructions and scans a second, and how loading a listing grows
 #   compiler mode's peak memory on programs whose 2.0 text is many times their size
 # Exit status: 0 when every target is met, 1 when one is missed or a run went wrong.

@@ -122,6 +122,7 @@ CrossReference BuildCrossReference(const ProgramNames& names, const VM_COMPILER&
   }
   std::sort(keyed.begin(), keyed.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
+  xref.entries.reserve(keyed.size());
   for (auto& [key, entry] : keyed) xref.entries.push_back(std::move(entry));
   return xref;
 }

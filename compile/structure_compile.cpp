@@ -9,6 +9,15 @@
 #include "elements/target.h"
 #include "vm/vm_compiler.h"
 
+namespace {
+
+// One element of a block on `state`, then the hook that marks where its code ends.
+void CompileChild(VM_COMPILER& vmc, const ELEM& child, const Symbol& state) {
+  child.vmCompile2(vmc, state);
+  if (vmc.onElementEnd) vmc.onElementEnd(child, state);
+}
+
+}  // namespace
 
 void ELEM::vmCompile2(VM_COMPILER& vmc, const Symbol&) const {
   std::string msg = "*ERROR* ELEM  vmCompile2 : ";
@@ -50,7 +59,7 @@ void ELEM_RUNG::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
   vmc.Comment("= RUNG =");
   vmc.vmGetBit(StateInOut);
   vmc.vmPutBit(vmc.RungTop());
-  for (const auto& item : items) item->vmCompile2(vmc, vmc.RungTop());
+  for (const auto& item : items) CompileChild(vmc, *item, vmc.RungTop());
 }
 
 void ELEM_SERIES::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
@@ -60,7 +69,7 @@ void ELEM_SERIES::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
   }
   // No copy into "$rung_top": the state received may be an enclosing branch's own bit.
   vmc.Comment("SERIES");
-  for (const auto& item : items) item->vmCompile2(vmc, StateInOut);
+  for (const auto& item : items) CompileChild(vmc, *item, StateInOut);
   vmc.Comment("END SERIES");
 }
 
@@ -82,7 +91,7 @@ void ELEM_PARALLEL::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const
     vmc.Comment({"branch on ", vmc.BitName(branch)});
     vmc.vmGetBit(StateInOut);
     vmc.vmPutBit(branch);
-    item->vmCompile2(vmc, branch);
+    CompileChild(vmc, *item, branch);
   }
   vmc.Comment({"END PARALLEL: ", state, " set when a branch is powered"});
   vmc.vmClearBit(StateInOut);

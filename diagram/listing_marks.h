@@ -1,5 +1,6 @@
 // Where each rung's code lies in a listing, found while the listing is written: it passes the
 // listing's bytes on to their sink and counts them, and the compiler marks each rung's start.
+// It can also mark where each element's code ends, for showing a run on the diagram.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -7,7 +8,9 @@
 
 #include "io/line_writer.h"
 
+class ELEM;
 class VM_COMPILER;
+struct Symbol;
 
 // Byte offsets in a listing: each rung's first line, and just after the last rung's code.
 struct RungSpans {
@@ -15,24 +18,35 @@ struct RungSpans {
   uint64_t end = 0;
 };
 
+// Where an element's code ends: the listing line (from 1) that follows it, and the bit that
+// holds the power leaving it there.
+struct ElementEnd {
+  const ELEM* element;
+  int64_t nextLine;
+  const Symbol* state;
+};
+
 class ListingMarks : public OutputSink {
  public:
   explicit ListingMarks(OutputSink& to) : to_(to) {}
 
-  bool Write(std::string_view bytes) override {
-    written_ += bytes.size();
-    return to_.Write(bytes);
-  }
+  bool Write(std::string_view bytes) override;
   std::string Reason() const override { return to_.Reason(); }
 
   // Marks every rung `vmc` compiles from now on; `writer` is the compiler's, writing here.
   void Follow(VM_COMPILER& vmc, LineWriter& writer);
+  // Also marks where every element's code ends. The writer is flushed at each element, so
+  // this is for listings of a size to simulate, not the largest.
+  void FollowElements(VM_COMPILER& vmc, LineWriter& writer);
   // Marks the end of the last rung's code.
   void MarkEnd(LineWriter& writer);
 
   RungSpans spans;
+  std::vector<ElementEnd> elementEnds;
 
  private:
   OutputSink& to_;
   uint64_t written_ = 0;
+  bool countLines_ = false;
+  int64_t lines_ = 0;  // line ends written, once counted
 };

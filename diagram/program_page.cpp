@@ -5,6 +5,7 @@
 
 #include "diagram/layout.h"
 #include "diagram/svg_ladder.h"
+#include "diagram/xref_section.h"
 #include "elements/lists.h"
 #include "elements/plc.h"
 #include "elements/target.h"
@@ -227,13 +228,14 @@ std::unique_ptr<PageSection> ListingSection(const TextBlocks& listing, const Run
 }
 
 std::unique_ptr<Page> ProgramPage(const PLC& plc, std::string_view name, const TextBlocks& listing,
-                                  const RungSpans& spans) {
+                                  const RungSpans& spans, const CrossReference* xref) {
   const size_t rungs = plc.Program().items.size();
   std::string subtitle = "Ladder program, " + std::to_string(rungs) + (rungs == 1 ? " rung" : " rungs");
   if (plc.SelectedTarget() != nullptr) subtitle += ", for " + plc.SelectedTarget()->micro;
   auto page = std::make_unique<Page>(std::string(name), subtitle);
   page->Add(TargetSection(plc));
   page->Add(RungsSection(plc, spans, listing));
+  if (xref != nullptr) page->Add(XrefSection(*xref, plc));
   page->Add(ListingSection(listing, spans));
   return page;
 }

@@ -15,6 +15,7 @@
 #include "driver/diagnostic_output.h"
 #include "driver/options.h"
 #include "driver/output_plan.h"
+#include "driver/process_guard.h"
 #include "driver/report.h"
 #include "driver/run.h"
 #include "driver/source_lines.h"
@@ -35,19 +36,19 @@ struct Compiled {
   std::vector<Diagnostic> diagnostics;
   TextBlocks xref;
   RungSpans rungSpans;  // where each rung's code is in the listing, for the page
+  CrossReference crossReference;  // for the page
   TextBlocks diagram;
-  TextBlocks page;
 };
 
-// Where the listing goes while it is compiled: straight into its file when a file left
-// unfinished leaves no trace, else kept whole until the input is known to have no error (or
-// for the page, which shows it).
-struct ListingOutput {
+// Where the listing, or the page, goes while it is made: straight into its file when a file
+// left unfinished leaves no trace, else kept whole until the input is known to have no error
+// (or, the listing, for the page, which shows it).
+struct StreamedOutput {
   std::unique_ptr<PendingFile> file;  // its file, once started; null: none, or see `reason`
   std::string reason;                 // why the file could not be started
-  TextBlocks held;                    // the listing when it does not go into the file at once
+  TextBlocks held;                    // the text when it does not go into the file at once
   NullSink none;                      // when it goes nowhere, or its file failed to start
-  bool unwanted = false;  // --check, or views alone on standard output
+  bool unwanted = false;  // --check; the listing: views alone on standard output
   bool keep = false;      // the page needs the listing
 
   bool Streamed() const { return file != nullptr && !file->Direct() && !keep; }
@@ -81,10 +82,16 @@ std::string NoProgramReason(const std::string& content) {
   return reason + "it starts with " + Quoted(start) + ", not with Korvane0.1 or PROGRAM";
 }
 
-// Compiles the loaded program into `listing`; false when the listing could not be written
-// whole.
-bool Compile(const Options& options, PLC& plc, const ProgramNames& names, OutputSink& listing,
+// Text kept in memory fails only for want of memory, which is then the input's failure; a
+// file remembers its own failure, and its commit reports it.
+void Finished(LineWriter& writer, const OutputSink& sink, const StreamedOutput* output = nullptr) {
+  if (!writer.Flush() && (output == nullptr || &sink == &output->held)) throw std::bad_alloc();
+}
+
+// Compiles the loaded program into `listing`.
+void Compile(const Options& options, PLC& plc, const ProgramNames& names, StreamedOutput& output,
              Compiled& result) {
+  OutputSink& listing = output.Sink();
   {
     ListingMarks marks(listing);
     LineWriter sw(marks, LineWriter::LineEnd::kLf);
@@ -101,32 +108,39 @@ bool Compile(const Options& options, PLC& plc, const ProgramNames& names, Output
     vmc.DumpBitsTable(sw);
     result.diagnostics.insert(result.diagnostics.end(), vmc.Diagnostics().begin(),
                               vmc.Diagnostics().end());
+    if (options.xref || options.htmlFile) result.crossReference = BuildCrossReference(names, vmc);
     if (options.xref) {
       LineWriter xref(result.xref, LineWriter::LineEnd::kLf);
-      WriteCrossReference(xref, BuildCrossReference(names, vmc));
+      WriteCrossReference(xref, result.crossReference);
+      Finished(xref, result.xref);
     }
-    return sw.Flush();
+    Finished(sw, listing, &output);
   }
 }
 
-// The views of the program the options ask for: its text diagram, its page.
+// The views of the program the options ask for: its text diagram, and its page, which goes
+// into its file as it is made where it can: it is several times the listing.
 void DrawViews(const Options& options, const TextDiagramStyle& style, const PLC& plc,
-               const std::string& name, const TextBlocks& listing, Compiled& result) {
+               const std::string& name, const TextBlocks& listing, StreamedOutput& page,
+               Compiled& result) {
   if (options.diagram) {
     LineWriter writer(result.diagram, LineWriter::LineEnd::kLf);
     DrawTextDiagram(plc.Program(), name, style, writer);
+    Finished(writer, result.diagram);
   }
-  if (options.htmlFile) {
-    LineWriter writer(result.page, LineWriter::LineEnd::kLf);
-    ProgramPage(plc, name, listing, result.rungSpans)->Write(writer);
+  OutputSink& sink = page.Sink();
+  if (options.htmlFile && &sink != &page.none) {
+    LineWriter writer(sink, LineWriter::LineEnd::kLf);
+    ProgramPage(plc, name, listing, result.rungSpans, &result.crossReference)->Write(writer);
+    Finished(writer, sink, &page);
   }
 }
 
 // Reads `content` into `plc` and compiles it into the listing; false when reading failed.
 // `result` receives every finding, sorted by line, and the views.
 bool Translate(const Options& options, const TextDiagramStyle& style, PLC& plc,
-               const std::string& content, const std::string& name, ListingOutput& listing,
-               Compiled& result) {
+               const std::string& content, const std::string& name, StreamedOutput& listing,
+               StreamedOutput& page, Compiled& result) {
   bool loaded = false;
   {
     TextSource text(content);
@@ -145,14 +159,10 @@ bool Translate(const Options& options, const TextDiagramStyle& style, PLC& plc,
   const ProgramNames names(plc);
   const std::vector<Diagnostic> checked = CheckProgram(plc, names, HasError(result.diagnostics));
   result.diagnostics.insert(result.diagnostics.end(), checked.begin(), checked.end());
-  OutputSink& sink = listing.Sink();
-  // Text kept in memory fails only for want of memory; a file remembers its own failure.
-  if (!Compile(options, plc, names, sink, result) && &sink == &listing.held) {
-    throw std::bad_alloc();
-  }
+  Compile(options, plc, names, listing, result);
   AttachSourceLines(content, result.diagnostics);
   std::stable_sort(result.diagnostics.begin(), result.diagnostics.end(), LineBefore);
-  DrawViews(options, style, plc, name, listing.held, result);
+  if (!HasError(result.diagnostics)) DrawViews(options, style, plc, name, listing.held, page, result);
   return true;
 }
 
@@ -175,16 +185,16 @@ class CompilerMode {
   // Writes the file at `path` with what `fill` puts into it; false (and reported) on failure.
   template <typename Fill>
   bool WriteFile(const std::string& path, Fill fill);
-  // Puts the listing's file in place; false (and reported) on failure.
-  bool Finish(const std::string& path, ListingOutput& listing);
+  // Puts the listing's or the page's file in place; false (and reported) on failure.
+  bool Finish(const std::string& path, StreamedOutput& output);
   bool WriteStandardOutput(const TextBlocks& text);
   // The cross-reference, when asked for, to its file or standard output.
   bool WriteXref(const OutputPlan& plan, const TextBlocks& xref);
   // One input from reading to its outputs; whatever fails is that input's alone.
   bool Handle(const OutputPlan& plan);
   bool HandleInput(const OutputPlan& plan);
-  bool WriteOutputs(const OutputPlan& plan, const PLC& plc, ListingOutput& listing,
-                    const Compiled& compiled);
+  bool WriteOutputs(const OutputPlan& plan, const PLC& plc, StreamedOutput& listing,
+                    StreamedOutput& page, const Compiled& compiled);
   bool ListingToStandardOutput() const;
   TextDiagramStyle DiagramStyle() const;
   // A failure of the run, about `file` when it concerns one.
@@ -210,8 +220,9 @@ void CompilerMode::Failed(const OutputPlan& plan, std::string_view what) {
     diagnostics_->Problem(plan.displayName, plan.displayName + ": " + std::string(what));
     return;
   }
-  // Put by pieces into the writer's own buffer: memory may still be short.
-  errors_.Put("korvane-compile: ").Put(plan.displayName).Put(": ").Put(what).EndLine().Flush();
+  // Put by pieces into the writer's own buffer: memory may still be short. In the name of
+  // the program that runs, korvane-sim when it compiles a program to run it.
+  errors_.Put(FatalReportName()).Put(": ").Put(plan.displayName).Put(": ").Put(what).EndLine().Flush();
 }
 
 bool CompilerMode::Read(const OutputPlan& plan, std::string& content) {
@@ -269,12 +280,12 @@ bool CompilerMode::WriteFile(const std::string& path, Fill fill) {
   return false;
 }
 
-bool CompilerMode::Finish(const std::string& path, ListingOutput& listing) {
-  std::string reason = listing.reason;
-  if (listing.file != nullptr) {
-    if (!listing.Streamed()) listing.held.WriteTo(*listing.file);
-    if (listing.file->Commit()) return true;
-    reason = listing.file->Reason();
+bool CompilerMode::Finish(const std::string& path, StreamedOutput& output) {
+  std::string reason = output.reason;
+  if (output.file != nullptr) {
+    if (!output.Streamed()) output.held.WriteTo(*output.file);
+    if (output.file->Commit()) return true;
+    reason = output.file->Reason();
   }
   Error("cannot write " + path + ": " + reason, path);
   return false;
@@ -304,8 +315,8 @@ TextDiagramStyle CompilerMode::DiagramStyle() const {
   return style;
 }
 
-bool CompilerMode::WriteOutputs(const OutputPlan& plan, const PLC& plc, ListingOutput& listing,
-                                const Compiled& compiled) {
+bool CompilerMode::WriteOutputs(const OutputPlan& plan, const PLC& plc, StreamedOutput& listing,
+                                StreamedOutput& page, const Compiled& compiled) {
   bool written = true;
   if (plan.listing) {
     written = Finish(*plan.listing, listing);
@@ -324,7 +335,7 @@ bool CompilerMode::WriteOutputs(const OutputPlan& plan, const PLC& plc, ListingO
     if (diagramsShown_++ > 0) out_.EndLine();
     written = WriteStandardOutput(compiled.diagram) && written;
   }
-  if (plan.html) written = Write(*plan.html, compiled.page) && written;
+  if (plan.html) written = Finish(*plan.html, page) && written;
   return WriteXref(plan, compiled.xref) && written;
 }
 
@@ -339,16 +350,19 @@ bool CompilerMode::HandleInput(const OutputPlan& plan) {
   LineWriter console(nowhere);
   PLC plc(console);
   plc.useFileCycle = true;
-  ListingOutput listing;
+  StreamedOutput listing;
   listing.keep = options_.htmlFile.has_value();
   listing.unwanted = options_.check || (!plan.listing && !ListingToStandardOutput() && !listing.keep);
   if (plan.listing && !options_.check) listing.file = env_.files.Create(*plan.listing, listing.reason);
+  StreamedOutput page;
+  page.unwanted = options_.check || !plan.html;
+  if (!page.unwanted) page.file = env_.files.Create(*plan.html, page.reason);
   Compiled compiled;
   const bool translated =
-      Translate(options_, DiagramStyle(), plc, content, plan.displayName, listing, compiled);
+      Translate(options_, DiagramStyle(), plc, content, plan.displayName, listing, page, compiled);
   if (Report(plan, compiled.diagnostics) || !translated) return false;  // no file is left
   if (options_.check) return WriteXref(plan, compiled.xref);
-  return WriteOutputs(plan, plc, listing, compiled);
+  return WriteOutputs(plan, plc, listing, page, compiled);
 }
 
 bool CompilerMode::Handle(const OutputPlan& plan) {

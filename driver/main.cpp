@@ -2,4 +2,4 @@
 #include "driver/program_main.h"
 #include "driver/run.h"
 
-int main(int argc, char** argv) { return ProgramMain(argc, argv, Run); }
+int main(int argc, char** argv) { return ProgramMain(argc, argv, "korvane-compile", Run); }

@@ -13,6 +13,8 @@ namespace {
 
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
+std::string_view fatalReportName = "korvane-compile";
+
 extern "C" void RemoveTemporariesAndStop(int signal) {
   temp_registry::UnlinkAll();
   // The signal is blocked while this handler runs, so raise() leaves it pending; on return it
@@ -78,8 +80,13 @@ void HandleSignals() {
 
 void HandleTerminate() { std::set_terminate(RemoveTemporariesAndExit); }
 
+void NameFatalReports(std::string_view name) { fatalReportName = name; }
+
+std::string_view FatalReportName() { return fatalReportName; }
+
 void ReportFatal(std::string_view text, std::string_view detail) {
-  WriteAll(STDERR_FILENO, "korvane-compile: ");
+  WriteAll(STDERR_FILENO, fatalReportName);
+  WriteAll(STDERR_FILENO, ": ");
   WriteAll(STDERR_FILENO, text);
   WriteAll(STDERR_FILENO, detail);
   WriteAll(STDERR_FILENO, "\n");

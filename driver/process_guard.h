@@ -17,6 +17,11 @@ void HandleSignals();
 // report before exiting with 1.
 void HandleTerminate();
 
-// "korvane-compile: ", `text` and `detail` as one line on standard error, without
+// The program's name that ReportFatal puts first ("korvane-compile" until set); `name` must
+// outlive the process, as a string literal does.
+void NameFatalReports(std::string_view name);
+std::string_view FatalReportName();
+
+// The program's name, ": ", `text` and `detail` as one line on standard error, without
 // allocating: for the failures the run itself could not report, out of memory among them.
 void ReportFatal(std::string_view text, std::string_view detail = {});

@@ -12,7 +12,8 @@
 #include "io/file_system.h"
 #include "io/line_writer.h"
 
-int ProgramMain(int argc, char** argv, RunFunction run) {
+int ProgramMain(int argc, char** argv, std::string_view name, RunFunction run) {
+  NameFatalReports(name);
   // First, before anything is opened: a file of ours must never become standard output.
   if (!TakeStandardDescriptors()) {
     ReportFatal("cannot open /dev/null in place of a closed standard stream");

@@ -1,5 +1,6 @@
 #include "sim/sim_options.h"
 
+#include <filesystem>
 #include <string_view>
 
 #include "text/number.h"
@@ -16,6 +17,7 @@ const char* const kSimHelpText =
     "  --cycle US                    scan time when the program gives no CYCLE=\n"
     "  --watch NAME,...              what to show (default: the I/O list, then every coil)\n"
     "  --vcd FILE                    also write a waveform (IEEE 1364 VCD) of every watched name\n"
+    "  --html FILE                   also write the program's web page with the run on it\n"
     "  --trace all|changes           print every scan or only scans where a watched value\n"
     "                                changed (default)\n"
     "  --help                        print this help\n";
@@ -87,6 +89,13 @@ bool ParseOne(const std::vector<std::string>& args, size_t& i, SimOptions& optio
       return false;
     }
     options.vcd = value;
+  } else if (Named(arg, "--html")) {
+    if (!TakeValue(args, i, value, error)) return false;
+    if (value.empty()) {
+      error = "--html needs a file name";
+      return false;
+    }
+    options.html = value;
   } else if (Named(arg, "--trace")) {
     if (!TakeValue(args, i, value, error)) return false;
     if (value != "all" && value != "changes") {
@@ -99,6 +108,17 @@ bool ParseOne(const std::vector<std::string>& args, size_t& i, SimOptions& optio
     return false;
   }
   return true;
+}
+
+// Whether two paths name one file, as far as their spelling shows.
+bool SamePath(const std::string& a, const std::string& b) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const auto key = [&](const std::string& path) {
+    const fs::path absolute = fs::absolute(path, error);
+    return (error ? fs::path(path) : absolute).lexically_normal();
+  };
+  return key(a) == key(b);
 }
 
 }  // namespace
@@ -130,5 +150,16 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args,
   if (!usageError.empty()) return std::nullopt;
   options.program = files[0];
   if (files.size() == 2) options.stimulus = files[1];
+  if (options.html && options.program.ends_with(".lst")) {
+    usageError = "--html draws a program, and a listing (.lst) holds none";
+    return std::nullopt;
+  }
+  for (const std::optional<std::string>* output : {&options.vcd, &options.html}) {
+    if (*output && (SamePath(**output, options.program) ||
+                    (options.stimulus && SamePath(**output, *options.stimulus)))) {
+      usageError = "output " + **output + " would overwrite an input";
+      return std::nullopt;
+    }
+  }
   return options;
 }

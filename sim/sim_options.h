@@ -13,6 +13,7 @@ struct SimOptions {
   std::optional<int32_t> cycle;             // --cycle US
   std::vector<std::string> watch;           // --watch NAME,...
   std::optional<std::string> vcd;           // --vcd FILE
+  std::optional<std::string> html;          // --html FILE
   bool everyScan = false;                   // --trace all
   bool help = false;
   bool version = false;

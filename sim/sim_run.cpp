@@ -7,18 +7,31 @@
 #include "elements/plc.h"
 #include "io/file_system.h"
 #include "io/line_writer.h"
+#include "machine/run_recording.h"
 #include "machine/simulation.h"
 #include "machine/trace_table.h"
 #include "machine/vcd_writer.h"
 #include "reader/format.h"
 #include "reader/line_reader.h"
 #include "sim/sim_options.h"
+#include "sim/sim_page.h"
 #include "text/quoted.h"
 
 namespace {
 
 constexpr int32_t kDefaultCycle = 10000;  // what compiler mode divides by without CYCLE=
 constexpr uint64_t kSecond = 1000000;
+
+// The listing as compiler mode writes it, in memory. Out of memory is thrown on, for the
+// compile to report as such, rather than taken for a standard output that failed.
+class ListingText : public OutputSink {
+ public:
+  bool Write(std::string_view bytes) override {
+    text.append(bytes);
+    return true;
+  }
+  std::string text;
+};
 
 // A run's failure that has been reported; the exit code it gives.
 struct Stop {
@@ -40,6 +53,10 @@ class SimulatorRun {
   std::string ListingOf(const std::string& content, int32_t& cycle);
   std::vector<Watched> WatchesOf(const Listing& listing);
   uint64_t ScanCount(const ScanClock& clock, const Stimulus& stimulus);
+  // The page of the program, ready to record the run, when --html asks for one.
+  std::unique_ptr<SimPage> PageOf(const std::string& content, const std::string& listingText,
+                                  const Listing& listing);
+  void WritePage(SimPage& page, RunView view);
   [[noreturn]] void Fail(const std::string& text, int exitCode = 1);
   [[noreturn]] void Fail(std::string_view file, const Diagnostic& found);
 
@@ -102,7 +119,7 @@ std::string SimulatorRun::ListingOf(const std::string& content, int32_t& cycle) 
   // standard error as they would from korvane-compile.
   MemoryFileSystem input;
   input.files[path] = content;
-  StringSink listing;
+  ListingText listing;
   errors_.Flush();
   RunEnvironment compile{input, listing, env_.err, env_.in};
   if (::Run({"--", path}, compile) != 0) throw Stop{1};
@@ -137,6 +154,40 @@ uint64_t SimulatorRun::ScanCount(const ScanClock& clock, const Stimulus& stimulu
   return last ? *last + 1 + oneSecond : oneSecond;
 }
 
+std::unique_ptr<SimPage> SimulatorRun::PageOf(const std::string& content,
+                                              const std::string& listingText,
+                                              const Listing& listing) {
+  if (!options_.html) return nullptr;
+  try {
+    return std::make_unique<SimPage>(content, options_.program, listingText, listing);
+  } catch (const std::runtime_error& error) {
+    Fail(std::string("internal error: ") + error.what());
+  }
+}
+
+void SimulatorRun::WritePage(SimPage& page, RunView view) {
+  std::string reason;
+  const std::unique_ptr<PendingFile> file = env_.files.Create(*options_.html, reason);
+  if (file != nullptr) {
+    {
+      LineWriter out(*file, LineWriter::LineEnd::kLf);
+      page.Write(out, std::move(view));
+    }
+    if (file->Commit()) return;
+    reason = file->Reason();
+  }
+  Fail("error: cannot write " + *options_.html + ": " + reason);
+}
+
+// The expectations of the stimulus that the run reaches.
+size_t ExpectationsChecked(const Stimulus& stimulus, uint64_t scans) {
+  size_t count = 0;
+  for (const StimulusStep& step : stimulus.steps) {
+    if (step.expect && step.scan < scans) count += step.values.size();
+  }
+  return count;
+}
+
 int SimulatorRun::Run() {
   int32_t cycle = 0;
   const std::string content = ReadFile(options_.program);
@@ -159,10 +210,16 @@ int SimulatorRun::Run() {
     }
   }
   const uint64_t scans = ScanCount(clock, stimulus);
+  const std::unique_ptr<SimPage> page = PageOf(content, listingText, listing);
   Machine machine(listing);
   Simulation simulation(machine, stimulus, WatchesOf(listing));
   TraceTable table(out_, clock, simulation.Watches(), options_.everyScan);
   simulation.AddObserver(table);
+  RunRecording recording(machine);
+  if (page != nullptr) {
+    page->Record(machine, recording, simulation.Watches());
+    simulation.AddObserver(recording);
+  }
 
   std::unique_ptr<PendingFile> vcdFile;
   std::unique_ptr<LineWriter> vcdOut;
@@ -192,13 +249,19 @@ int SimulatorRun::Run() {
     Fail("error: cannot write " + *options_.vcd + ": " + vcdFile->Reason());
   }
   const std::string& stimulusName = options_.stimulus.value_or("");
+  const std::vector<const StimulusStep*> unchecked = simulation.Unchecked();
+  if (page != nullptr) {
+    size_t notReached = 0;
+    for (const StimulusStep* step : unchecked) notReached += step->values.size();
+    WritePage(*page, {&recording, clock.CycleMicros(), {}, {}, stimulusName,
+                      ExpectationsChecked(stimulus, scans), failures, notReached});
+  }
   for (const ExpectationFailure& failure : failures) {
     errors_.Put(stimulusName).Put(':').Put(std::to_string(failure.line)).Put(": expected ");
     errors_.Put(failure.name).Put('=').PutInt(failure.expected).Put(" at ");
     errors_.Put(clock.Format(failure.scan)).Put(" (scan ").Put(std::to_string(failure.scan));
     errors_.Put("), got ").PutInt(failure.got).EndLine();
   }
-  const std::vector<const StimulusStep*> unchecked = simulation.Unchecked();
   for (const StimulusStep* step : unchecked) {
     errors_.Put(stimulusName).Put(':').Put(std::to_string(step->line)).Put(": expectation at ");
     errors_.Put(clock.Format(step->scan)).Put(" (scan ").Put(std::to_string(step->scan));

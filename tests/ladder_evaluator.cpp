@@ -145,14 +145,14 @@ int32_t LadderEvaluator::ValueOf(std::string_view operand) const {
 }
 
 bool LadderEvaluator::Series(const ELEM_LIST& list, bool power) {
-  for (const ELEM* item : list.items) power = Evaluate(*item, power);
+  for (const ELEM* item : list.items) power = powerLeaving_[item] = Evaluate(*item, power);
   return power;
 }
 
 bool LadderEvaluator::Parallel(const ELEM_LIST& list, bool power) {
   bool any = false;
   // Every branch runs, even after one is found powered: its coils still write.
-  for (const ELEM* branch : list.items) any = Evaluate(*branch, power) || any;
+  for (const ELEM* branch : list.items) any = (powerLeaving_[branch] = Evaluate(*branch, power)) || any;
   return any;
 }
 

@@ -41,6 +41,11 @@ class LadderEvaluator {
   const std::set<std::string>& CoilNames() const { return coilNames_; }
   const std::set<std::string>& ContactNames() const { return contactNames_; }
   const std::set<std::string>& CountedNames() const { return countedNames_; }
+  // The power that left each element of a rung (blocks included) in the last scan.
+  bool PowerLeaving(const ELEM& element) const {
+    const auto at = powerLeaving_.find(&element);
+    return at != powerLeaving_.end() && at->second;
+  }
 
  private:
   // What an element remembers from one scan to the next.
@@ -63,6 +68,7 @@ class LadderEvaluator {
   std::unordered_map<std::string, bool> bits_;
   std::unordered_map<std::string, int32_t> variables_;
   std::unordered_map<const ELEM*, Memory> memory_;
+  std::unordered_map<const ELEM*, bool> powerLeaving_;
   std::set<std::string> coilNames_;
   std::set<std::string> contactNames_;
   std::set<std::string> countedNames_;

@@ -77,6 +77,8 @@ class BitRows {
   size_t count_ = 0;
 };
 
+class ELEM;
+
 class VM_COMPILER {
  public:
   // `out` receives the listing; bit names are the symbols of `names`, the run's table.
@@ -181,6 +183,9 @@ class VM_COMPILER {
   bool parallelAsOr = false;
   // Called as each rung's code begins, for views that link a rung to its listing lines.
   std::function<void()> onRungStart;
+  // Called as each element of a rung (a block included) has been compiled, with the state bit
+  // that then holds the power leaving it; for views that show a run on the diagram.
+  std::function<void(const ELEM& element, const Symbol& state)> onElementEnd;
 
   // Read access for tests.
   int32_t IndentCount() const { return indentCount; }

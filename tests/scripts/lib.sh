@@ -36,12 +36,13 @@ old_or_complete() {
 }
 
 # run_limited KIB ARGS...: the binary on ARGS under an address-space limit of KIB, standard
-# error into err; sets rc and at. False when it could not even load its libraries.
+# error into err; sets rc and at. False when it could not even start: its libraries or its
+# first thread's storage did not fit.
 run_limited() {
   local kib=$1
   shift
   (ulimit -v "$kib" && exec timeout 300 "$binary" "$@" </dev/null >/dev/null 2>err)
   rc=$?
   at="limit $kib KiB"
-  ! { ((rc == 127)) && grep -q 'error while loading shared libraries' err; }
+  ! { ((rc == 127)) && grep -q -e 'error while loading shared libraries' -e 'cannot allocate TLS' err; }
 }

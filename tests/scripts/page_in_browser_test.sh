@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # The web page of examples/blink.ld, opened in headless Chromium: a script run by the browser
 # measures every rung's SVG (present, drawn, inside the viewport at a laptop's width and a
-# phone's) and writes what it found into the page, which the browser then prints (--dump-dom).
-# Also a screenshot and a print to PDF on A4. Skipped (77) where Chromium is not installed.
+# phone's) and reads the cross-reference, and writes what it found into the page, which the
+# browser then prints (--dump-dom). The simulator's page of blink.ld run on blink.stim: a
+# script moves its scan slider and reads the colour the browser gives the lamp's coil, and on
+# a long run jumps back and forth and reads the watched values against the trace's. Also
+# screenshots and a print to PDF on A4. Skipped (77) where Chromium is not installed.
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 source "$(dirname "$0")/lib.sh"
+sim="$(dirname "$binary")/korvane-sim"
 
 browser=$(command -v chromium || command -v chromium-browser || true)
 if [[ -z $browser ]]; then
@@ -31,11 +35,27 @@ run_browser() {
     --user-data-dir="$work/profile" --hide-scrollbars "$@" 2>>browser.log
 }
 
-# The measuring script, added at the end of a copy of the page: it runs once the page is laid out.
-measure() {
+# A copy of page $1 with script $2 added at its end, where it runs once the page is laid out
+# and the page's own script has run; what it reports goes into <pre id="browser-check">.
+with_script() {
   grep -v -e '^</body>$' -e '^</html>$' "$1"
-  cat <<'SCRIPT'
-<script>
+  echo "<script>"
+  cat "$2"
+  cat <<'END'
+</script>
+</body>
+</html>
+END
+}
+
+# What the script wrote into the page opened at file $1 with the window size $2.
+browser_report() {
+  run_browser --window-size="$2" --dump-dom "file://$work/$1" > dom.html
+  sed -n '/<pre id="browser-check">/,/<\/pre>/p' dom.html | sed 's/<[^>]*>//g'
+}
+
+# Measures every rung's SVG, and the cross-reference's rows and where their links lead.
+cat > measure.js <<'SCRIPT'
 (() => {
   const width = document.documentElement.clientWidth;
   const out = ["viewport " + width];
@@ -50,24 +70,25 @@ measure() {
                 Math.round(box.width), "height", Math.round(box.height), "drawn", drawn, "names", names].join(" "));
     }
   }
+  const rows = document.querySelectorAll("#xref table.xref tbody tr");
+  const targets = [...document.querySelectorAll("#xref td.lines a")].map(a => a.getAttribute("href"));
+  out.push("xref rows " + rows.length + " lines " + targets.length + " leading nowhere " +
+           targets.filter(href => !document.getElementById(href.slice(1))).length);
+  const ylamp = document.getElementById("name-Ylamp");
+  if (ylamp) out.push("xref Ylamp " + [...ylamp.cells].map(cell => cell.textContent).join("|"));
   const pre = document.createElement("pre");
   pre.id = "browser-check";
   pre.textContent = out.join("\n");
   document.body.append(pre);
 })();
-</script>
-</body>
-</html>
 SCRIPT
-}
 
 # Each page at a laptop's width and at the narrowest a headless window takes (500 pixels).
 for visit in blink:1280,900 blink:420,900 line:420,900; do
   program=${visit%%:*} size=${visit#*:}
-  measure $program.html > check.html
+  with_script $program.html measure.js > check.html
   rungs=$(grep -c '^RUNG$' $program.ld)
-  run_browser --window-size="$size" --dump-dom "file://$work/check.html" > dom.html
-  report=$(sed -n '/<pre id="browser-check">/,/<\/pre>/p' dom.html | sed 's/<[^>]*>//g')
+  report=$(browser_report check.html "$size")
   echo "$report" | sed 's/^/   /'
   [[ $program == blink ]] && blink_report=$report
   viewport=$(echo "$report" | awk '$1 == "viewport" { print $2 }')
@@ -81,9 +102,89 @@ for visit in blink:1280,900 blink:420,900 line:420,900; do
   check "every SVG is drawn, named and inside the viewport: $at${bad:+ (not: $bad)}" test -z "$bad"
 done
 check "rung 1 shows its names as text" grep -q 'rung-1 .* names Xstart,Xstop,Rrun$' <<< "$blink_report"
+# blink.ld names Xstart Xstop Ylamp Ybuzzer Rrun Rblink Ton Cblinks Tbuzz; every line of the
+# cross-reference leads to a rung of the page.
+check "the cross-reference has a row for each of the 9 names" grep -q '^xref rows 9 ' <<< "$blink_report"
+check "every line of it leads to a rung on the page" grep -qE '^xref rows 9 lines [1-9][0-9]* leading nowhere 0$' <<< "$blink_report"
+check "Ylamp: an output at PortB:#1, declared on line 10, read nowhere, written on line 30" \
+  grep -qx 'xref Ylamp Ylamp|output|PortB:#1|10|-|30' <<< "$blink_report"
 
 run_browser --window-size=1280,900 --screenshot="$work/page.png" "file://$work/blink.html" > /dev/null
 check "a screenshot is taken" test "$(head -c 8 page.png | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a
+
+# The run on the page: blink's lamp is on for the one scan 50 (0.50 s) and off at 49 and 51.
+cp "$source_dir/examples/blink.stim" blink.stim
+"$sim" --html=sim.html blink.ld blink.stim </dev/null >out.txt 2>err.txt
+check "korvane-sim writes the page of its run (exit 0)" test $? -eq 0
+check "and says nothing on standard error" test ! -s err.txt
+size=$(wc -c < sim.html)
+check "the page of the run of blink.ld is under 100 KB ($size bytes)" test "$size" -lt 102400
+# Moves the slider as a user does (its value, then an input event) and reads, at each scan,
+# the stroke the browser computes for the lamp coil's symbol, its classes, and the watched value.
+cat > slide.js <<'SCRIPT'
+(() => {
+  const out = [];
+  const slider = document.getElementById("sim-slider");
+  const coil = document.querySelector('g.el.coil[data-name="Ylamp"]');
+  const cell = [...document.querySelectorAll("#simulation tr")].find(row => row.cells[0].textContent === "Ylamp");
+  out.push("slider " + (slider ? slider.min + ".." + slider.max : "none") + " coil " + (coil ? coil.id : "none"));
+  for (const scan of [49, 50, 51, 50]) {
+    slider.value = scan;
+    slider.dispatchEvent(new Event("input"));
+    out.push(["scan", scan, "stroke", getComputedStyle(coil.querySelector(".s")).stroke.replace(/ /g, ""),
+              "class", coil.getAttribute("class").replace(/ /g, "."), "watched", cell.cells[1].textContent,
+              "shown", document.getElementById("sim-scan").textContent].join(" "));
+  }
+  const pre = document.createElement("pre");
+  pre.id = "browser-check";
+  pre.textContent = out.join("\n");
+  document.body.append(pre);
+})();
+SCRIPT
+with_script sim.html slide.js > slide.html
+report=$(browser_report slide.html 1280,900)
+echo "$report" | sed 's/^/   /'
+check "the page has a slider over scans 0..826 and the lamp's coil (rung 3)" \
+  grep -qx 'slider 0..826 coil r3e2' <<< "$report"
+off=$(awk '$2 == 49 { print $4 }' <<< "$report")
+on=$(awk '$2 == 50 { print $4; exit }' <<< "$report")
+check "moving the slider from scan 49 to 50 changes the coil's colour ($off to $on)" \
+  test -n "$off" -a -n "$on" -a "$off" != "$on"
+check "at scan 50 the coil carries power and its bit is set; Ylamp shows 1" \
+  grep -qx "scan 50 stroke $on class el.coil.on.set watched 1 shown 50" <<< "$report"
+check "at scans 49 and 51 it does not; Ylamp shows 0" \
+  test "$(grep -cx "scan 49 stroke $off class el.coil watched 0 shown 49\|scan 51 stroke $off class el.coil watched 0 shown 51" <<< "$report")" -eq 2
+
+# A long run (1,192 scans that change something, so the script keeps many points to seek
+# from): the slider jumps back and forth, and at every scan it shows the watched values that
+# korvane-sim's trace prints for it.
+watch=Ylamp,Rblink,Ybuzzer,Cblinks
+"$sim" --html=long.html --scans 20000 --watch $watch blink.ld blink.stim </dev/null >/dev/null 2>err.txt
+check "korvane-sim writes the page of a run of 20,000 scans (exit 0)" test $? -eq 0
+"$sim" --trace all --scans 20000 --watch $watch blink.ld blink.stim </dev/null >trace.txt 2>>err.txt
+cat > seek.js <<'SCRIPT'
+(() => {
+  const out = [];
+  const slider = document.getElementById("sim-slider");
+  const rows = [...document.querySelectorAll("#simulation tr")].filter(row => row.cells[1] && row.cells[1].dataset.signal);
+  for (const scan of [19999, 0, 12322, 12321, 466, 470, 3391, 3390, 52, 7777, 7776, 12010, 1, 9999]) {
+    slider.value = scan;
+    slider.dispatchEvent(new Event("input"));
+    out.push(["scan", scan, ...rows.map(row => row.cells[1].textContent)].join(" "));
+  }
+  const pre = document.createElement("pre");
+  pre.id = "browser-check";
+  pre.textContent = out.join("\n");
+  document.body.append(pre);
+})();
+SCRIPT
+with_script long.html seek.js > seek.html
+browser_report seek.html 1280,900 | grep '^scan' > seen.txt
+awk 'NR == FNR { want[$2] = 1; next } FNR > 1 && ($1 in want) { print "scan", $1, $3, $4, $5, $6 }' seen.txt trace.txt > traced.txt
+check "seeking over the long run shows at 14 scans what the trace prints there" \
+  eval '[[ $(wc -l < seen.txt) -eq 14 ]] && diff <(sort -u seen.txt) <(sort -u traced.txt)'
+run_browser --window-size=1280,900 --screenshot="$work/sim.png" "file://$work/sim.html#scan=50" > /dev/null
+check "a screenshot of the run is taken" test "$(head -c 8 sim.png | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a
 
 # Printed, the page comes out on A4 pages (595 by 842 points).
 run_browser --no-pdf-header-footer --print-to-pdf="$work/page.pdf" "file://$work/blink.html" > /dev/null

@@ -1,0 +1,60 @@
+// korvane-sim's web page: the program's page (target, rungs, cross-reference, listing) with
+// the run on it. The program is compiled once more as compiler mode compiles it, marking where
+// each element's code ends, so the machine can probe the power leaving every element.
+#pragma once
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "checks/cross_reference.h"
+#include "diagram/listing_marks.h"
+#include "io/line_writer.h"
+#include "machine/run_recording.h"
+#include "sim/run_section.h"
+
+class Listing;
+class Machine;
+class PLC;
+
+class SimPage {
+ public:
+  // Reads and compiles `content`, the program file `name`; `listing` is the decoded listing
+  // the machine runs, which must have been compiled from the same program. Throws
+  // std::runtime_error when the program does not load or its listing is not `listingText`.
+  SimPage(const std::string& content, const std::string& name, std::string_view listingText,
+          const Listing& listing);
+  ~SimPage();
+  SimPage(const SimPage&) = delete;
+  SimPage& operator=(const SimPage&) = delete;
+
+  // Puts a probe on the power leaving every element of the drawing, and records it, each
+  // contact's and coil's bit, and the watched names.
+  void Record(Machine& machine, RunRecording& recording, std::span<const Watched> watches);
+
+  // Per rung, for each element of its drawing: the recording's signal of the power leaving
+  // it and of its bit, -1 for none (RunView::rungSignals). Filled by Record.
+  const std::vector<std::vector<int32_t>>& RungSignals() const { return rungSignals_; }
+
+  // The page, with the run's outcome in `view`, which gets the signals Record chose (once).
+  void Write(LineWriter& out, RunView view);
+
+ private:
+  struct ElementProbe {
+    uint32_t instruction;
+    uint32_t stateSlot;
+  };
+
+  std::string name_;
+  const Listing& listing_;
+  NullSink nowhere_;
+  std::unique_ptr<LineWriter> console_;
+  std::unique_ptr<PLC> plc_;
+  TextBlocks listingText_;
+  RungSpans spans_;
+  CrossReference xref_;
+  std::vector<std::pair<const ELEM*, ElementProbe>> ends_;  // by element, in the order compiled
+  std::vector<std::vector<int32_t>> rungSignals_;
+  std::vector<RunView::Watch> watches_;
+};
