@@ -1,20 +1,12 @@
 #include "checks/cross_reference.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "checks/name_uses.h"
 #include "io/line_writer.h"
-#include "text/case_map.h"
 #include "vm/vm_compiler.h"
 
 namespace {
-
-std::string CaseKey(std::string_view name) {
-  std::string key;
-  AppendCaseKey(name, key);
-  return key;
-}
 
 bool Has(const NameRecord& name, NameUseKind kind) {
   return std::any_of(name.uses.begin(), name.uses.end(),
@@ -107,23 +99,25 @@ std::string_view NameKindText(NameKind kind) {
 }
 
 CrossReference BuildCrossReference(const ProgramNames& names, const VM_COMPILER& compiled) {
+  const std::vector<NameRecord>& records = names.Names();
   // The first row of a name is the one the listing uses.
-  std::unordered_map<std::string, std::string_view> addresses;
+  std::vector<std::string_view> addresses(records.size());
   for (const VM_BIT_INFO& row : compiled.BitsTable()) {
-    addresses.try_emplace(CaseKey(row.BitName()), row.AssemblyName());
+    const NameRecord* record = names.Find(row.BitName());
+    if (record == nullptr) continue;
+    std::string_view& address = addresses[static_cast<size_t>(record - records.data())];
+    if (address.empty()) address = row.AssemblyName();
   }
+  std::vector<size_t> order(records.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&records](size_t a, size_t b) { return records[a].key < records[b].key; });
   CrossReference xref;
-  std::vector<std::pair<std::string, CrossReferenceEntry>> keyed;
-  for (const NameRecord& name : names.Names()) {
-    CrossReferenceEntry entry = EntryOf(name);
-    std::string key = CaseKey(name.spelling);
-    if (const auto at = addresses.find(key); at != addresses.end()) entry.address = at->second;
-    keyed.emplace_back(std::move(key), std::move(entry));
+  xref.entries.reserve(order.size());
+  for (const size_t i : order) {
+    CrossReferenceEntry& entry = xref.entries.emplace_back(EntryOf(records[i]));
+    entry.address = addresses[i];
   }
-  std::sort(keyed.begin(), keyed.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-  xref.entries.reserve(keyed.size());
-  for (auto& [key, entry] : keyed) xref.entries.push_back(std::move(entry));
   return xref;
 }
 

@@ -7,16 +7,9 @@
 #include "elements/plc.h"
 #include "elements/target.h"
 #include "elements/timers.h"
-#include "text/case_map.h"
 #include "text/number.h"
 
 namespace {
-
-std::string CaseKey(std::string_view name) {
-  std::string key;
-  AppendCaseKey(name, key);
-  return key;
-}
 
 NameUseKind IoKind(const ELEM_IO& entry) {
   if (dynamic_cast<const ELEM_IO_INPUT*>(&entry) != nullptr) return NameUseKind::kInput;
@@ -97,12 +90,15 @@ void ProgramNames::Walk(const ELEM& element, int32_t rung) {
 void ProgramNames::Add(std::string_view name, NameUseKind kind, const ELEM& where, int32_t field,
                        int32_t rung) {
   if (name.empty()) return;
-  const auto [at, added] = index_.try_emplace(CaseKey(name), names_.size());
-  if (added) names_.push_back({std::string(name), {}});
-  names_[at->second].uses.push_back({kind, where.sourceLine, where.sourceColumn, field, rung, &where});
+  Symbol& symbol = index_.Intern(name);
+  if (symbol.number == 0) {
+    names_.push_back({symbol.Spelling(), symbol.Key(), {}});
+    symbol.number = static_cast<uint32_t>(names_.size());
+  }
+  names_[symbol.number - 1].uses.push_back({kind, where.sourceLine, where.sourceColumn, field, rung, &where});
 }
 
 const NameRecord* ProgramNames::Find(std::string_view name) const {
-  const auto at = index_.find(CaseKey(name));
-  return at == index_.end() ? nullptr : &names_[at->second];
+  const Symbol* symbol = index_.Find(name);
+  return symbol == nullptr || symbol->number == 0 ? nullptr : &names_[symbol->number - 1];
 }

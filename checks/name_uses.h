@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "vm/symbols.h"
 
 class ELEM;
 class PLC;
@@ -35,7 +36,8 @@ struct NameUse {
 };
 
 struct NameRecord {
-  std::string spelling;  // as first met
+  std::string_view spelling;  // as first met
+  std::string_view key;       // the case key, as bit names compare
   std::vector<NameUse> uses;  // in program order: the I/O list, then the rungs
 };
 
@@ -58,7 +60,9 @@ class ProgramNames {
 
   std::vector<NameRecord> names_;
   std::vector<const ELEM*> leaves_;
-  std::unordered_map<std::string, size_t> index_;  // by case key
+  // Each name once, keyed against crafted names; a symbol's number is its record's index.
+  // Find settles what the table holds, hence mutable.
+  mutable SymbolTable index_;
 };
 
 // True for the uses that read or write a bit, false for those of a variable.

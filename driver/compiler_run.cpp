@@ -157,8 +157,9 @@ bool Translate(const Options& options, const TextDiagramStyle& style, PLC& plc,
     return false;
   }
   const ProgramNames names(plc);
-  const std::vector<Diagnostic> checked = CheckProgram(plc, names, HasError(result.diagnostics));
-  result.diagnostics.insert(result.diagnostics.end(), checked.begin(), checked.end());
+  std::vector<Diagnostic> checked = CheckProgram(plc, names, HasError(result.diagnostics));
+  result.diagnostics.insert(result.diagnostics.end(), std::make_move_iterator(checked.begin()),
+                            std::make_move_iterator(checked.end()));
   Compile(options, plc, names, listing, result);
   AttachSourceLines(content, result.diagnostics);
   std::stable_sort(result.diagnostics.begin(), result.diagnostics.end(), LineBefore);

@@ -27,6 +27,9 @@ struct Symbol {
   // Reset forgets every row (a compiler starts with one).
   const VM_BIT_INFO* row = nullptr;
   int32_t storageBit = -1;   // when that row is "$Bits" storage: its bit number there
+  // Free for the owner of a table that no compiler uses: the static checks number their
+  // names with it. It fills what would be padding, so a symbol stays 40 bytes.
+  uint32_t number = 0;
   Numbering* numbering = nullptr;  // as the prefix of numbered names, once used as one
   uint32_t keySize = 0;
   uint32_t spellingAt = 0;   // from the key's first byte
