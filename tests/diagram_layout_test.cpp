@@ -272,7 +272,7 @@ TEST(DiagramPage, SectionsGoWhereTheyAreAsked) {
     explicit Named(std::string_view id) : id(id) {}
     std::string_view Id() const override { return id; }
     std::string_view Title() const override { return id; }
-    void WriteBody(HtmlWriter& html) const override { html.Text("<" + std::string(id) + ">"); }
+    void WriteBody(HtmlWriter& html) const override { html.Text("<").Text(id).Text(">"); }
     std::string_view Script() const override { return id == "run" ? "let scans = 0;" : ""; }
     std::string_view id;
   };
