@@ -359,6 +359,16 @@ std::vector<Watched> Listing::DefaultWatches() const {
   return watches;
 }
 
+std::vector<std::string_view> Listing::UserNames() const {
+  std::vector<std::string_view> names;
+  names.reserve(rows_.size() + variableNames_.size());
+  for (const Row& row : rows_) {
+    if (!row.name.starts_with('$')) names.push_back(row.name);
+  }
+  names.insert(names.end(), variableNames_.begin(), variableNames_.end());
+  return names;
+}
+
 uint32_t Listing::InstructionAtLine(int64_t line) const {
   if (line > UINT32_MAX) return static_cast<uint32_t>(lines_.size());
   const auto at = std::lower_bound(lines_.begin(), lines_.end(),

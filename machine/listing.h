@@ -71,6 +71,11 @@ class Listing {
   uint32_t InstructionAtLine(int64_t line) const;
   // The listing line of instruction `index`.
   int64_t LineOf(uint32_t index) const { return lines_[index]; }
+  // Whether some instruction of the code writes bit slot `bitSlot`.
+  bool Writes(uint32_t bitSlot) const { return written_[bitSlot]; }
+  // The names a user may give: the bits table's names that are not the machine's own ("$..."),
+  // then the variables, as the listing spells them.
+  std::vector<std::string_view> UserNames() const;
 
  private:
   friend class ListingDecoder;

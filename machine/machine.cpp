@@ -15,6 +15,12 @@ Machine::Machine(const Listing& listing)
       bits_(listing.BitSlots(), 0),
       variables_(listing.VariableSlots(), 0) {}
 
+void Machine::PowerUp() {
+  std::fill(bits_.begin(), bits_.end(), 0);
+  std::fill(variables_.begin(), variables_.end(), 0);
+  a_ = b_ = r_ = 0;
+}
+
 int32_t Machine::Value(const Watched& watched) const {
   return watched.kind == Watched::Kind::kBit ? bits_[watched.slot] : variables_[watched.slot];
 }

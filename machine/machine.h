@@ -26,6 +26,8 @@ class Machine {
 
   // One pass from the first instruction to the end.
   void Scan();
+  // Power-up again: every bit, variable and register 0. Probes stay.
+  void PowerUp();
 
   bool Bit(uint32_t slot) const { return bits_[slot] != 0; }
   void SetBit(uint32_t slot, bool value) { bits_[slot] = value ? 1 : 0; }

@@ -1,6 +1,6 @@
-// A run of the machine against a stimulus: values set before each scan, the scan,
+// A run of the machine against a stimulus: values set and forced before each scan, the scan,
 // expectations checked after it, and the watched values handed to observers (a trace table,
-// a waveform, or whatever a caller records).
+// a waveform, or whatever a caller records). A live run steps it one scan at a time.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -38,13 +38,32 @@ class Simulation {
   // expectations after the last scan are left unchecked (see Unchecked()). MachineFault
   // passes through.
   std::vector<ExpectationFailure> Run(uint64_t count);
+  // Runs the next scan: the stimulus's lines for it, the scan, its expectations (those that
+  // fail appended to `failures`), then the observers. MachineFault passes through.
+  void Step(std::vector<ExpectationFailure>& failures);
+  // The number of the scan Step runs next.
+  uint64_t NextScan() const { return nextScan_; }
+  // Power-up again: every value 0, nothing forced, the stimulus from its start, scan 0 next.
+  void Reset();
   // The stimulus lines with expectations that the run did not reach.
   std::vector<const StimulusStep*> Unchecked() const;
 
+  // A forced value holds against the program from the next scan on, until released.
+  void Force(const Watched& target, int32_t value);
+  void Release(const Watched& target);
+  void ReleaseAll();
+  // What is forced, in the order it was first forced.
+  const std::vector<Assignment>& Forces() const { return forces_; }
+
  private:
+  void ApplyForces();
+
   Machine& machine_;
   const Stimulus& stimulus_;
   std::vector<Watched> watches_;
   std::vector<ScanObserver*> observers_;
+  std::vector<int32_t> values_;  // the watched values after the last scan
+  std::vector<Assignment> forces_;
   size_t nextStep_ = 0;
+  uint64_t nextScan_ = 0;
 };

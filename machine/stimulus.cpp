@@ -6,10 +6,11 @@
 #include "machine/text_lines.h"
 #include "text/number.h"
 #include "text/quoted.h"
+#include "text/spelling.h"
 
 namespace {
 
-constexpr uint64_t kMaxMicros = uint64_t{1} << 62;
+constexpr uint64_t kMaxMicros = ScanClock::kMaxMicros;
 
 struct Unit {
   std::string_view name;
@@ -19,16 +20,18 @@ constexpr Unit kUnits[] = {{"us", 1}, {"ms", 1000}, {"s", 1000000}, {"min", 6000
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Digits into `value`; false when there are none or they pass kMaxMicros.
-bool ReadDigits(std::string_view digits, uint64_t& value) {
+enum class Digits { kRead, kNone, kTooMany };
+
+// Digits into `value`; kTooMany once they pass kMaxMicros, whatever they count.
+Digits ReadDigits(std::string_view digits, uint64_t& value) {
   value = 0;
-  if (digits.empty()) return false;
+  if (digits.empty()) return Digits::kNone;
   for (char c : digits) {
-    if (!IsDigit(c)) return false;
+    if (!IsDigit(c)) return Digits::kNone;
     value = value * 10 + static_cast<uint64_t>(c - '0');
-    if (value > kMaxMicros) return false;
+    if (value > kMaxMicros) return Digits::kTooMany;
   }
-  return true;
+  return Digits::kRead;
 }
 
 std::string Plural(uint64_t n, std::string_view word) {
@@ -77,7 +80,12 @@ std::string ScanClock::Format(uint64_t scan) const {
   return text.append(1, 's');
 }
 
-std::optional<uint64_t> ScanClock::Microseconds(std::string_view text, std::string& reason) {
+namespace {
+
+enum class TimeRead { kRead, kNotATime, kNotWhole, kTooLong };
+
+// "DIGITS[.DIGITS]UNIT" into microseconds.
+TimeRead ReadTime(std::string_view text, uint64_t& micros) {
   size_t numberEnd = 0;
   while (numberEnd < text.size() && (IsDigit(text[numberEnd]) || text[numberEnd] == '.')) {
     ++numberEnd;
@@ -90,45 +98,76 @@ std::optional<uint64_t> ScanClock::Microseconds(std::string_view text, std::stri
   }
   const size_t dot = number.find('.');
   const std::string_view whole = number.substr(0, dot);
-  const std::string_view fraction =
+  std::string_view fraction =
       dot == std::string_view::npos ? std::string_view() : number.substr(dot + 1);
+  // Decimals past the ninth are a fraction of a microsecond in any unit: only zeros may follow.
+  const std::string_view beyond = fraction.size() > 9 ? fraction.substr(9) : std::string_view();
+  fraction = fraction.substr(0, 9);
   uint64_t wholeValue = 0;
   uint64_t fractionValue = 0;
-  if (unit == nullptr || !ReadDigits(whole, wholeValue) ||
-      (dot != std::string_view::npos && !ReadDigits(fraction, fractionValue)) ||
-      fraction.size() > 9) {
-    reason = Quoted(text) + " is not a scan number or a time (such as 250ms, 1.5s, 2min)";
-    return std::nullopt;
+  const Digits wholeRead = ReadDigits(whole, wholeValue);
+  const Digits fractionRead =
+      dot == std::string_view::npos ? Digits::kRead : ReadDigits(fraction, fractionValue);
+  const bool beyondDigits = std::all_of(beyond.begin(), beyond.end(), IsDigit);
+  if (unit == nullptr || wholeRead == Digits::kNone || fractionRead == Digits::kNone ||
+      !beyondDigits) {
+    return TimeRead::kNotATime;
   }
+  if (wholeRead == Digits::kTooMany) return TimeRead::kTooLong;
   uint64_t scale = 1;
   for (size_t i = 0; i < fraction.size(); ++i) scale *= 10;
   const unsigned __int128 fractionMicros =
       static_cast<unsigned __int128>(fractionValue) * unit->micros;
-  const unsigned __int128 micros =
+  const unsigned __int128 total =
       static_cast<unsigned __int128>(wholeValue) * unit->micros + fractionMicros / scale;
-  if (fractionMicros % scale != 0) {
-    reason = Quoted(text) + " is not a whole number of microseconds";
-    return std::nullopt;
+  if (fractionMicros % scale != 0 || beyond.find_first_not_of('0') != std::string_view::npos) {
+    return TimeRead::kNotWhole;
   }
-  if (micros > kMaxMicros) {
-    reason = Quoted(text) + " is too long a time";
-    return std::nullopt;
+  if (total > kMaxMicros) return TimeRead::kTooLong;
+  micros = static_cast<uint64_t>(total);
+  return TimeRead::kRead;
+}
+
+// The reason a time was not read; `what` names what was expected when it is no time at all.
+std::string TimeFault(TimeRead read, std::string_view text, std::string_view what) {
+  switch (read) {
+    case TimeRead::kNotATime:
+      return Quoted(text) + " is not " + std::string(what) + " (such as 250ms, 1.5s, 2min)";
+    case TimeRead::kNotWhole:
+      return Quoted(text) + " is not a whole number of microseconds";
+    case TimeRead::kTooLong:
+    case TimeRead::kRead:
+      break;
   }
-  return static_cast<uint64_t>(micros);
+  return Quoted(text) + " is too long a time: at most 2^62 microseconds (about 146,000 years)";
+}
+
+}  // namespace
+
+std::optional<uint64_t> ScanClock::Microseconds(std::string_view text, std::string& reason) {
+  uint64_t micros = 0;
+  const TimeRead read = ReadTime(text, micros);
+  if (read == TimeRead::kRead) return micros;
+  reason = TimeFault(read, text, "a time");
+  return std::nullopt;
 }
 
 std::optional<uint64_t> ScanClock::ScanOf(std::string_view text, std::string& reason) const {
   if (!text.empty() && std::all_of(text.begin(), text.end(), IsDigit)) {
     uint64_t scan = 0;
-    if (ReadDigits(text, scan)) return scan;
-    reason = "scan number " + std::string(text) + " is too large";
+    if (ReadDigits(text, scan) == Digits::kRead) return scan;
+    reason = "scan number " + std::string(text) + " is too large: at most 2^62";
     return std::nullopt;
   }
-  const std::optional<uint64_t> micros = Microseconds(text, reason);
-  if (!micros) return std::nullopt;
+  uint64_t micros = 0;
+  const TimeRead read = ReadTime(text, micros);
+  if (read != TimeRead::kRead) {
+    reason = TimeFault(read, text, "a scan number or a time");
+    return std::nullopt;
+  }
   const uint64_t cycle = static_cast<uint64_t>(cycle_);
-  const uint64_t before = *micros / cycle;
-  if (*micros % cycle == 0) return before;
+  const uint64_t before = micros / cycle;
+  if (micros % cycle == 0) return before;
   reason = std::string(text) + " falls between scan " + std::to_string(before) + " (" +
            Format(before) + ") and scan " + std::to_string(before + 1) + " (" +
            Format(before + 1) + "); the cycle time is " + Plural(cycle, "microsecond");
@@ -137,15 +176,37 @@ std::optional<uint64_t> ScanClock::ScanOf(std::string_view text, std::string& re
 
 namespace {
 
+constexpr std::string_view kKeywords[] = {"expect", "force", "release"};
+// Lines whose unknown names get a "did you mean" hint; each hint is a pass over every name.
+constexpr int kHintedLines = 100;
+
+// A bad line, reported and skipped.
+struct LineFault {
+  Diagnostic where;
+};
+
 class StimulusReader {
  public:
   StimulusReader(const Listing& listing, const ScanClock& clock)
       : listing_(listing), clock_(clock) {}
 
-  void Line(std::string_view text, int64_t number, Stimulus& out) {
+  // Reads one line into `out`; a bad line adds its diagnostic to `faults` instead.
+  void Line(std::string_view text, int64_t number, Stimulus& out, std::vector<Diagnostic>& faults) {
     line_ = text;
     number_ = number;
-    const std::string_view content = text.substr(0, text.find('#'));
+    try {
+      Read(out);
+    } catch (LineFault& fault) {
+      faults.push_back(std::move(fault.where));
+    }
+  }
+
+ private:
+  void Read(Stimulus& out) {
+    if (const size_t nul = line_.find('\0'); nul != std::string_view::npos) {
+      Fail(line_.substr(nul), "the line holds a NUL character (\\0); a stimulus file is text");
+    }
+    const std::string_view content = line_.substr(0, line_.find('#'));
     std::vector<std::string_view> tokens;
     for (size_t at = 0; at < content.size();) {
       if (IsSpace(content[at])) {
@@ -159,56 +220,110 @@ class StimulusReader {
     }
     if (tokens.empty()) return;
     StimulusStep step;
-    step.line = number;
+    step.line = number_;
     std::string reason;
     const std::optional<uint64_t> scan = clock_.ScanOf(tokens[0], reason);
     if (!scan) Fail(tokens[0], reason);
     step.scan = *scan;
     size_t next = 1;
-    if (next < tokens.size() && tokens[next] == "expect") {
-      step.expect = true;
-      ++next;
-    }
+    if (next < tokens.size()) step.action = ActionOf(tokens[next], next);
     if (next == tokens.size()) {
       Fail(content.substr(content.find_last_not_of(" \t\r") + 1),
-           std::string("NAME=VALUE expected after ") + (step.expect ? "\"expect\"" : "the time"));
+           step.action == StimulusStep::Action::kRelease ? "a NAME expected after \"release\""
+           : step.action == StimulusStep::Action::kSet
+               ? "NAME=VALUE expected after the time"
+               : "NAME=VALUE expected after " + Quoted(tokens[1]));
     }
-    for (; next < tokens.size(); ++next) step.values.push_back(Value(tokens[next]));
+    for (; next < tokens.size(); ++next) {
+      step.values.push_back(step.action == StimulusStep::Action::kRelease ? Released(tokens[next])
+                                                                         : Value(tokens[next], step.action));
+    }
     out.steps.push_back(std::move(step));
   }
 
- private:
-  Assignment Value(std::string_view token) {
+  // The action a line's second word names, stepping past it; a set when it names none.
+  StimulusStep::Action ActionOf(std::string_view word, size_t& next) {
+    using Action = StimulusStep::Action;
+    if (word == "expect" || word == "force" || word == "release") {
+      ++next;
+      return word == "expect" ? Action::kExpect : word == "force" ? Action::kForce : Action::kRelease;
+    }
+    if (word.find('=') == std::string_view::npos) {
+      const std::string hint = DidYouMean(word, kKeywords);
+      if (!hint.empty()) Fail(word, "unknown word " + Quoted(word) + hint);
+    }
+    return Action::kSet;
+  }
+
+  Watched Target(std::string_view name) {
+    std::optional<Watched> target = listing_.Find(name);
+    if (target) return std::move(*target);
+    std::string hint;
+    if (hinted_++ < kHintedLines) {
+      if (names_.empty()) names_ = listing_.UserNames();
+      hint = DidYouMean(name, names_);
+    }
+    Fail(name, "unknown name " + Quoted(name) +
+                   ": neither a bit of the bits table nor a variable of the listing" + hint);
+  }
+
+  Assignment Released(std::string_view name) {
+    if (name.find('=') != std::string_view::npos) {
+      Fail(name, "release takes names without a value, found " + Quoted(name));
+    }
+    return {Target(name), 0};
+  }
+
+  Assignment Value(std::string_view token, StimulusStep::Action action) {
     const size_t equals = token.find('=');
     if (equals == std::string_view::npos || equals == 0) {
       Fail(token, "NAME=VALUE expected, found " + Quoted(token));
     }
     const std::string_view name = token.substr(0, equals);
     const std::string_view valueText = token.substr(equals + 1);
-    const std::optional<Watched> target = listing_.Find(name);
-    if (!target) {
-      Fail(name, "unknown name " + Quoted(name) +
-                     ": neither a bit of the bits table nor a variable of the listing");
-    }
+    Watched target = Target(name);
     const std::optional<int32_t> value = ParseNumber(valueText);
     if (!value) Fail(valueText, "a number expected, found " + Quoted(valueText));
-    if (target->kind == Watched::Kind::kBit && *value != 0 && *value != 1) {
-      Fail(valueText, "bit " + target->name + " takes 0 or 1, found " + std::string(valueText));
+    if (target.kind == Watched::Kind::kBit && *value != 0 && *value != 1) {
+      Fail(valueText, "bit " + target.name + " takes 0 or 1, found " + std::string(valueText));
     }
-    return {*target, *value};
+    // The program would overwrite a set bit in the very scan it is set for.
+    if (action == StimulusStep::Action::kSet && target.kind == Watched::Kind::kBit &&
+        listing_.Writes(target.slot)) {
+      Fail(name, "the program writes bit " + target.name +
+                     ", which would overwrite the value set here; force it instead (\"force " +
+                     std::string(token) + "\")");
+    }
+    return {std::move(target), *value};
   }
 
   [[noreturn]] void Fail(std::string_view at, std::string reason) {
     Diagnostic found;
     found.line = number_;
     found.column = ColumnOf(line_, at);
-    found.sourceLine = std::string(line_);
+    found.sourceLine = ShownLine();
     found.reason = std::move(reason);
-    throw StimulusError(std::move(found));
+    throw LineFault{std::move(found)};
+  }
+
+  // The line as shown under a message: a NUL is written \0, as the message names it.
+  std::string ShownLine() const {
+    std::string shown;
+    shown.reserve(line_.size());
+    for (char c : line_) {
+      if (c == '\0') {
+        shown.append("\\0");
+      } else {
+        shown.push_back(c);
+      }
+    }
+    return shown;
   }
 
   const Listing& listing_;
   const ScanClock& clock_;
+  std::vector<std::string_view> names_;  // for hints, once one is needed
+  int hinted_ = 0;
   std::string_view line_;
   int64_t number_ = 0;
 };
@@ -216,11 +331,15 @@ class StimulusReader {
 }  // namespace
 
 Stimulus Stimulus::Parse(std::string_view text, const Listing& listing, const ScanClock& clock) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   Stimulus stimulus;
+  std::vector<Diagnostic> faults;
   StimulusReader reader(listing, clock);
   ForEachLine(text, [&](std::string_view line, int64_t number) {
-    reader.Line(line, number, stimulus);
+    reader.Line(line, number, stimulus, faults);
   });
+  if (!faults.empty()) throw StimulusError(std::move(faults));
   std::stable_sort(stimulus.steps.begin(), stimulus.steps.end(),
                    [](const StimulusStep& a, const StimulusStep& b) { return a.scan < b.scan; });
   return stimulus;

@@ -1,5 +1,5 @@
-// Stimulus files: what to set before a scan and what to expect after it, at scan numbers or
-// times ("120", "250ms", "1.5s", "2min") turned into scans by the cycle time.
+// Stimulus files: what to set or force before a scan and what to expect after it, at scan
+// numbers or times ("120", "250ms", "1.5s", "2min") turned into scans by the cycle time.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -26,18 +26,21 @@ class ScanClock {
   std::optional<uint64_t> ScanOf(std::string_view text, std::string& reason) const;
   // The microseconds of a time with a unit, or nothing (with the reason).
   static std::optional<uint64_t> Microseconds(std::string_view text, std::string& reason);
+  // The longest time a stimulus or a run may name: 2^62 microseconds (146,000 years).
+  static constexpr uint64_t kMaxMicros = uint64_t{1} << 62;
 
  private:
   int64_t cycle_;
   int decimals_;
 };
 
-// A bad line of a stimulus file, with its line and column.
+// The bad lines of a stimulus file, each with its line and column, in file order.
 class StimulusError : public std::runtime_error {
  public:
-  explicit StimulusError(Diagnostic where)
-      : std::runtime_error(where.reason), where(std::move(where)) {}
-  Diagnostic where;
+  explicit StimulusError(std::vector<Diagnostic> found)
+      : std::runtime_error(found.front().reason), where(found.front()), all(std::move(found)) {}
+  Diagnostic where;  // the first
+  std::vector<Diagnostic> all;
 };
 
 struct Assignment {
@@ -45,17 +48,21 @@ struct Assignment {
   int32_t value = 0;
 };
 
-// One line of the file: values set before scan `scan`, or expected after it.
+// One line of the file: values set or forced before scan `scan`, forces released before it,
+// or values expected after it.
 struct StimulusStep {
+  enum class Action : uint8_t { kSet, kExpect, kForce, kRelease };
   uint64_t scan = 0;
-  bool expect = false;
+  Action action = Action::kSet;
   int64_t line = 0;
-  std::vector<Assignment> values;
+  std::vector<Assignment> values;  // a release's values are 0
+  bool Expect() const { return action == Action::kExpect; }
 };
 
 struct Stimulus {
-  // Reads `text`: lines "TIME NAME=VALUE ..." and "TIME expect NAME=VALUE ...", "#" starting a
-  // comment; names as the listing has them, compared as bit names are. Throws StimulusError.
+  // Reads `text`: lines "TIME NAME=VALUE ...", "TIME expect NAME=VALUE ...", "TIME force
+  // NAME=VALUE ..." and "TIME release NAME ...", "#" starting a comment; names as the listing
+  // has them, compared as bit names are. Throws StimulusError with every bad line.
   static Stimulus Parse(std::string_view text, const Listing& listing, const ScanClock& clock);
 
   std::vector<StimulusStep> steps;  // in scan order; lines of one scan in file order

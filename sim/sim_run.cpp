@@ -146,7 +146,7 @@ uint64_t SimulatorRun::ScanCount(const ScanClock& clock, const Stimulus& stimulu
   if (options_.duration) {
     std::string reason;
     const std::optional<uint64_t> micros = ScanClock::Microseconds(*options_.duration, reason);
-    if (!micros) Fail("error: --for: " + reason, 2);
+    if (!micros) Fail("error: --for takes a time with its unit (us, ms, s, min): " + reason, 2);
     return (*micros + cycle - 1) / cycle;  // every scan that starts before the time
   }
   const uint64_t oneSecond = (kSecond + cycle - 1) / cycle;
@@ -183,7 +183,7 @@ void SimulatorRun::WritePage(SimPage& page, RunView view) {
 size_t ExpectationsChecked(const Stimulus& stimulus, uint64_t scans) {
   size_t count = 0;
   for (const StimulusStep& step : stimulus.steps) {
-    if (step.expect && step.scan < scans) count += step.values.size();
+    if (step.Expect() && step.scan < scans) count += step.values.size();
   }
   return count;
 }
@@ -206,7 +206,8 @@ int SimulatorRun::Run() {
     try {
       stimulus = Stimulus::Parse(ReadFile(*options_.stimulus), listing, clock);
     } catch (const StimulusError& error) {
-      Fail(*options_.stimulus, error.where);
+      for (const Diagnostic& found : error.all) PrintDiagnostic(errors_, *options_.stimulus, found);
+      throw Stop{1};
     }
   }
   const uint64_t scans = ScanCount(clock, stimulus);

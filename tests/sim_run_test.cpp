@@ -44,7 +44,11 @@ TEST(SimRun, UsageErrorsGiveTwo) {
       {{"--trace", "some", "timer.ld"}, "--trace takes all or changes"},
       {{"timer.ld", "--watch"}, "option --watch needs an argument"},
       {{"--watch", "Nothing", "timer.ld"}, "unknown name \"Nothing\""},
-      {{"--for", "1h", "timer.ld"}, "--for: \"1h\" is not a scan number or a time"},
+      {{"--for", "1h", "timer.ld"},
+       "--for takes a time with its unit (us, ms, s, min): \"1h\" is not a time (such as"},
+      {{"--for", "0", "timer.ld"}, "--for takes a time with its unit (us, ms, s, min): \"0\" is"},
+      {{"--for", "99999999999999999999ms", "timer.ld"}, "is too long a time: at most 2^62"},
+      {{"--for", "99999999999999min", "timer.ld"}, "is too long a time: at most 2^62"},
   };
   for (const Case& c : cases) {
     const ToolRun run = Simulate(c.args, Files());

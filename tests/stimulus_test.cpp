@@ -4,16 +4,19 @@
 
 #include <string>
 
+#include "machine/simulation.h"
 #include "machine/stimulus.h"
 
 namespace {
 
 const std::string kListing =
     "vmInc Count ; \n"
+    "vmSetBit PortB:#2 ; \n"
     "\n;=== Bits Table ===\n"
     "; $Bit = vmSysBits:#Bit\n"
     "; Xstart = PortD:#2\n"
-    "; Ylamp = PortB:#1\n";
+    "; Ylamp = PortB:#1\n"
+    "; Ymotor = PortB:#2\n";
 
 TEST(ScanClock, TurnsTimesIntoScansExactly) {
   const ScanClock clock(10000);  // 10 ms
@@ -42,11 +45,15 @@ TEST(ScanClock, RefusesTimesBetweenScansAndOtherText) {
       {"1.5", "\"1.5\" is not a scan number or a time"},
       {"5 s", "is not a scan number"},
       {"-1", "is not a scan number"},
-      {"1.5h", "is not a scan number"},
+      {"1.5h", "\"1.5h\" is not a scan number or a time (such as 250ms, 1.5s, 2min)"},
       {"ms", "is not a scan number"},
       {"0.0000001s", "is not a whole number of microseconds"},
-      {"99999999999999999999", "is too large"},
-      {"99999999999999min", "is too long a time"},
+      {"99999999999999999999", "scan number 99999999999999999999 is too large"},
+      // Too long a time is one message, whatever its unit and however its digits overflow.
+      {"99999999999999min", "\"99999999999999min\" is too long a time: at most 2^62"},
+      {"99999999999999999999us", "\"99999999999999999999us\" is too long a time: at most 2^62"},
+      {"999999999999999999999999s", "\"999999999999999999999999s\" is too long a time: at most 2^62"},
+      {"1.0000000001s", "is not a whole number of microseconds"},
   };
   for (const Case& c : cases) {
     std::string reason;
@@ -73,16 +80,58 @@ TEST(Stimulus, ReadsSetsAndExpectationsInScanOrder) {
       listing, ScanClock(10000));
   ASSERT_EQ(stimulus.steps.size(), 3u);
   EXPECT_EQ(stimulus.steps[0].scan, 0u);
-  EXPECT_FALSE(stimulus.steps[0].expect);
+  EXPECT_EQ(stimulus.steps[0].action, StimulusStep::Action::kSet);
   ASSERT_EQ(stimulus.steps[0].values.size(), 2u);
   EXPECT_EQ(stimulus.steps[0].values[0].target.name, "Xstart");
   EXPECT_EQ(stimulus.steps[0].values[1].target.kind, Watched::Kind::kVariable);
   EXPECT_EQ(stimulus.steps[0].values[1].value, 7);
   EXPECT_EQ(stimulus.steps[2].scan, 2u);
-  EXPECT_TRUE(stimulus.steps[2].expect);
+  EXPECT_TRUE(stimulus.steps[2].Expect());
   EXPECT_EQ(stimulus.steps[2].line, 3);
   EXPECT_EQ(stimulus.steps[2].values[1].value, -3);
   EXPECT_EQ(stimulus.LastScan(), 2u);
+}
+
+// The case's text with "\0" standing for a NUL byte, which a C string cannot hold.
+std::string WithNul(std::string text) {
+  for (size_t at = text.find("\\0"); at != std::string::npos; at = text.find("\\0", at + 1)) {
+    text.replace(at, 2, 1, '\0');
+  }
+  return text;
+}
+
+TEST(Stimulus, ReportsEveryBadLineAndShowsANulEscaped) {
+  const Listing listing = Listing::Decode(kListing);
+  try {
+    Stimulus::Parse(WithNul("0 Xstart=1\n1 Xnone=1\n2 Ylamp=1\n3 expct Ylamp=1\n4 Xstart=1\\0\n"),
+                    listing, ScanClock(10000));
+    ADD_FAILURE() << "accepted";
+  } catch (const StimulusError& error) {
+    ASSERT_EQ(error.all.size(), 3u);
+    EXPECT_EQ(error.all[0].line, 2);
+    EXPECT_EQ(error.all[1].line, 4);
+    EXPECT_EQ(error.all[2].line, 5);
+    EXPECT_EQ(error.all[2].sourceLine, "4 Xstart=1\\0");
+    EXPECT_EQ(error.where.line, 2);
+  }
+}
+
+TEST(Stimulus, SkipsAByteOrderMarkAndReadsForcesAndReleases) {
+  const Listing listing = Listing::Decode(kListing);
+  const Stimulus stimulus = Stimulus::Parse(
+      "\xEF\xBB\xBF"
+      "0 Xstart=1\n"
+      "5 force Ymotor=1 Count=-4\n"
+      "9 release ymotor COUNT\n",
+      listing, ScanClock(10000));
+  ASSERT_EQ(stimulus.steps.size(), 3u);
+  EXPECT_EQ(stimulus.steps[0].values[0].target.name, "Xstart");
+  EXPECT_EQ(stimulus.steps[1].action, StimulusStep::Action::kForce);
+  EXPECT_EQ(stimulus.steps[1].values[1].value, -4);
+  EXPECT_EQ(stimulus.steps[2].action, StimulusStep::Action::kRelease);
+  ASSERT_EQ(stimulus.steps[2].values.size(), 2u);
+  EXPECT_EQ(stimulus.steps[2].values[0].target.name, "Ymotor");
+  EXPECT_EQ(stimulus.steps[2].values[1].target.kind, Watched::Kind::kVariable);
 }
 
 TEST(Stimulus, ReportsBadLinesAtTheirLineAndColumn) {
@@ -103,10 +152,24 @@ TEST(Stimulus, ReportsBadLinesAtTheirLineAndColumn) {
       {"7 expect   # nothing to expect\n", 1, 9, "NAME=VALUE expected after \"expect\""},
       {"7\n", 1, 2, "NAME=VALUE expected after the time"},
       {"15ms Ylamp=1\n", 1, 1, "15ms falls between scan 1 (0.01 s) and scan 2 (0.02 s)"},
+      {"0 expct Ylamp=1\n", 1, 3, "unknown word \"expct\" (did you mean \"expect\"?)"},
+      {"0 Forse Ylamp=1\n", 1, 3, "unknown word \"Forse\" (did you mean \"force\"?)"},
+      {"0 Xstrat=1\n", 1, 3,
+       "unknown name \"Xstrat\": neither a bit of the bits table nor a variable of the listing "
+       "(did you mean \"Xstart\"?)"},
+      {"0 expect Cuont=1\n", 1, 10, "(did you mean \"Count\"?)"},
+      {"0 Xstart=1\\0 Ylamp=1\n", 1, 11, "the line holds a NUL character (\\0)"},
+      {"0 Ymotor=1\n", 1, 3,
+       "the program writes bit Ymotor, which would overwrite the value set here; force it "
+       "instead (\"force Ymotor=1\")"},
+      {"0 release Ymotor=0\n", 1, 11, "release takes names without a value"},
+      {"0 release\n", 1, 10, "a NAME expected after \"release\""},
+      {"0 force\n", 1, 8, "NAME=VALUE expected after \"force\""},
+      {"0 force Ymotor=2\n", 1, 16, "bit Ymotor takes 0 or 1"},
   };
   for (const Case& c : cases) {
     try {
-      Stimulus::Parse(c.text, listing, ScanClock(10000));
+      Stimulus::Parse(WithNul(c.text), listing, ScanClock(10000));
       ADD_FAILURE() << "accepted: " << c.text;
     } catch (const StimulusError& error) {
       EXPECT_EQ(error.where.line, c.line) << c.text;
@@ -115,6 +178,40 @@ TEST(Stimulus, ReportsBadLinesAtTheirLineAndColumn) {
           << c.text << ": " << error.where.reason;
     }
   }
+}
+
+// A forced value holds every scan against the program, until released; a stimulus steps the
+// forces at its scans, and a reset forgets them.
+TEST(Simulation, ForcedValuesHoldUntilReleased) {
+  const Listing listing = Listing::Decode(
+      "vmClearBit PortB:#2 ; \n"
+      "vmGetBit PortB:#2 ; \n"
+      "vmPutBit PortB:#3 ; \n"
+      "vmInc Count ; \n"
+      "\n;=== Bits Table ===\n"
+      "; $Bit = vmSysBits:#Bit\n"
+      "; Ymotor = PortB:#2\n"
+      "; Ycopy = PortB:#3\n");
+  const Stimulus stimulus = Stimulus::Parse(
+      "1 force Ymotor=1 Count=100\n3 release Ymotor\n4 release Count\n", listing, ScanClock(10000));
+  Machine machine(listing);
+  Simulation simulation(machine, stimulus, {*listing.Find("Ymotor"), *listing.Find("Count")});
+  struct Row {
+    int32_t motor, count;
+  };
+  const Row expected[] = {{0, 1}, {1, 100}, {1, 100}, {0, 100}, {0, 101}};
+  std::vector<ExpectationFailure> failures;
+  for (const Row& row : expected) {
+    const uint64_t scan = simulation.NextScan();
+    simulation.Step(failures);
+    EXPECT_EQ(machine.Value(*listing.Find("Ymotor")), row.motor) << "scan " << scan;
+    EXPECT_EQ(machine.Value(*listing.Find("Count")), row.count) << "scan " << scan;
+  }
+  simulation.Force(*listing.Find("Ymotor"), 1);
+  simulation.Reset();
+  EXPECT_TRUE(simulation.Forces().empty());
+  EXPECT_EQ(simulation.NextScan(), 0u);
+  EXPECT_EQ(machine.Value(*listing.Find("Count")), 0);
 }
 
 }  // namespace
