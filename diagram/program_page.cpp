@@ -102,6 +102,8 @@ class TargetPart : public PageSection {
   const PLC& plc_;
 };
 
+constexpr std::string_view kNotGiven = "not given";
+
 void TargetPart::WriteBody(HtmlWriter& html) const {
   const ELEM_TARGET* target = plc_.SelectedTarget();
   if (target == nullptr) {
@@ -112,16 +114,23 @@ void TargetPart::WriteBody(HtmlWriter& html) const {
     html.Raw("<tr><th>").Text(name).Raw("</th><td>").Text(value).Raw("</td></tr>\n");
   };
   html.Raw("<table class=\"kv\">\n");
-  row("Chip", target->micro);
-  row("Cycle time", std::to_string(target->cycleTime) + " \u00B5s");
-  row("Crystal", std::to_string(target->mcuClock) + " Hz");
-  row("Baud rate", std::to_string(target->baudRate));
-  row("Compiled file", target->compiled);
+  // A value the file does not give reads 0 (a 2.0 file keeps no pins); 0 is no real value of
+  // any of them, so it is shown as not given rather than as a setting.
+  const auto given = [](int64_t value, std::string_view unit) {
+    return value == 0 ? std::string(kNotGiven) : std::to_string(value) + std::string(unit);
+  };
+  row("Chip", target->micro.empty() ? std::string(kNotGiven) : target->micro);
+  row("Cycle time", target->cycleTime == 0 ? std::string(kNotGiven) + " (scans of 10000 \u00B5s)"
+                                           : given(target->cycleTime, " \u00B5s"));
+  row("Crystal", given(target->mcuClock, " Hz"));
+  row("Baud rate", given(target->baudRate, ""));
+  row("Compiled file", target->compiled.empty() ? std::string(kNotGiven) : target->compiled);
   html.Raw("</table>\n<table class=\"io\">\n<thead><tr><th>Name</th><th>Kind</th><th>Pin</th><th>Address</th></tr></thead>\n<tbody>\n");
   for (const ELEM* node : target->io_list->items) {
     const auto& io = static_cast<const ELEM_IO&>(*node);
-    html.Raw("<tr><td><code>").Text(io.name).Raw("</code></td><td>").Text(io.Marker()).Raw("</td><td>")
-        .Int(io.pin).Raw("</td><td><code>").Text(io.port).Raw(":#").Int(io.bit).Raw("</code></td></tr>\n");
+    html.Raw("<tr data-name=\"").Text(io.name).Raw("\"><td><code>").Text(io.name).Raw("</code></td><td>")
+        .Text(io.Marker()).Raw("</td><td>").Text(io.pin == 0 ? std::string(kNotGiven) : std::to_string(io.pin))
+        .Raw("</td><td><code>").Text(io.port).Raw(":#").Int(io.bit).Raw("</code></td></tr>\n");
   }
   if (target->io_list->items.empty()) html.Raw("<tr><td colspan=\"4\">no entries</td></tr>\n");
   html.Raw("</tbody>\n</table>\n");

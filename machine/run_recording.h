@@ -25,6 +25,8 @@ class RunRecording : public ScanObserver {
   // Signals are added before the run.
   uint32_t Add(Signal signal);
   const std::vector<Signal>& Signals() const { return signals_; }
+  // The machine's value of signal `number` now.
+  int32_t Current(uint32_t number) const { return Value(signals_[number]); }
 
   void AfterScan(uint64_t scan, std::span<const int32_t> values) override;
   void Finish(uint64_t scans) override { scans_ = scans; }

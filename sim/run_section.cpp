@@ -3,6 +3,7 @@
 #include "io/line_writer.h"
 #include "machine/run_recording.h"
 #include "machine/stimulus.h"
+#include "sim/ladder_paint.h"
 
 namespace {
 
@@ -24,11 +25,6 @@ constexpr std::string_view kRunStyle = R"css(
 .sim-legend .lg-power { color: #12a150; font-weight: 700; }
 .sim-legend .lg-set { background: #ffd95e; padding: 0 3px; }
 .sim-legend .lg-chg { background: #fff3c4; padding: 0 3px; }
-svg.ladder .w.on { stroke: #12a150; stroke-width: 3.2; }
-svg.ladder g.el.on .s { stroke: #12a150; stroke-width: 2.6; }
-svg.ladder g.el.on rect.s { fill: #e3f7ea; }
-svg.ladder g.el.on text.cl { fill: #12a150; }
-svg.ladder g.el.set text.nm { fill: #5a3b00; font-weight: 700; stroke: #ffd95e; stroke-width: 5px; paint-order: stroke; stroke-linejoin: round; }
 @media screen and (min-width: 1000px) {
   main:has(> #simulation) { display: grid; grid-template-columns: minmax(0, 1fr) 300px; column-gap: 24px; max-width: 1480px; }
   main:has(> #simulation) > section { grid-column: 1; }
@@ -97,22 +93,9 @@ constexpr std::string_view kRunScript = R"js(
     now = target;
   };
 
-  const rungs = [];
-  for (const figure of document.querySelectorAll("figure.rung")) {
-    const signals = data.rungs[Number(figure.id.slice(5)) - 1] || [];
-    const elements = [];
-    for (let e = 0; 2 * e < signals.length; e++) {
-      const g = $("r" + figure.id.slice(5) + "e" + e);
-      if (g) elements.push({ g, power: signals[2 * e], bit: signals[2 * e + 1], out: Number(g.dataset.out) });
-    }
-    if (!figure.querySelector("svg.ladder")) continue;  // a rung too large to draw
-    const links = (figure.dataset.links || "").split(" ").filter(Boolean).map(l => l.split(">").map(Number));
-    const wires = [...figure.querySelectorAll("path.w")].map(w => ({ w, net: Number(w.dataset.net) }));
-    rungs.push({ nets: Number(figure.dataset.nets), links, elements, wires });
-  }
+  const paint = ladderPainter(data.rungs, data.kinds);
   const cells = [...document.querySelectorAll("#simulation td[data-signal]")]
     .map(td => ({ td, signal: Number(td.dataset.signal) }));
-  const on = (s) => s >= 0 && values[s] !== 0;
   const mark = (node, name, value) => {
     if (node.classList.contains(name) !== value) node.classList.toggle(name, value);
   };
@@ -121,20 +104,7 @@ constexpr std::string_view kRunScript = R"js(
 
   const slider = $("sim-slider");
   const draw = () => {
-    for (const rung of rungs) {
-      const power = new Uint8Array(rung.nets);
-      power[0] = 1;
-      for (const e of rung.elements) if (on(e.power)) power[e.out] = 1;
-      for (let again = true, pass = 0; again && pass <= rung.links.length; pass++) {
-        again = false;
-        for (const [a, b] of rung.links) if (power[a] && !power[b]) power[b] = again = 1;
-      }
-      for (const e of rung.elements) {
-        mark(e.g, "on", on(e.power));
-        if (e.bit >= 0) mark(e.g, "set", on(e.bit));
-      }
-      for (const wire of rung.wires) mark(wire.w, "on", power[wire.net] === 1);
-    }
+    paint(s => values[s]);
     // The values that changed in this very scan are marked.
     const changed = new Set();
     if (applied > 0 && changeScan[applied - 1] === now) {
@@ -197,11 +167,14 @@ constexpr std::string_view kRunScript = R"js(
 
 class RunPart : public PageSection {
  public:
-  explicit RunPart(RunView view) : view_(std::move(view)) {}
+  explicit RunPart(RunView view)
+      : view_(std::move(view)),
+        style_(std::string(kRunStyle).append(kLadderPaintStyle)),
+        script_(std::string(kLadderPaintScript).append(kRunScript)) {}
   std::string_view Id() const override { return "simulation"; }
   std::string_view Title() const override { return "Simulation"; }
-  std::string_view Style() const override { return kRunStyle; }
-  std::string_view Script() const override { return kRunScript; }
+  std::string_view Style() const override { return style_; }
+  std::string_view Script() const override { return script_; }
   void WriteBody(HtmlWriter& html) const override;
 
  private:
@@ -210,6 +183,8 @@ class RunPart : public PageSection {
   void Data(HtmlWriter& html) const;
 
   RunView view_;
+  std::string style_;
+  std::string script_;
 };
 
 // Expectations that failed, at most this many listed.

@@ -20,6 +20,10 @@ const char* const kSimHelpText =
     "  --html FILE                   also write the program's web page with the run on it\n"
     "  --trace all|changes           print every scan or only scans where a watched value\n"
     "                                changed (default)\n"
+    "  --serve[=PORT]                run in real time and serve the live page and its API at\n"
+    "                                http://127.0.0.1:PORT/ (a free port without =PORT) until\n"
+    "                                SIGINT or SIGTERM\n"
+    "  --listen ADDR                 with --serve, listen on ADDR instead of the loopback\n"
     "  --help                        print this help\n";
 
 namespace {
@@ -96,6 +100,25 @@ bool ParseOne(const std::vector<std::string>& args, size_t& i, SimOptions& optio
       return false;
     }
     options.html = value;
+  } else if (Named(arg, "--serve")) {
+    // The port only after "=": "--serve prog.ld" serves prog.ld on a free port.
+    options.serve = 0;
+    if (arg.size() > 7) {
+      value = arg.substr(8);
+      const std::optional<int32_t> port = ParseNumber(value);
+      if (!port || *port < 1 || *port > 65535 || !IsNumber(value)) {
+        error = "--serve=PORT needs a port from 1 to 65535, found " + Quoted(value);
+        return false;
+      }
+      options.serve = *port;
+    }
+  } else if (Named(arg, "--listen")) {
+    if (!TakeValue(args, i, value, error)) return false;
+    if (value.empty()) {
+      error = "--listen needs an address";
+      return false;
+    }
+    options.listen = value;
   } else if (Named(arg, "--trace")) {
     if (!TakeValue(args, i, value, error)) return false;
     if (value != "all" && value != "changes") {
@@ -108,6 +131,20 @@ bool ParseOne(const std::vector<std::string>& args, size_t& i, SimOptions& optio
     return false;
   }
   return true;
+}
+
+// What --serve cannot go with: it runs until stopped and shows the run on its page.
+std::string ServeConflict(const SimOptions& options) {
+  if (!options.serve) return options.listen.empty() ? "" : "--listen goes with --serve";
+  const std::pair<bool, const char*> others[] = {
+      {options.scans.has_value(), "--scans"}, {options.duration.has_value(), "--for"},
+      {options.vcd.has_value(), "--vcd"},     {options.html.has_value(), "--html"},
+      {options.everyScan, "--trace"},
+  };
+  for (const auto& [given, name] : others) {
+    if (given) return std::string(name) + " cannot be used with --serve, which runs until it is stopped";
+  }
+  return "";
 }
 
 // Whether two paths name one file, as far as their spelling shows.
@@ -148,10 +185,15 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args,
     usageError = "--scans and --for cannot be used together";
   }
   if (!usageError.empty()) return std::nullopt;
+  if (const std::string conflict = ServeConflict(options); !conflict.empty()) {
+    usageError = conflict;
+    return std::nullopt;
+  }
   options.program = files[0];
   if (files.size() == 2) options.stimulus = files[1];
-  if (options.html && options.program.ends_with(".lst")) {
-    usageError = "--html draws a program, and a listing (.lst) holds none";
+  if ((options.html || options.serve) && options.program.ends_with(".lst")) {
+    usageError = std::string(options.html ? "--html" : "--serve") +
+                 " draws a program, and a listing (.lst) holds none";
     return std::nullopt;
   }
   for (const std::optional<std::string>* output : {&options.vcd, &options.html}) {

@@ -15,6 +15,8 @@ struct SimOptions {
   std::optional<std::string> vcd;           // --vcd FILE
   std::optional<std::string> html;          // --html FILE
   bool everyScan = false;                   // --trace all
+  std::optional<int> serve;                 // --serve[=PORT]: 0 for a free port
+  std::string listen;                       // --listen ADDR (with --serve)
   bool help = false;
   bool version = false;
 };

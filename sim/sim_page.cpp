@@ -7,6 +7,8 @@
 #include "diagram/layout.h"
 #include "diagram/program_page.h"
 #include "elements/contacts.h"
+#include "elements/counter.h"
+#include "elements/timers.h"
 #include "elements/plc.h"
 #include "machine/machine.h"
 #include "reader/format.h"
@@ -24,16 +26,27 @@ bool SameText(const TextBlocks& blocks, std::string_view text) {
   return text.empty();
 }
 
-// The bit a contact reads or a coil drives; empty for other elements.
-std::string_view BitOf(const GridElement& element) {
+// What an element shows besides its power: the bit a contact reads or a coil drives, or the
+// count of a timer or counter; nothing for other elements.
+struct Shown {
+  std::string_view name;
+  bool variable = false;
+};
+Shown ShownOf(const GridElement& element) {
   switch (element.glyph) {
     case Glyph::kContact: case Glyph::kNegatedContact:
-      return static_cast<const ELEM_CONTACTS*>(element.node)->Name();
+      return {static_cast<const ELEM_CONTACTS*>(element.node)->Name()};
     case Glyph::kCoil: case Glyph::kNegatedCoil: case Glyph::kSetCoil: case Glyph::kResetCoil:
-      return static_cast<const ELEM_COIL*>(element.node)->Name();
-    default:
+      return {static_cast<const ELEM_COIL*>(element.node)->Name()};
+    case Glyph::kOnDelay: case Glyph::kOffDelay: case Glyph::kRetentive:
+      return {static_cast<const ELEM_TIMER*>(element.node)->name, true};
+    case Glyph::kCounter:
+      return {static_cast<const ELEM_CTC*>(element.node)->Name(), true};
+    case Glyph::kRisingEdge: case Glyph::kFallingEdge: case Glyph::kMove: case Glyph::kCompare:
+    case Glyph::kOpen: case Glyph::kShort: case Glyph::kNoBranch: case Glyph::kOther:
       return {};
   }
+  return {};
 }
 
 RunRecording::Signal SignalOf(const Watched& watched) {
@@ -102,10 +115,10 @@ void SimPage::Record(Machine& machine, RunRecording& recording, std::span<const 
         power = static_cast<int32_t>(recording.Add({RunRecording::Signal::Kind::kProbe, probe}));
       }
       int32_t bit = -1;
-      if (const std::string_view name = BitOf(element); !name.empty()) {
-        if (const std::optional<Watched> found = listing_.FindBit(name)) {
-          bit = static_cast<int32_t>(recording.Add({RunRecording::Signal::Kind::kBit, found->slot}));
-        }
+      if (const Shown shown = ShownOf(element); !shown.name.empty()) {
+        const std::optional<Watched> found =
+            shown.variable ? listing_.FindVariable(shown.name) : listing_.FindBit(shown.name);
+        if (found) bit = static_cast<int32_t>(recording.Add(SignalOf(*found)));
       }
       signals.push_back(power);
       signals.push_back(bit);
@@ -117,7 +130,11 @@ void SimPage::Record(Machine& machine, RunRecording& recording, std::span<const 
 void SimPage::Write(LineWriter& out, RunView view) {
   view.rungSignals = std::move(rungSignals_);
   view.watches = std::move(watches_);
+  WriteWith(out, RunSection(std::move(view)));
+}
+
+void SimPage::WriteWith(LineWriter& out, std::unique_ptr<PageSection> section) const {
   const std::unique_ptr<Page> page = ProgramPage(*plc_, name_, listingText_, spans_, &xref_);
-  page->InsertBefore("target", RunSection(std::move(view)));
+  page->InsertBefore("target", std::move(section));
   page->Write(out);
 }

@@ -39,6 +39,10 @@ class SimPage {
 
   // The page, with the run's outcome in `view`, which gets the signals Record chose (once).
   void Write(LineWriter& out, RunView view);
+  // The page with `section` before its others (the live page's controls).
+  void WriteWith(LineWriter& out, std::unique_ptr<PageSection> section) const;
+  // The watched names and their signals, as Record chose them.
+  const std::vector<RunView::Watch>& Watches() const { return watches_; }
 
  private:
   struct ElementProbe {

@@ -13,6 +13,8 @@
 #include "machine/vcd_writer.h"
 #include "reader/format.h"
 #include "reader/line_reader.h"
+#include "sim/expectation_report.h"
+#include "sim/live_run.h"
 #include "sim/sim_options.h"
 #include "sim/sim_page.h"
 #include "text/quoted.h"
@@ -57,6 +59,8 @@ class SimulatorRun {
   std::unique_ptr<SimPage> PageOf(const std::string& content, const std::string& listingText,
                                   const Listing& listing);
   void WritePage(SimPage& page, RunView view);
+  int Serve(const std::string& content, std::string_view listingText, const Listing& listing,
+            const ScanClock& clock, const Stimulus& stimulus);
   [[noreturn]] void Fail(const std::string& text, int exitCode = 1);
   [[noreturn]] void Fail(std::string_view file, const Diagnostic& found);
 
@@ -179,6 +183,18 @@ void SimulatorRun::WritePage(SimPage& page, RunView view) {
   Fail("error: cannot write " + *options_.html + ": " + reason);
 }
 
+int SimulatorRun::Serve(const std::string& content, std::string_view listingText,
+                        const Listing& listing, const ScanClock& clock, const Stimulus& stimulus) {
+  try {
+    return ServeProgram({content, options_.program, listingText, listing, clock, stimulus,
+                         options_.stimulus.value_or(""), WatchesOf(listing),
+                         {options_.listen, *options_.serve}},
+                        out_, errors_);
+  } catch (const std::runtime_error& error) {
+    Fail(std::string("internal error: ") + error.what());
+  }
+}
+
 // The expectations of the stimulus that the run reaches.
 size_t ExpectationsChecked(const Stimulus& stimulus, uint64_t scans) {
   size_t count = 0;
@@ -210,6 +226,7 @@ int SimulatorRun::Run() {
       throw Stop{1};
     }
   }
+  if (options_.serve) return Serve(content, listingText, listing, clock, stimulus);
   const uint64_t scans = ScanCount(clock, stimulus);
   const std::unique_ptr<SimPage> page = PageOf(content, listingText, listing);
   Machine machine(listing);
@@ -257,12 +274,7 @@ int SimulatorRun::Run() {
     WritePage(*page, {&recording, clock.CycleMicros(), {}, {}, stimulusName,
                       ExpectationsChecked(stimulus, scans), failures, notReached});
   }
-  for (const ExpectationFailure& failure : failures) {
-    errors_.Put(stimulusName).Put(':').Put(std::to_string(failure.line)).Put(": expected ");
-    errors_.Put(failure.name).Put('=').PutInt(failure.expected).Put(" at ");
-    errors_.Put(clock.Format(failure.scan)).Put(" (scan ").Put(std::to_string(failure.scan));
-    errors_.Put("), got ").PutInt(failure.got).EndLine();
-  }
+  for (const ExpectationFailure& failure : failures) ReportFailure(errors_, stimulusName, clock, failure);
   for (const StimulusStep* step : unchecked) {
     errors_.Put(stimulusName).Put(':').Put(std::to_string(step->line)).Put(": expectation at ");
     errors_.Put(clock.Format(step->scan)).Put(" (scan ").Put(std::to_string(step->scan));

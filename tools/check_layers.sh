@@ -16,7 +16,8 @@ declare -A allowed=(
   [checks]="checks elements vm io text"
   [driver]="driver diagram checks compile writer reader elements vm io text"
   [machine]="machine vm io text"
-  [sim]="sim machine driver diagram checks compile writer reader elements vm io text"
+  [live]="live machine vm io text"
+  [sim]="sim live machine driver diagram checks compile writer reader elements vm io text"
 )
 
 status=0
