@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs, with the system package manager and only where missing, what one make target
 # needs. Usage: install-deps.sh [run|test|fuzz|browser]   (default: test)
-#   run      a C++ compiler, make and CMake
-#   test     the same, GoogleTest, and GTKWave (whose vcd2fst reads the simulator's waveforms)
+#   run      a C++ compiler, make, CMake, pkg-config, cpp-httplib and nlohmann-json (the live
+#            server's HTTP and its requests' JSON)
+#   test     the same, GoogleTest, GTKWave (whose vcd2fst reads the simulator's waveforms),
+#            Chromium, Node.js and npm (the pages' browser tests; npm installs their driver),
+#            and curl (the live server's HTTP tests)
 #   fuzz     the same and clang with libFuzzer
-#   browser  the test set and Debian's Chromium, which the web page's test opens (without it
-#            that test skips itself)
+#   browser  the same as test
 # Run as a user who is not root, it uses sudo when that works without a password, and
 # otherwise prints the command to run and stops.
 set -euo pipefail
@@ -15,6 +17,9 @@ missing=()
 command -v g++ >/dev/null || missing+=(g++)
 command -v make >/dev/null || missing+=(make)
 command -v cmake >/dev/null || missing+=(cmake)
+command -v pkg-config >/dev/null || missing+=(pkg-config)
+[ -e /usr/include/httplib.h ] || missing+=(libcpp-httplib-dev)
+[ -e /usr/include/nlohmann/json.hpp ] || missing+=(nlohmann-json3-dev)
 if [[ $target == test || $target == fuzz || $target == browser ]]; then
   [ -n "$(find /usr/lib /usr/share -name GTestConfig.cmake -print -quit 2>/dev/null)" ] ||
     missing+=(libgtest-dev)
@@ -25,8 +30,11 @@ if [[ $target == fuzz ]]; then
   [ -n "$(find /usr/lib -name 'libclang_rt.fuzzer-x86_64.a' -print -quit 2>/dev/null)" ] ||
     missing+=(libclang-rt-dev)
 fi
-if [[ $target == browser ]]; then
-  command -v chromium >/dev/null || missing+=(chromium)
+if [[ $target == test || $target == browser ]]; then
+  [ -x /usr/bin/chromium ] || missing+=(chromium)
+  command -v node >/dev/null || missing+=(nodejs)
+  command -v npm >/dev/null || missing+=(npm)
+  command -v curl >/dev/null || missing+=(curl)
 fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 
