@@ -37,7 +37,7 @@ constexpr auto kFrameInterval = std::chrono::milliseconds(40);
 constexpr size_t kMaxBody = 4096;
 // A client that sends or takes nothing for this long is dropped; a shutdown waits no longer.
 constexpr time_t kSocketTimeoutSeconds = 2;
-constexpr auto kShutdownGrace = std::chrono::milliseconds(500);
+constexpr auto kShutdownGrace = std::chrono::milliseconds(300);
 
 // A fixed set of workers over a bounded queue: when it is full, the accepting thread waits
 // here, so a flood of connections costs no memory and never reaches the machine.

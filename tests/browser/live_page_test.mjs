@@ -62,7 +62,8 @@ try {
   check(false, String(error));
 } finally {
   const ended = await stop(child);
-  check(ended.code === 0 && ended.ms < 1000, `SIGINT ends the server with 0 within a second (${ended.code}, ${ended.ms} ms)`);
+  // A bound only a hang passes; make bench measures how quickly it ends.
+  check(ended.code === 0 && ended.ms < 5000, `SIGINT ends the server with 0 (${ended.code}, ${ended.ms} ms)`);
 }
 
 async function sealIn() {
