@@ -6,7 +6,7 @@
 #   BENCH_BUDGET_SECONDS=s  time allowed for the timed runs of one case (default 360;
 #                           the crafted-name case gets half of it)
 #   BENCH_KEEP=1            keep the listings and written files under BUILD_DIR/bench
-#   BENCH_CASES="..."       run only these of: wide short crafted batch peak views machine
+#   BENCH_CASES="..."       run only these of: wide short crafted batch peak views machine live
 #                           memory (default all eight)
 # Cases:
 #   two program shapes at 10k, 100k and 1M lines: the generator's mixed program ("wide") and
@@ -62,7 +62,31 @@ for part in bench_lib bench_shapes bench_crafted bench_batch bench_views bench_m
   source "$src/$part.sh"
 done
 
-cases=" ${BENCH_CASES:-wide short crafted batch peak views machine memory} "
+# The live server: 50 clients polling its state for 30 s while the machine keeps real time.
+bench_live() {
+  if ! command -v node >/dev/null; then
+    skipped="${skipped:+$skipped; }live: Node.js is missing"
+    return
+  fi
+  echo "live server (korvane-sim --serve examples/blink.ld, its inputs started):"
+  local sim="$build/korvane-sim" out="$scratch/live.out"
+  "$sim" --serve "$src/../examples/blink.ld" >"$out" 2>"$scratch/live.err" &
+  local server=$!
+  for _ in $(seq 50); do [[ -s $out ]] && break; sleep 0.1; done
+  local address
+  address=$(head -1 "$out")
+  curl -s -o /dev/null -H "Origin: ${address%/}" -H "Content-Type: application/json" \
+    -d '{"name":"Xstart","value":1}' "${address}api/set"
+  node "$src/live_clients.mjs" "$address" "$server" 50 "${LIVE_SECONDS:-30}"
+  local started
+  started=$(date +%s%N)
+  kill -INT $server
+  wait $server
+  local rc=$?
+  echo "  SIGINT to exit: $((($(date +%s%N) - started) / 1000000)) ms, exit $rc"
+}
+
+cases=" ${BENCH_CASES:-wide short crafted batch peak views machine memory live} "
 wanted() { [[ $cases == *" $1 "* ]]; }
 
 echo "korvane-compile benchmark: $runs timed runs per case on $(nproc) cores"
@@ -74,6 +98,7 @@ if wanted peak; then bench_batch_peak; fi
 if wanted views; then bench_views; fi
 if wanted machine; then bench_machine; fi
 if wanted memory; then bench_memory; fi
+if wanted live; then bench_live; fi
 
 if (( ${#missed[@]} )); then
   echo "RESULT: FAIL (${#missed[@]} target(s) missed: ${missed[*]})${skipped:+; $skipped}"

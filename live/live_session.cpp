@@ -365,6 +365,10 @@ std::string LiveSession::StateJson() const {
     json.append(JsonString(watches[i].name)).push_back(':');
     json.append(std::to_string(values_[setup_.watchSignals[i]]));
   }
+  json.append("},\"timing\":{\"scans\":").append(std::to_string(timing_.scans));
+  json.append(",\"late_worst_us\":").append(std::to_string(timing_.worstLateMicros));
+  json.append(",\"late_mean_us\":")
+      .append(JsonNumber(timing_.scans == 0 ? 0 : lateSum_ / static_cast<double>(timing_.scans)));
   json.append("}}\n");
   return json;
 }
