@@ -6,7 +6,7 @@ const std::string_view kLadderPaintScript = R"js(
 const ladderPainter = (rungData, kinds) => {
   const $ = id => document.getElementById(id);
   const svgText = (g, box) => {
-    const t = document.createElementNS("http://www.w3.org/2000/svg", "text");
+    const t = document.createElementNS(box.namespaceURI, "text");
     t.setAttribute("class", "val");
     t.setAttribute("x", Number(box.getAttribute("x")) + Number(box.getAttribute("width")) / 2);
     t.setAttribute("y", Number(box.getAttribute("y")) + Number(box.getAttribute("height")) + 10);

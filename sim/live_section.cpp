@@ -81,7 +81,7 @@ constexpr std::string_view kLiveScript = R"js(
   // An input's contact takes a click anywhere on its symbol and name, not only on its strokes.
   for (const g of document.querySelectorAll("figure.rung g.el.contact")) {
     if (!inputs.has(key(g.dataset.name))) continue;
-    const box = g.getBBox(), hit = document.createElementNS("http://www.w3.org/2000/svg", "rect");
+    const box = g.getBBox(), hit = document.createElementNS(g.namespaceURI, "rect");
     for (const [k, v] of Object.entries({ class: "hit", x: box.x, y: box.y, width: box.width, height: box.height })) {
       hit.setAttribute(k, v);
     }

@@ -259,6 +259,26 @@ ToolRun Simulate(std::vector<std::string> args, const std::string& stimulus) {
   return RunTool(std::move(args), std::move(files), RunSimulator);
 }
 
+// A 2.0 file keeps no pins and may leave the crystal and baud rate out: the page says so
+// rather than showing 0 as if it were a setting; what the file gives stands as given.
+TEST(ProgramPages, TheTargetShowsWhatTheFileDoesNotGiveAsNotGiven) {
+  MemoryFileSystem files;
+  files.files["t.ld2"] =
+      "Korvane2.0\nTARGET_LIST\n  TARGET\n    MICRO=Atmel AVR ATmega8 28-PDIP\n    CYCLE=10000\n"
+      "    CRYSTAL=0\n    BAUD=9600\n    COMPILED=\n    IO_LIST\n      INPUT Xa PortD:#2\n    END\n  END\nEND\n"
+      "PROGRAM\n  RUNG\n    CONTACTS Xa normal\n    COIL Yb False False False\n  END\nEND\n";
+  const ToolRun run = RunTool({"-w", "--html=t.html", "t.ld2"}, std::move(files));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string& page = run.files.files.at("t.html");
+  for (const char* shown : {"<tr><th>Crystal</th><td>not given</td></tr>", "<tr><th>Baud rate</th><td>9600</td></tr>",
+                            "<tr><th>Cycle time</th><td>10000 \u00B5s</td></tr>",
+                            "<tr><th>Compiled file</th><td>not given</td></tr>",
+                            "<tr data-name=\"Xa\"><td><code>Xa</code></td><td>INPUT</td><td>not given</td>"}) {
+    EXPECT_NE(page.find(shown), std::string::npos) << shown;
+  }
+  EXPECT_EQ(page.find("0 Hz"), std::string::npos);
+}
+
 TEST(ProgramPages, TheSimulatorPageHoldsTheRunBesideTheProgram) {
   const ToolRun run = Simulate({"--html", "m.html", "--watch", "Ymotor,Xstart", "m.ld", "m.stim"},
                                "2 Xstart=1\n3 Xstart=0\n3 expect Ymotor=1\n5 expect Ymotor=0\n");
