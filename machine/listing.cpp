@@ -48,6 +48,8 @@ Op::Code SkipCode(Condition condition) {
     case Condition::kLessOrEqual: return Op::kSkipIfLessOrEqual;
     case Condition::kGreaterOrEqual: return Op::kSkipIfGreaterOrEqual;
     case Condition::kGreater: return Op::kSkipIfGreater;
+    case Condition::kLess: return Op::kSkipIfLess;
+    case Condition::kNotEqual: return Op::kSkipIfNotEqual;
     case Condition::kEqual: break;
   }
   return Op::kSkipIfEqual;
@@ -181,7 +183,7 @@ class ListingDecoder {
         if (!operand.empty()) {
           Fail(at, std::string(name) + " takes no operand, found " + Quoted(operand));
         }
-        return {Op::kSub};
+        return {NoOperandCode(row.id)};
       case OperandShape::kCondition:
         for (const ConditionRow& condition : kConditions) {
           if (condition.name == operand) return {SkipCode(condition.condition)};
@@ -199,6 +201,16 @@ class ListingDecoder {
       case Instruction::kPutBit: return Op::kPutBit;
       case Instruction::kSkipIfBitSet: return Op::kSkipIfBitSet;
       default: return Op::kSkipIfBitClear;
+    }
+  }
+  static Op::Code NoOperandCode(Instruction id) {
+    switch (id) {
+      case Instruction::kAddR: return Op::kAddR;
+      case Instruction::kSubR: return Op::kSubR;
+      case Instruction::kMulR: return Op::kMulR;
+      case Instruction::kDivR: return Op::kDivR;
+      case Instruction::kModR: return Op::kModR;
+      default: return Op::kSub;
     }
   }
   static Op::Code VariableCode(Instruction id) {

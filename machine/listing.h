@@ -29,7 +29,8 @@ struct Op {
     kSetBit, kClearBit, kGetBit, kPutBit, kSkipIfBitSet, kSkipIfBitClear,
     kGoto, kGotoBack, kClear, kLoadA, kLoadANumber, kLoadB, kLoadBNumber, kLoadR,
     kLoadRNumber, kStoreR, kSub, kSkipIfLessOrEqual, kSkipIfGreaterOrEqual, kSkipIfGreater,
-    kSkipIfEqual, kInc, kEnd, kProbe,
+    kSkipIfEqual, kSkipIfLess, kSkipIfNotEqual, kInc, kAddR, kSubR, kMulR, kDivR, kModR,
+    kEnd, kProbe,
   };
   Code code;
   uint32_t operand = 0;

@@ -48,7 +48,8 @@ void Machine::Scan() {
       &&set_bit, &&clear_bit, &&get_bit, &&put_bit, &&skip_if_bit_set, &&skip_if_bit_clear,
       &&go_to, &&go_back, &&clear, &&load_a, &&load_a_number, &&load_b, &&load_b_number,
       &&load_r, &&load_r_number, &&store_r, &&sub, &&skip_if_less_or_equal,
-      &&skip_if_greater_or_equal, &&skip_if_greater, &&skip_if_equal, &&inc, &&end, &&probe,
+      &&skip_if_greater_or_equal, &&skip_if_greater, &&skip_if_equal, &&skip_if_less,
+      &&skip_if_not_equal, &&inc, &&add_r, &&sub_r, &&mul_r, &&div_r, &&mod_r, &&end, &&probe,
   };
   static_assert(std::size(kCode) == Op::kProbe + 1);
   const Op* const code = code_;
@@ -141,8 +142,30 @@ skip_if_greater:
 skip_if_equal:
   pc += bits[kZeroSlot];
   NEXT();
+skip_if_less:
+  pc += bits[kNegativeSlot];
+  NEXT();
+skip_if_not_equal:
+  pc += 1u - bits[kZeroSlot];
+  NEXT();
 inc:
   variables[op.operand] = static_cast<int32_t>(static_cast<uint32_t>(variables[op.operand]) + 1u);
+  NEXT();
+add_r:
+  r = static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+  NEXT();
+sub_r:
+  r = static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+  NEXT();
+mul_r:
+  r = static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+  NEXT();
+div_r:
+  // By 0: R stays. -2147483648 / -1 wraps to itself, which the processor would trap on.
+  if (b != 0) r = b == -1 ? static_cast<int32_t>(0u - static_cast<uint32_t>(a)) : a / b;
+  NEXT();
+mod_r:
+  if (b != 0) r = b == -1 ? 0 : a % b;
   NEXT();
 probe: {
   const ProbeSite& site = probes_[op.operand];

@@ -2,6 +2,7 @@
 // names after vmSub, labels, probes, and the listings it refuses at load, with their lines.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "listing_machine.h"
@@ -79,10 +80,13 @@ TEST(Machine, SubtractsAMinusBExactlyAndTestsTheConditions) {
       {"3", "5", "LE", true},   {"5", "3", "LE", false},  {"5", "5", "LEZ", true},
       {"5", "3", "GE", true},   {"3", "5", "GE", false},  {"5", "5", "GE", true},
       {"5", "3", "GT", true},   {"5", "5", "GT", false},  {"5", "5", "EQ", true},
-      {"5", "6", "EQ", false},
+      {"5", "6", "EQ", false},  {"3", "5", "LT", true},   {"5", "5", "LT", false},
+      {"5", "3", "LT", false},  {"5", "6", "NE", true},   {"6", "5", "NE", true},
+      {"5", "5", "NE", false},
       // A - B is exact: no wrap makes a large difference change its sign.
       {"2147483647", "-2147483648", "GT", true}, {"-2147483648", "1", "LE", true},
-      {"-2147483648", "2147483647", "GE", false},
+      {"-2147483648", "2147483647", "GE", false}, {"-2147483648", "2147483647", "LT", true},
+      {"2147483647", "-2147483648", "LT", false}, {"-2147483648", "2147483647", "NE", true},
   };
   for (const Case& c : cases) {
     ListingMachine vm(Compare(c.a, c.b, c.condition));
@@ -90,6 +94,46 @@ TEST(Machine, SubtractsAMinusBExactlyAndTestsTheConditions) {
     EXPECT_EQ(vm.Bit("a"), c.holds) << c.a << " - " << c.b << " " << c.condition;
     EXPECT_EQ(vm.Bit("$zero"), std::string(c.a) == c.b);
     EXPECT_EQ(vm.Bit("$negative"), std::stoll(c.a) < std::stoll(c.b));
+  }
+}
+
+// R := A op B for the arithmetic instructions: R is loaded with 7 first, which a division by
+// 0 leaves; the status bits are set beforehand by a vmSub of 0 - 1 and stay as they were.
+TEST(Machine, ArithmeticWrapsTruncatesAndLeavesRUnchangedOnDivisionByZero) {
+  struct Case {
+    const char* instruction;
+    int32_t a;
+    int32_t b;
+    int32_t r;
+  };
+  constexpr int32_t kMin = INT32_MIN;
+  constexpr int32_t kMax = INT32_MAX;
+  const Case cases[] = {
+      {"vmAddR", 2, 3, 5},          {"vmAddR", kMax, 1, kMin},     {"vmAddR", kMin, -1, kMax},
+      {"vmAddR", -5, 3, -2},        {"vmSubR", 2, 3, -1},          {"vmSubR", kMin, 1, kMax},
+      {"vmSubR", kMax, -1, kMin},   {"vmSubR", 0, kMin, kMin},     {"vmMulR", 6, -7, -42},
+      {"vmMulR", 65536, 65536, 0},  {"vmMulR", kMax, 2, -2},       {"vmMulR", kMin, -1, kMin},
+      {"vmDivR", 7, 2, 3},          {"vmDivR", -7, 2, -3},         {"vmDivR", 7, -2, -3},
+      {"vmDivR", -7, -2, 3},        {"vmDivR", 1, 2, 0},           {"vmDivR", 5, 0, 7},
+      {"vmDivR", 0, 0, 7},          {"vmDivR", kMin, -1, kMin},    {"vmDivR", kMin, 1, kMin},
+      {"vmDivR", kMax, -1, -kMax},  {"vmModR", 7, 3, 1},           {"vmModR", -7, 3, -1},
+      {"vmModR", 7, -3, 1},         {"vmModR", -7, -3, -1},        {"vmModR", 6, 3, 0},
+      {"vmModR", 5, 0, 7},          {"vmModR", kMin, -1, 0},       {"vmModR", kMin, kMax, -1},
+      {"vmModR", kMax, kMin, kMax},
+  };
+  for (const Case& c : cases) {
+    const std::string listing =
+        "vmLoadA 0 ; \nvmLoadB 1 ; \nvmSub  ; \n"
+        "vmLoadR 7 ; \nvmLoadA " + std::to_string(c.a) + " ; \nvmLoadB " + std::to_string(c.b) +
+        " ; \n" + c.instruction + "  ; \nvmStoreR out ; \n" + kTable;
+    ListingMachine vm(listing);
+    vm.RunScan();
+    const std::string what = std::string(c.instruction) + " " + std::to_string(c.a) + ", " +
+                             std::to_string(c.b);
+    EXPECT_EQ(vm.Variable("out"), c.r) << what;
+    EXPECT_TRUE(vm.Bit("$negative")) << what;
+    EXPECT_TRUE(vm.Bit("$carry")) << what;
+    EXPECT_FALSE(vm.Bit("$zero")) << what;
   }
 }
 
@@ -141,7 +185,7 @@ TEST(Machine, RefusesAtLoadWithTheLine) {
       {"vmSetBit $Bits7:#7 ; \n" + kTable, 1, "address \"$Bits7:#7\" is not in the bits table"},
       {"\nvmGoto Nowhere ; \n" + kTable, 2, "unknown label \"Nowhere\""},
       {"Twice: vmSetBit $Bits0:#0 ; \nTwice: vmSetBit $Bits0:#0 ; \n" + kTable, 2, "defined twice"},
-      {"vmSkipIfFlagSet LT ; \n" + kTable, 1, "unknown condition \"LT\""},
+      {"vmSkipIfFlagSet lt ; \n" + kTable, 1, "unknown condition \"lt\""},
       {"vmInc 5 ; \n" + kTable, 1, "vmInc needs a variable, found the number 5"},
       {"vmLoadA  ; \n" + kTable, 1, "vmLoadA needs a variable"},
       {"vmSub x ; \n" + kTable, 1, "vmSub takes no operand"},
