@@ -35,6 +35,7 @@ struct Op {
   Code code;
   uint32_t operand = 0;
   int32_t Number() const { return static_cast<int32_t>(operand); }
+  friend bool operator==(const Op&, const Op&) = default;
 };
 
 // Something a caller can read after a scan: a bit or a variable, by slot.
@@ -49,6 +50,7 @@ class Listing {
  public:
   // Decodes a listing as the compiler writes it (LF or CR LF line ends): instructions,
   // comment lines, labels, an empty line and the bits table. Throws ListingError.
+  // (A listing without text comes from a ListingBuilder.)
   static Listing Decode(std::string_view text);
 
   // The code, ending in two kEnd instructions (so a skip at the last instruction ends too).
@@ -73,11 +75,15 @@ class Listing {
   // The listing line of instruction `index`.
   int64_t LineOf(uint32_t index) const { return lines_[index]; }
 
+  // Two decodings of one listing are equal, whether from text or from records.
+  friend bool operator==(const Listing&, const Listing&) = default;
+
  private:
-  friend class ListingDecoder;
+  friend class ListingBuilder;
   struct Row {
     std::string name;
     uint32_t slot;
+    friend bool operator==(const Row&, const Row&) = default;
   };
 
   std::vector<Op> code_;
