@@ -72,25 +72,24 @@ bool BeginsAsNumber(std::string_view text) {
 }
 
 // The bit number of a "$Bits<byte>:#<bit>" address as the compiler writes them (no leading
-// zeros, bit 0 to 7), or -1.
+// zeros, at most 15 digits, bit 0 to 7), or -1. Any number is fine: slots follow the addresses
+// a listing names, not their numbers.
 int64_t StorageBit(std::string_view address) {
   constexpr std::string_view kPrefix = "$Bits";
-  constexpr int64_t kMaxStorageBits = int64_t{1} << 28;
+  constexpr size_t kMaxDigits = 15;
   if (!address.starts_with(kPrefix) || address.size() < kPrefix.size() + 4) return -1;
   const std::string_view digits =
       address.substr(kPrefix.size(), address.size() - kPrefix.size() - 3);
   const std::string_view tail = address.substr(address.size() - 3);
   if (tail[0] != ':' || tail[1] != '#' || tail[2] < '0' || tail[2] > '7') return -1;
-  if (digits.size() > 1 && digits[0] == '0') return -1;
+  if ((digits.size() > 1 && digits[0] == '0') || digits.size() > kMaxDigits) return -1;
   int64_t byte = 0;
   for (char c : digits) {
-    if (!IsDigit(c) || byte > kMaxStorageBits / 80) return -1;
+    if (!IsDigit(c)) return -1;
     byte = byte * 10 + (c - '0');
   }
   return byte * 8 + (tail[2] - '0');
 }
-
-constexpr uint32_t kNoSlot = UINT32_MAX;
 
 }  // namespace
 
@@ -207,22 +206,14 @@ uint32_t ListingBuilder::OperandSlot(std::string_view address, const ListingPlac
 }
 
 uint32_t ListingBuilder::BitSlot(std::string_view address) {
-  // Storage bits, nearly every operand, are found by their number, without hashing.
+  // Storage bits, nearly every operand, are found by their number, without hashing the text.
   const int64_t storage = StorageBit(address);
-  uint32_t* known = nullptr;
-  if (storage >= 0) {
-    const auto index = static_cast<size_t>(storage);
-    if (index >= storageSlots_.size()) {
-      storageSlots_.resize(std::max(index + 1, storageSlots_.size() * 2), kNoSlot);
-    }
-    known = &storageSlots_[index];
-  } else {
-    known = slotOfAddress_.Find(address);
-  }
-  if (known != nullptr && *known != kNoSlot) return *known;
+  const uint32_t* known =
+      storage >= 0 ? storageSlots_.Find(static_cast<uint64_t>(storage)) : slotOfAddress_.Find(address);
+  if (known != nullptr) return *known;
   const auto slot = static_cast<uint32_t>(out_.addresses_.size());
-  if (known != nullptr) {
-    *known = slot;
+  if (storage >= 0) {
+    storageSlots_.Add(static_cast<uint64_t>(storage), slot);
   } else {
     slotOfAddress_.Add(texts_->Keep(address), slot);
   }

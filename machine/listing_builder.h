@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "machine/listing.h"
+#include "machine/number_table.h"
 #include "machine/view_table.h"
 #include "vm/instruction_set.h"
 
@@ -85,7 +86,7 @@ class ListingBuilder {
   ViewTable labels_;
   std::vector<Fixup> labelUses_;
   ViewTable slotOfAddress_;
-  std::vector<uint32_t> storageSlots_;  // by "$Bits" bit number
+  NumberTable storageSlots_;  // by "$Bits" bit number
   std::string key_;                     // a variable's case key, built in place
   std::vector<bool> inBitsTable_;       // per bit slot
   // Per bit slot: the first instruction naming it, if one does.

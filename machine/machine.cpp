@@ -13,7 +13,28 @@ Machine::Machine(const Listing& listing)
     : listing_(listing),
       code_(listing.Code().data()),
       bits_(listing.BitSlots(), 0),
-      variables_(listing.VariableSlots(), 0) {}
+      variables_(listing.VariableSlots(), 0),
+      watchdog_(DefaultWatchdog(listing)) {}
+
+uint64_t Machine::DefaultWatchdog(const Listing& listing) {
+  const uint64_t count = listing.InstructionCount();
+  return count + count / 4 + 1000;
+}
+
+void Machine::Trip(uint64_t executed, uint32_t instruction) {
+  executed_ += executed;
+  const uint64_t scan = scans_ - 1;
+  const auto count = static_cast<uint32_t>(listing_.InstructionCount());
+  const bool atEnd = instruction >= count;
+  // At the end: the line of the last instruction.
+  const int64_t line = count == 0 ? 0 : listing_.LineOf(std::min(instruction, count - 1));
+  std::string message = "the watchdog stopped scan " + std::to_string(scan) + ": it ran " +
+                        std::to_string(executed) + " instructions, more than the " +
+                        std::to_string(watchdog_) + " a scan may run, ";
+  message += atEnd ? "by its end (listing line " + std::to_string(line) + ")"
+                   : "when it jumped back at listing line " + std::to_string(line) + "; the code loops";
+  throw MachineFault(std::move(message), scan, line);
+}
 
 int32_t Machine::Value(const Watched& watched) const {
   return watched.kind == Watched::Kind::kBit ? bits_[watched.slot] : variables_[watched.slot];
@@ -57,8 +78,9 @@ void Machine::Scan() {
   int32_t* const variables = variables_.data();
   int32_t a = a_, b = b_, r = r_;
   uint64_t executed = 0;
-  uint64_t backJumps = 0;
+  const uint64_t watchdog = watchdog_;
   const Op* pc = code;
+  ++scans_;
   Op op;
 
 #define NEXT()          \
@@ -89,12 +111,9 @@ go_to:
   pc = code + op.operand;
   NEXT();
 go_back:
-  if (++backJumps > kMaxBackJumpsPerScan) {
-    executed_ += executed;
-    throw MachineFault("the scan jumped back more than " + std::to_string(kMaxBackJumpsPerScan) +
-                       " times (listing line " +
-                       std::to_string(listing_.LineOf(static_cast<uint32_t>(pc - 1 - code))) +
-                       "); the code loops");
+  if (executed > watchdog) {
+    a_ = a, b_ = b, r_ = r;
+    Trip(executed, static_cast<uint32_t>(pc - 1 - code));
   }
   pc = code + op.operand;
   NEXT();
@@ -178,5 +197,7 @@ end:
   a_ = a;
   b_ = b;
   r_ = r;
-  executed_ += executed - 1;  // the end is no instruction of the listing
+  --executed;  // the end is no instruction of the listing
+  if (executed > watchdog) Trip(executed, static_cast<uint32_t>(listing_.InstructionCount()));
+  executed_ += executed;
 }

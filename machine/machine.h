@@ -5,27 +5,39 @@
 #include <cstdint>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "machine/listing.h"
 
-// A scan that jumped back more often than a scan may (the code loops).
+// A scan the watchdog stopped: it ran more instructions than the watchdog allows.
 class MachineFault : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  MachineFault(std::string message, uint64_t scan, int64_t line)
+      : std::runtime_error(std::move(message)), scan(scan), line(line) {}
+  uint64_t scan;  // counted from 0
+  int64_t line;   // of the listing, where the scan was stopped
 };
 
 class Machine {
  public:
-  // A scan ends with MachineFault after this many backward jumps; a compiled listing makes
-  // none.
-  static constexpr uint64_t kMaxBackJumpsPerScan = 10'000'000;
-
-  // Power-up: every bit, variable and register 0. Keeps a reference to `listing`.
+  // Power-up: every bit, variable and register 0; the default watchdog. Keeps a reference to
+  // `listing`.
   explicit Machine(const Listing& listing);
 
-  // One pass from the first instruction to the end.
+  // One pass from the first instruction to the end. Throws MachineFault when the scan runs
+  // more instructions than the watchdog allows; the machine is then left as the scan left it.
   void Scan();
+
+  // The watchdog: the most instructions a scan may run. It is checked at each backward jump
+  // and at the end of the scan; code that never jumps back runs each instruction at most once.
+  void SetWatchdog(uint64_t instructions) { watchdog_ = instructions; }
+  uint64_t Watchdog() const { return watchdog_; }
+  // A little above what a straight pass over `listing` can need: its instructions and a
+  // quarter more, and 1,000 more still.
+  static uint64_t DefaultWatchdog(const Listing& listing);
+  // Scans run so far, the one a fault stopped included.
+  uint64_t ScansRun() const { return scans_; }
 
   bool Bit(uint32_t slot) const { return bits_[slot] != 0; }
   void SetBit(uint32_t slot, bool value) { bits_[slot] = value ? 1 : 0; }
@@ -60,6 +72,10 @@ class Machine {
   std::vector<int32_t> variables_;
   std::vector<ProbeSite> probes_;
   std::vector<uint8_t> probeValues_;
+  [[noreturn]] void Trip(uint64_t executed, uint32_t instruction);
+
   int32_t a_ = 0, b_ = 0, r_ = 0;
   uint64_t executed_ = 0;
+  uint64_t watchdog_;
+  uint64_t scans_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "sim/sim_options.h"
 
+#include <charconv>
 #include <filesystem>
 #include <string_view>
 
@@ -20,6 +21,8 @@ const char* const kSimHelpText =
     "  --html FILE                   also write the program's web page with the run on it\n"
     "  --trace all|changes           print every scan or only scans where a watched value\n"
     "                                changed (default)\n"
+    "  --watchdog N                  stop a scan that runs more than N instructions\n"
+    "                                (default: the listing's instructions + 25% + 1000)\n"
     "  --help                        print this help\n";
 
 namespace {
@@ -71,6 +74,16 @@ bool ParseOne(const std::vector<std::string>& args, size_t& i, SimOptions& optio
       return false;
     }
     options.cycle = *cycle;
+  } else if (Named(arg, "--watchdog")) {
+    if (!TakeValue(args, i, value, error)) return false;
+    uint64_t instructions = 0;
+    const auto [end, failed] = std::from_chars(value.data(), value.data() + value.size(), instructions);
+    if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos ||
+        failed != std::errc() || end != value.data() + value.size() || instructions == 0) {
+      error = "--watchdog needs a positive number of instructions, found " + Quoted(value);
+      return false;
+    }
+    options.watchdog = instructions;
   } else if (Named(arg, "--watch")) {
     if (!TakeValue(args, i, value, error)) return false;
     for (size_t at = 0; at <= value.size();) {

@@ -156,7 +156,7 @@ TEST(Machine, VariablesKeepTheirValuesWrapAndCompareByCase) {
   EXPECT_THROW(vm.Variable("a"), std::out_of_range) << "a bit is no variable";
 }
 
-TEST(Machine, JumpsBackAndStopsACodeThatLoops) {
+TEST(Machine, JumpsBack) {
   // Counts to 5 with a backward jump.
   const std::string counting =
       "vmClear n ; \n"
@@ -168,30 +168,107 @@ TEST(Machine, JumpsBackAndStopsACodeThatLoops) {
   ListingMachine vm(counting);
   vm.RunScan();
   EXPECT_EQ(vm.Variable("n"), 5);
+  EXPECT_EQ(vm.Raw().InstructionsExecuted(), 1u + 5 * 6 - 1);
+}
 
-  ListingMachine loop("Forever: vmGoto Forever ; \n" + kTable);
-  EXPECT_THROW(loop.RunScan(), MachineFault);
+// The watchdog stops a scan that runs more instructions than it allows: at the backward jump
+// where the count has passed it, or at the end of the scan; the fault names the scan and the
+// line. The default is the listing's instructions, a quarter more and 1,000.
+TEST(Machine, TheWatchdogStopsAScanThatRunsTooLong) {
+  // Loops while bit a is set: n counts the scan's passes.
+  const std::string loopWhileA =
+      "vmClear n ; \n"               // line 1
+      "Again: vmInc n ; \n"          // line 2
+      "vmSkipIfBitClear $Bits0:#0 ; \n"
+      "vmGoto Again ; \n"            // line 4: the backward jump
+      "vmSetBit $Bits0:#4 ; \n" +    // line 5
+      kTable;
+  struct Case {
+    uint64_t watchdog;  // 0: the default
+    int loopingScan;    // the scan from which a is set; -1: never
+    bool trips;
+    uint64_t scan;
+    int64_t line;
+  };
+  const Case cases[] = {
+      {0, -1, false, 0, 0},  // 4 instructions a scan
+      {4, -1, false, 0, 0},  // exactly the watchdog
+      {3, -1, true, 0, 5},   // below a straight pass: stopped at the end
+      {0, 2, true, 2, 4},    // the default: 5 + 1 + 1000
+      {1000000, 2, true, 2, 4},
+      {20, 1, true, 1, 4},
+  };
+  for (const Case& c : cases) {
+    ListingMachine vm(loopWhileA);
+    EXPECT_EQ(vm.Raw().Watchdog(), 5u + 1u + 1000u);
+    if (c.watchdog != 0) vm.Raw().SetWatchdog(c.watchdog);
+    const std::string what = "watchdog " + std::to_string(c.watchdog) + ", looping from scan " +
+                             std::to_string(c.loopingScan);
+    try {
+      for (int scan = 0; scan < 4; ++scan) {
+        vm.SetBit("a", scan == c.loopingScan);
+        vm.RunScan();
+      }
+      EXPECT_FALSE(c.trips) << what;
+    } catch (const MachineFault& fault) {
+      EXPECT_TRUE(c.trips) << what << ": " << fault.what();
+      EXPECT_EQ(fault.scan, c.scan) << what;
+      EXPECT_EQ(fault.line, c.line) << what;
+      const std::string message = fault.what();
+      EXPECT_NE(message.find("scan " + std::to_string(c.scan)), std::string::npos) << message;
+      EXPECT_NE(message.find("line " + std::to_string(c.line)), std::string::npos) << message;
+      // The stopped scan ran more than the watchdog allows, and not much more.
+      EXPECT_GT(vm.Variable("n"), 0);
+      EXPECT_LE(static_cast<uint64_t>(vm.Variable("n")) * 3,
+                vm.Raw().Watchdog() + 3) << what;
+    }
+  }
+
+  ListingMachine forever("Forever: vmGoto Forever ; \n" + kTable);
+  EXPECT_THROW(forever.RunScan(), MachineFault);
+  EXPECT_EQ(forever.Raw().InstructionsExecuted(), forever.Raw().Watchdog() + 1);
+}
+
+// Slots follow the addresses a listing names, not their numbers: storage bits far apart take
+// one slot each.
+TEST(Machine, StorageBitsOfAnyNumberTakeOneSlotEach) {
+  const std::string listing =
+      "vmSetBit $Bits33554439:#7 ; \n"
+      "vmGetBit $Bits33554439:#7 ; \n"
+      "vmPutBit $Bits999999999999999:#7 ; \n" +
+      kTable + "; far = $Bits33554439:#7\n; farther = $Bits999999999999999:#7\n";
+  ListingMachine vm(listing);
+  EXPECT_EQ(vm.Decoded().BitSlots(), std::size(kSystemBits) + 6 + 2) << "the table's rows and two";
+  vm.RunScan();
+  EXPECT_TRUE(vm.Bit("farther"));
 }
 
 TEST(Machine, RefusesAtLoadWithTheLine) {
   struct Case {
     std::string listing;
     int64_t line;
+    int64_t column;  // in characters; 0: the listing as a whole
     std::string reason;
   };
   const Case cases[] = {
-      {"vmSetBit $Bits0:#0 ; \nvmFrob x ; \n" + kTable, 2, "unknown instruction \"vmFrob\""},
-      {"Oops : *ERROR* ELEM  vmCompile2 : COMMENT\n" + kTable, 1, "unknown instruction \"Oops\""},
-      {"vmSetBit $Bits7:#7 ; \n" + kTable, 1, "address \"$Bits7:#7\" is not in the bits table"},
-      {"\nvmGoto Nowhere ; \n" + kTable, 2, "unknown label \"Nowhere\""},
-      {"Twice: vmSetBit $Bits0:#0 ; \nTwice: vmSetBit $Bits0:#0 ; \n" + kTable, 2, "defined twice"},
-      {"vmSkipIfFlagSet lt ; \n" + kTable, 1, "unknown condition \"lt\""},
-      {"vmInc 5 ; \n" + kTable, 1, "vmInc needs a variable, found the number 5"},
-      {"vmLoadA  ; \n" + kTable, 1, "vmLoadA needs a variable"},
-      {"vmSub x ; \n" + kTable, 1, "vmSub takes no operand"},
-      {"vmGetBit  ; \n" + kTable, 1, "vmGetBit needs a bit's address"},
-      {"vmSetBit $Bits0:#0 ; \n", 1, "no bits table"},
-      {kTable + "; ... press Enter key\n", 15, "a bits-table row"},
+      {"vmSetBit $Bits0:#0 ; \nvmFrob x ; \n" + kTable, 2, 1, "unknown instruction \"vmFrob\""},
+      {"Oops : *ERROR* ELEM  vmCompile2 : COMMENT\n" + kTable, 1, 1, "unknown instruction \"Oops\""},
+      {"vmSetBit $Bits7:#7 ; \n" + kTable, 1, 10, "address \"$Bits7:#7\" is not in the bits table"},
+      {"\nvmGoto Nowhere ; \n" + kTable, 2, 8, "unknown label \"Nowhere\""},
+      {"Twice: vmSetBit $Bits0:#0 ; \nTwice: vmSetBit $Bits0:#0 ; \n" + kTable, 2, 1, "defined twice"},
+      {"vmSkipIfFlagSet lt ; \n" + kTable, 1, 17, "unknown condition \"lt\""},
+      {"vmInc 5 ; \n" + kTable, 1, 7, "vmInc needs a variable, found the number 5"},
+      {"vmLoadA  ; \n" + kTable, 1, 8, "vmLoadA needs a variable"},
+      {"vmSub x ; \n" + kTable, 1, 7, "vmSub takes no operand"},
+      {"vmGetBit  ; \n" + kTable, 1, 9, "vmGetBit needs a bit's address"},
+      {"vmSetBit $Bits0:#0 ; \n", 1, 0, "no bits table"},
+      {"vmStoreR x ; \nvmLoadA 99999999999 ; \n" + kTable, 2, 9, "outside the 32-bit range"},
+      {"vmLoadR 2147483648 ; \n" + kTable, 1, 9, "the number 2147483648 is outside the 32-bit range"},
+      {"vmLoadB -2147483649 ; \n" + kTable, 1, 9, "outside the 32-bit range"},
+      {"vmStoreR 1e3 ; \n" + kTable, 1, 10, "found \"1e3\", which begins as a number"},
+      {"vmLoadA -0x10 ; \n" + kTable, 1, 9, "begins as a number"},
+      {"vmClear 99999999999 ; \n" + kTable, 1, 9, "begins as a number"},
+      {kTable + "; ... press Enter key\n", 15, 1, "a bits-table row"},
   };
   for (const Case& c : cases) {
     try {
@@ -199,6 +276,7 @@ TEST(Machine, RefusesAtLoadWithTheLine) {
       ADD_FAILURE() << "accepted:\n" << c.listing;
     } catch (const ListingError& error) {
       EXPECT_EQ(error.where.line, c.line) << c.listing;
+      EXPECT_EQ(error.where.column, c.column) << c.listing;
       EXPECT_NE(error.where.reason.find(c.reason), std::string::npos)
           << error.where.reason << "\nexpected: " << c.reason;
     }

@@ -45,6 +45,9 @@ TEST(SimRun, UsageErrorsGiveTwo) {
       {{"timer.ld", "--watch"}, "option --watch needs an argument"},
       {{"--watch", "Nothing", "timer.ld"}, "unknown name \"Nothing\""},
       {{"--for", "1h", "timer.ld"}, "--for: \"1h\" is not a scan number or a time"},
+      {{"--watchdog", "0", "timer.ld"}, "--watchdog needs a positive number of instructions"},
+      {{"--watchdog=-5", "timer.ld"}, "--watchdog needs a positive number of instructions"},
+      {{"--watchdog", "18446744073709551616", "timer.ld"}, "--watchdog needs a positive"},
   };
   for (const Case& c : cases) {
     const ToolRun run = Simulate(c.args, Files());
