@@ -30,7 +30,7 @@ struct Op {
     kGoto, kGotoBack, kClear, kLoadA, kLoadANumber, kLoadB, kLoadBNumber, kLoadR,
     kLoadRNumber, kStoreR, kSub, kSkipIfLessOrEqual, kSkipIfGreaterOrEqual, kSkipIfGreater,
     kSkipIfEqual, kSkipIfLess, kSkipIfNotEqual, kInc, kAddR, kSubR, kMulR, kDivR, kModR,
-    kEnd, kProbe,
+    kEnd,
   };
   Code code;
   uint32_t operand = 0;
