@@ -29,11 +29,13 @@ struct Op {
     kSetBit, kClearBit, kGetBit, kPutBit, kSkipIfBitSet, kSkipIfBitClear,
     kGoto, kGotoBack, kClear, kLoadA, kLoadANumber, kLoadB, kLoadBNumber, kLoadR,
     kLoadRNumber, kStoreR, kSub, kSkipIfLessOrEqual, kSkipIfGreaterOrEqual, kSkipIfGreater,
-    kSkipIfEqual, kInc, kEnd, kProbe,
+    kSkipIfEqual, kSkipIfLess, kSkipIfNotEqual, kInc, kAddR, kSubR, kMulR, kDivR, kModR,
+    kEnd,
   };
   Code code;
   uint32_t operand = 0;
   int32_t Number() const { return static_cast<int32_t>(operand); }
+  friend bool operator==(const Op&, const Op&) = default;
 };
 
 // Something a caller can read after a scan: a bit or a variable, by slot.
@@ -48,6 +50,7 @@ class Listing {
  public:
   // Decodes a listing as the compiler writes it (LF or CR LF line ends): instructions,
   // comment lines, labels, an empty line and the bits table. Throws ListingError.
+  // (A listing without text comes from a ListingBuilder.)
   static Listing Decode(std::string_view text);
 
   // The code, ending in two kEnd instructions (so a skip at the last instruction ends too).
@@ -77,11 +80,15 @@ class Listing {
   // then the variables, as the listing spells them.
   std::vector<std::string_view> UserNames() const;
 
+  // Two decodings of one listing are equal, whether from text or from records.
+  friend bool operator==(const Listing&, const Listing&) = default;
+
  private:
-  friend class ListingDecoder;
+  friend class ListingBuilder;
   struct Row {
     std::string name;
     uint32_t slot;
+    friend bool operator==(const Row&, const Row&) = default;
   };
 
   std::vector<Op> code_;

@@ -31,9 +31,7 @@ void Simulation::Step(std::vector<ExpectationFailure>& failures) {
       }
     }
   }
-  ApplyForces();
   machine_.Scan();
-  ApplyForces();
   for (size_t i = first; i < nextStep_; ++i) {
     if (!steps[i].Expect()) continue;
     for (const Assignment& expected : steps[i].values) {
@@ -48,8 +46,8 @@ void Simulation::Step(std::vector<ExpectationFailure>& failures) {
 }
 
 void Simulation::Reset() {
+  ReleaseAll();
   machine_.PowerUp();
-  forces_.clear();
   nextStep_ = 0;
   nextScan_ = 0;
 }
@@ -68,7 +66,10 @@ bool Same(const Watched& a, const Watched& b) { return a.kind == b.kind && a.slo
 
 }  // namespace
 
+// The machine holds what is forced; the list only remembers what and in which order, for
+// those who show or record it.
 void Simulation::Force(const Watched& target, int32_t value) {
+  machine_.Force(target, value);
   const auto at = std::find_if(forces_.begin(), forces_.end(),
                                [&](const Assignment& force) { return Same(force.target, target); });
   if (at != forces_.end()) {
@@ -79,13 +80,11 @@ void Simulation::Force(const Watched& target, int32_t value) {
 }
 
 void Simulation::Release(const Watched& target) {
+  machine_.Release(target);
   std::erase_if(forces_, [&](const Assignment& force) { return Same(force.target, target); });
 }
 
-void Simulation::ReleaseAll() { forces_.clear(); }
-
-// Forced values are written before the scan, so the program reads them, and after it, so
-// that what it wrote in their place does not stand.
-void Simulation::ApplyForces() {
-  for (const Assignment& force : forces_) machine_.SetValue(force.target, force.value);
+void Simulation::ReleaseAll() {
+  machine_.ReleaseAll();
+  forces_.clear();
 }

@@ -48,7 +48,8 @@ class Simulation {
   // The stimulus lines with expectations that the run did not reach.
   std::vector<const StimulusStep*> Unchecked() const;
 
-  // A forced value holds against the program from the next scan on, until released.
+  // A forced value holds against the program and the inputs at once and every scan, until
+  // released: a rung that reads it sees the forced value, wherever the program writes it.
   void Force(const Watched& target, int32_t value);
   void Release(const Watched& target);
   void ReleaseAll();
@@ -56,8 +57,6 @@ class Simulation {
   const std::vector<Assignment>& Forces() const { return forces_; }
 
  private:
-  void ApplyForces();
-
   Machine& machine_;
   const Stimulus& stimulus_;
   std::vector<Watched> watches_;

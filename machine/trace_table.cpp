@@ -1,20 +1,26 @@
 #include "machine/trace_table.h"
 
 #include <algorithm>
+#include <string>
 
 #include "io/line_writer.h"
 
 namespace {
 constexpr size_t kScanWidth = 6;
 constexpr size_t kTimeWidth = 9;
-constexpr size_t kVariableWidth = 6;
+constexpr size_t kVariableWidth = 11;  // "-2147483648"
 }  // namespace
 
+// Times grow with the scan, so the last scan's is the widest.
 TraceTable::TraceTable(LineWriter& out, const ScanClock& clock, std::span<const Watched> watches,
-                       bool everyScan)
-    : out_(out), clock_(clock), everyScan_(everyScan) {
-  Cell("scan", kScanWidth);
-  Cell("time", kTimeWidth);
+                       bool everyScan, uint64_t lastScan)
+    : out_(out),
+      clock_(clock),
+      everyScan_(everyScan),
+      scanWidth_(std::max(kScanWidth, std::to_string(lastScan).size())),
+      timeWidth_(std::max(kTimeWidth, clock.FormatShort(lastScan).size())) {
+  Cell("scan", scanWidth_);
+  Cell("time", timeWidth_);
   for (const Watched& watched : watches) {
     const size_t least = watched.kind == Watched::Kind::kBit ? 1 : kVariableWidth;
     widths_.push_back(std::max(least, watched.name.size()));
@@ -35,8 +41,8 @@ void TraceTable::AfterScan(uint64_t scan, std::span<const int32_t> values) {
   if (!everyScan_ && !first_ && !changed) return;
   first_ = false;
   previous_.assign(values.begin(), values.end());
-  Cell(std::to_string(scan), kScanWidth);
-  Cell(clock_.FormatShort(scan), kTimeWidth);
+  Cell(std::to_string(scan), scanWidth_);
+  Cell(clock_.FormatShort(scan), timeWidth_);
   for (size_t i = 0; i < values.size(); ++i) Cell(std::to_string(values[i]), widths_[i]);
   out_.EndLine();
 }

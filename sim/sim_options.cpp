@@ -1,5 +1,6 @@
 #include "sim/sim_options.h"
 
+#include <charconv>
 #include <filesystem>
 #include <string_view>
 
@@ -24,6 +25,8 @@ const char* const kSimHelpText =
     "                                http://127.0.0.1:PORT/ (a free port without =PORT) until\n"
     "                                SIGINT or SIGTERM\n"
     "  --listen ADDR                 with --serve, listen on ADDR instead of the loopback\n"
+    "  --watchdog N                  stop a scan that runs more than N instructions\n"
+    "                                (default: the listing's instructions + 25% + 1000)\n"
     "  --help                        print this help\n";
 
 namespace {
@@ -75,6 +78,16 @@ bool ParseOne(const std::vector<std::string>& args, size_t& i, SimOptions& optio
       return false;
     }
     options.cycle = *cycle;
+  } else if (Named(arg, "--watchdog")) {
+    if (!TakeValue(args, i, value, error)) return false;
+    uint64_t instructions = 0;
+    const auto [end, failed] = std::from_chars(value.data(), value.data() + value.size(), instructions);
+    if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos ||
+        failed != std::errc() || end != value.data() + value.size() || instructions == 0) {
+      error = "--watchdog needs a positive number of instructions, found " + Quoted(value);
+      return false;
+    }
+    options.watchdog = instructions;
   } else if (Named(arg, "--watch")) {
     if (!TakeValue(args, i, value, error)) return false;
     for (size_t at = 0; at <= value.size();) {

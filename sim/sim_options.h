@@ -11,6 +11,7 @@ struct SimOptions {
   std::optional<uint64_t> scans;            // --scans N
   std::optional<std::string> duration;      // --for DURATION, read once the cycle is known
   std::optional<int32_t> cycle;             // --cycle US
+  std::optional<uint64_t> watchdog;         // --watchdog N
   std::vector<std::string> watch;           // --watch NAME,...
   std::optional<std::string> vcd;           // --vcd FILE
   std::optional<std::string> html;          // --html FILE

@@ -230,8 +230,9 @@ int SimulatorRun::Run() {
   const uint64_t scans = ScanCount(clock, stimulus);
   const std::unique_ptr<SimPage> page = PageOf(content, listingText, listing);
   Machine machine(listing);
+  if (options_.watchdog) machine.SetWatchdog(*options_.watchdog);
   Simulation simulation(machine, stimulus, WatchesOf(listing));
-  TraceTable table(out_, clock, simulation.Watches(), options_.everyScan);
+  TraceTable table(out_, clock, simulation.Watches(), options_.everyScan, scans == 0 ? 0 : scans - 1);
   simulation.AddObserver(table);
   RunRecording recording(machine);
   if (page != nullptr) {
@@ -260,7 +261,7 @@ int SimulatorRun::Run() {
     failures = simulation.Run(scans);
   } catch (const MachineFault& fault) {
     out_.Flush();
-    Fail(std::string("error: ") + fault.what());
+    Fail(std::string("error: ") + fault.what() + " (--watchdog N lets a scan run N instructions)");
   }
   if (!out_.Flush()) Fail("error: cannot write standard output: " + env_.out.Reason());
   if (vcd != nullptr && (!vcdOut->Flush() || !vcdFile->Commit())) {

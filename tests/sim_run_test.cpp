@@ -49,6 +49,9 @@ TEST(SimRun, UsageErrorsGiveTwo) {
       {{"--for", "0", "timer.ld"}, "--for takes a time with its unit (us, ms, s, min): \"0\" is"},
       {{"--for", "99999999999999999999ms", "timer.ld"}, "is too long a time: at most 2^62"},
       {{"--for", "99999999999999min", "timer.ld"}, "is too long a time: at most 2^62"},
+      {{"--watchdog", "0", "timer.ld"}, "--watchdog needs a positive number of instructions"},
+      {{"--watchdog=-5", "timer.ld"}, "--watchdog needs a positive number of instructions"},
+      {{"--watchdog", "18446744073709551616", "timer.ld"}, "--watchdog needs a positive"},
   };
   for (const Case& c : cases) {
     const ToolRun run = Simulate(c.args, Files());

@@ -181,7 +181,8 @@ TEST(Stimulus, ReportsBadLinesAtTheirLineAndColumn) {
 }
 
 // A forced value holds every scan against the program, until released; a stimulus steps the
-// forces at its scans, and a reset forgets them.
+// forces at its scans, and a reset forgets them. The program's own rungs read the forced value
+// (Ycopy copies Ymotor after the instruction that clears it), as on a PLC.
 TEST(Simulation, ForcedValuesHoldUntilReleased) {
   const Listing listing = Listing::Decode(
       "vmClearBit PortB:#2 ; \n"
@@ -195,23 +196,30 @@ TEST(Simulation, ForcedValuesHoldUntilReleased) {
   const Stimulus stimulus = Stimulus::Parse(
       "1 force Ymotor=1 Count=100\n3 release Ymotor\n4 release Count\n", listing, ScanClock(10000));
   Machine machine(listing);
-  Simulation simulation(machine, stimulus, {*listing.Find("Ymotor"), *listing.Find("Count")});
+  const Watched motor = *listing.Find("Ymotor"), copy = *listing.Find("Ycopy"), count = *listing.Find("Count");
+  Simulation simulation(machine, stimulus, {motor, count});
   struct Row {
-    int32_t motor, count;
+    int32_t motor, copy, count;
   };
-  const Row expected[] = {{0, 1}, {1, 100}, {1, 100}, {0, 100}, {0, 101}};
+  const Row expected[] = {{0, 0, 1}, {1, 1, 100}, {1, 1, 100}, {0, 0, 100}, {0, 0, 101}};
   std::vector<ExpectationFailure> failures;
   for (const Row& row : expected) {
     const uint64_t scan = simulation.NextScan();
     simulation.Step(failures);
-    EXPECT_EQ(machine.Value(*listing.Find("Ymotor")), row.motor) << "scan " << scan;
-    EXPECT_EQ(machine.Value(*listing.Find("Count")), row.count) << "scan " << scan;
+    EXPECT_EQ(machine.Value(motor), row.motor) << "scan " << scan;
+    EXPECT_EQ(machine.Value(copy), row.copy) << "scan " << scan;
+    EXPECT_EQ(machine.Value(count), row.count) << "scan " << scan;
   }
-  simulation.Force(*listing.Find("Ymotor"), 1);
+  simulation.Force(motor, 1);
+  EXPECT_TRUE(machine.IsForced(motor));
   simulation.Reset();
   EXPECT_TRUE(simulation.Forces().empty());
+  EXPECT_FALSE(machine.IsForced(motor));
   EXPECT_EQ(simulation.NextScan(), 0u);
-  EXPECT_EQ(machine.Value(*listing.Find("Count")), 0);
+  EXPECT_EQ(machine.Value(count), 0);
+  simulation.Step(failures);
+  EXPECT_EQ(machine.Value(motor), 0);  // the program writes it again
+  EXPECT_TRUE(failures.empty());
 }
 
 }  // namespace

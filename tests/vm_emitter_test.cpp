@@ -7,6 +7,7 @@
 #include <string>
 
 #include "io/line_writer.h"
+#include "vm/instruction_set.h"
 #include "vm/vm_compiler.h"
 
 #include "tests/test_support.h"
@@ -84,6 +85,17 @@ const EmitCase kInstructionCases[] = {
     {"vmGoto", [](VM_COMPILER& v) { v.vmGoto("TON_End1"); }, "vmGoto TON_End1 ; "},
     {"vmInc", [](VM_COMPILER& v) { v.vmInc("C1", "c"); }, "vmInc C1 ; c"},
     {"vmIncTmr", [](VM_COMPILER& v) { v.vmIncTmr("T1"); }, "vmIncTmr T1 ; "},
+    {"vmAddR", [](VM_COMPILER& v) { v.vmAddR(); }, "vmAddR  ; "},
+    {"vmSubR", [](VM_COMPILER& v) { v.vmSubR("V - 1"); }, "vmSubR  ; V - 1"},
+    {"vmMulR", [](VM_COMPILER& v) { v.vmMulR(); }, "vmMulR  ; "},
+    {"vmDivR", [](VM_COMPILER& v) { v.vmDivR("c"); }, "vmDivR  ; c"},
+    {"vmModR", [](VM_COMPILER& v) { v.vmModR(); }, "vmModR  ; "},
+    {"vmSkipIfFlagSet LT", [](VM_COMPILER& v) {
+       v.vmSkipIfFlagSet(ConditionName(Condition::kLess));
+     }, "vmSkipIfFlagSet LT ; "},
+    {"vmSkipIfFlagSet NE", [](VM_COMPILER& v) {
+       v.vmSkipIfFlagSet(ConditionName(Condition::kNotEqual));
+     }, "vmSkipIfFlagSet NE ; "},
 };
 
 TEST_F(VmEmitter, EachInstructionPrintsItsMnemonicAndOperand) {

@@ -138,6 +138,22 @@ void VM_COMPILER::vmIncTmr(std::string_view v, std::string_view c) {
   EmitTextOp(MnemonicOf<I::kIncTmr, S::kVariable>(), v, c);
 }
 
+void VM_COMPILER::vmAddR(std::string_view c) {
+  EmitTextOp(MnemonicOf<I::kAddR, S::kNone>(), {}, c);
+}
+void VM_COMPILER::vmSubR(std::string_view c) {
+  EmitTextOp(MnemonicOf<I::kSubR, S::kNone>(), {}, c);
+}
+void VM_COMPILER::vmMulR(std::string_view c) {
+  EmitTextOp(MnemonicOf<I::kMulR, S::kNone>(), {}, c);
+}
+void VM_COMPILER::vmDivR(std::string_view c) {
+  EmitTextOp(MnemonicOf<I::kDivR, S::kNone>(), {}, c);
+}
+void VM_COMPILER::vmModR(std::string_view c) {
+  EmitTextOp(MnemonicOf<I::kModR, S::kNone>(), {}, c);
+}
+
 void VM_COMPILER::vmLabel(std::string_view label) { out_.Put(label).Put(kLabelEnd); }
 void VM_COMPILER::vmLabel(Label label) {
   out_.Advance(out_.Room(label.prefix.size() + TextCursor::kNumberRoom + kLabelEnd.size())

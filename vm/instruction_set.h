@@ -10,6 +10,7 @@
 enum class Instruction : uint8_t {
   kSetBit, kClearBit, kGetBit, kPutBit, kSkipIfBitSet, kSkipIfBitClear,
   kGoto, kClear, kLoadA, kLoadB, kLoadR, kStoreR, kSub, kSkipIfFlagSet, kInc, kIncTmr,
+  kAddR, kSubR, kMulR, kDivR, kModR,
 };
 
 enum class OperandShape : uint8_t {
@@ -44,6 +45,12 @@ inline constexpr InstructionRow kInstructions[] = {
     {Instruction::kSkipIfFlagSet, "vmSkipIfFlagSet", OperandShape::kCondition},
     {Instruction::kInc, "vmInc", OperandShape::kVariable},
     {Instruction::kIncTmr, "vmIncTmr", OperandShape::kVariable},
+    // R := A op B, wrapping; no status bit changes (see docs/formats.md for division by 0).
+    {Instruction::kAddR, "vmAddR", OperandShape::kNone},
+    {Instruction::kSubR, "vmSubR", OperandShape::kNone},
+    {Instruction::kMulR, "vmMulR", OperandShape::kNone},
+    {Instruction::kDivR, "vmDivR", OperandShape::kNone},
+    {Instruction::kModR, "vmModR", OperandShape::kNone},
 };
 
 constexpr const InstructionRow& RowOf(Instruction id) {
@@ -60,7 +67,9 @@ constexpr std::string_view MnemonicOf() {
 }
 
 // What vmSkipIfFlagSet tests: the outcome of the last vmSub, A - B, taken exactly.
-enum class Condition : uint8_t { kLessOrEqual, kGreaterOrEqual, kGreater, kEqual };
+enum class Condition : uint8_t {
+  kLessOrEqual, kGreaterOrEqual, kGreater, kEqual, kLess, kNotEqual,
+};
 
 struct ConditionRow {
   std::string_view name;
@@ -73,6 +82,8 @@ inline constexpr ConditionRow kConditions[] = {
     {"GE", Condition::kGreaterOrEqual},  // A - B >= 0
     {"GT", Condition::kGreater},       // A - B > 0
     {"EQ", Condition::kEqual},         // A - B = 0
+    {"LT", Condition::kLess},          // A - B < 0
+    {"NE", Condition::kNotEqual},      // A - B != 0
 };
 
 // The first row named `name`, for a condition the compiler writes.

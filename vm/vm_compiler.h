@@ -159,6 +159,12 @@ class VM_COMPILER {
   void vmGoto(Label label, std::string_view comment = {});
   void vmInc(std::string_view varDest, std::string_view comment = {});
   void vmIncTmr(std::string_view varDest, std::string_view comment = {});
+  // R := A op B in 32-bit two's complement; no operand.
+  void vmAddR(std::string_view comment = {});
+  void vmSubR(std::string_view comment = {});
+  void vmMulR(std::string_view comment = {});
+  void vmDivR(std::string_view comment = {});
+  void vmModR(std::string_view comment = {});
   void vmLabel(std::string_view label);
   void vmLabel(Label label);
   void vmInitVar(std::string_view varName, int32_t value, std::string_view comment);

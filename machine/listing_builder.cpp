@@ -1,0 +1,281 @@
+// Records to decoded code: each operand checked against its instruction's row and turned into
+// a slot, a number or an instruction index, once.
+#include "machine/listing_builder.h"
+
+#include <algorithm>
+#include <string>
+
+#include "text/case_map.h"
+#include "text/number.h"
+#include "text/quoted.h"
+
+namespace {
+
+int64_t CharacterColumn(std::string_view line, size_t byteOffset) {
+  int64_t column = 1;
+  for (size_t i = 0; i < byteOffset && i < line.size(); ++i) {
+    if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++column;
+  }
+  return column;
+}
+
+Op::Code SkipCode(Condition condition) {
+  switch (condition) {
+    case Condition::kLessOrEqual: return Op::kSkipIfLessOrEqual;
+    case Condition::kGreaterOrEqual: return Op::kSkipIfGreaterOrEqual;
+    case Condition::kGreater: return Op::kSkipIfGreater;
+    case Condition::kEqual: return Op::kSkipIfEqual;
+    case Condition::kLess: return Op::kSkipIfLess;
+    case Condition::kNotEqual: return Op::kSkipIfNotEqual;
+  }
+  return Op::kSkipIfEqual;
+}
+
+// The decoded code of an instruction; `number` for a value given as a number.
+Op::Code CodeOf(Instruction id, bool number) {
+  switch (id) {
+    case Instruction::kSetBit: return Op::kSetBit;
+    case Instruction::kClearBit: return Op::kClearBit;
+    case Instruction::kGetBit: return Op::kGetBit;
+    case Instruction::kPutBit: return Op::kPutBit;
+    case Instruction::kSkipIfBitSet: return Op::kSkipIfBitSet;
+    case Instruction::kSkipIfBitClear: return Op::kSkipIfBitClear;
+    case Instruction::kGoto: return Op::kGoto;
+    case Instruction::kClear: return Op::kClear;
+    case Instruction::kLoadA: return number ? Op::kLoadANumber : Op::kLoadA;
+    case Instruction::kLoadB: return number ? Op::kLoadBNumber : Op::kLoadB;
+    case Instruction::kLoadR: return number ? Op::kLoadRNumber : Op::kLoadR;
+    case Instruction::kStoreR: return Op::kStoreR;
+    case Instruction::kSub: return Op::kSub;
+    case Instruction::kSkipIfFlagSet: return Op::kSkipIfEqual;  // the condition decides
+    case Instruction::kInc: return Op::kInc;
+    case Instruction::kIncTmr: return Op::kInc;
+    case Instruction::kAddR: return Op::kAddR;
+    case Instruction::kSubR: return Op::kSubR;
+    case Instruction::kMulR: return Op::kMulR;
+    case Instruction::kDivR: return Op::kDivR;
+    case Instruction::kModR: return Op::kModR;
+  }
+  return Op::kEnd;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsNumberSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Whether `text` begins as a number does (after white space, a sign, then a digit): such a
+// text is read as a number, so it can name no variable.
+bool BeginsAsNumber(std::string_view text) {
+  size_t at = 0;
+  while (at < text.size() && IsNumberSpace(text[at])) ++at;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+  return at < text.size() && IsDigit(text[at]);
+}
+
+// The bit number of a "$Bits<byte>:#<bit>" address as the compiler writes them (no leading
+// zeros, at most 15 digits, bit 0 to 7), or -1. Any number is fine: slots follow the addresses
+// a listing names, not their numbers.
+int64_t StorageBit(std::string_view address) {
+  constexpr std::string_view kPrefix = "$Bits";
+  constexpr size_t kMaxDigits = 15;
+  if (!address.starts_with(kPrefix) || address.size() < kPrefix.size() + 4) return -1;
+  const std::string_view digits =
+      address.substr(kPrefix.size(), address.size() - kPrefix.size() - 3);
+  const std::string_view tail = address.substr(address.size() - 3);
+  if (tail[0] != ':' || tail[1] != '#' || tail[2] < '0' || tail[2] > '7') return -1;
+  if ((digits.size() > 1 && digits[0] == '0') || digits.size() > kMaxDigits) return -1;
+  int64_t byte = 0;
+  for (char c : digits) {
+    if (!IsDigit(c)) return -1;
+    byte = byte * 10 + (c - '0');
+  }
+  return byte * 8 + (tail[2] - '0');
+}
+
+}  // namespace
+
+// Copies of texts in large blocks that never move, so tables can key on views of them.
+class ListingBuilder::TextStore {
+ public:
+  std::string_view Keep(std::string_view text) {
+    if (text.size() > room_) {
+      const size_t size = std::max(kBlock, text.size());
+      blocks_.push_back(std::make_unique<char[]>(size));
+      next_ = blocks_.back().get();
+      room_ = size;
+    }
+    char* copy = next_;
+    std::copy(text.begin(), text.end(), copy);
+    next_ += text.size();
+    room_ -= text.size();
+    return {copy, text.size()};
+  }
+
+ private:
+  static constexpr size_t kBlock = 64 * 1024;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* next_ = nullptr;
+  size_t room_ = 0;
+};
+
+void ListingBuilder::Fail(const ListingPlace& where, std::string reason) {
+  ThrowListingError(where, std::move(reason));
+}
+
+ListingBuilder::ListingBuilder() : texts_(std::make_unique<TextStore>()) {
+  for (const SystemBit& bit : kSystemBits) BitSlot(bit.address);
+}
+
+ListingBuilder::~ListingBuilder() = default;
+
+void ListingBuilder::Reserve(size_t instructions) {
+  out_.code_.reserve(instructions + 2);
+  out_.lines_.reserve(instructions);
+}
+
+void ThrowListingError(const ListingPlace& where, std::string reason) {
+  Diagnostic found;
+  found.line = where.line;
+  found.column = where.text.empty() ? 0 : CharacterColumn(where.text, where.byteOffset);
+  found.sourceLine = std::string(where.text);
+  found.reason = std::move(reason);
+  throw ListingError(std::move(found));
+}
+
+void ListingBuilder::AddLabel(std::string_view label, const ListingPlace& where) {
+  if (label.empty()) Fail(where, "a label needs a name");
+  if (labels_.Find(label) != nullptr) Fail(where, "label " + Quoted(label) + " is defined twice");
+  labels_.Add(texts_->Keep(label), static_cast<uint32_t>(out_.code_.size()));
+}
+
+void ListingBuilder::AddInstruction(const InstructionRecord& record) {
+  const Op op = Decode(record);
+  out_.lines_.push_back(static_cast<uint32_t>(std::clamp<int64_t>(record.where.line, 0, UINT32_MAX)));
+  out_.code_.push_back(op);
+}
+
+Op ListingBuilder::Decode(const InstructionRecord& record) {
+  const InstructionRow& row = RowOf(record.id);
+  const Operand& operand = record.operand;
+  const ListingPlace& where = record.where;
+  const std::string name(row.mnemonic);
+  const bool isText = operand.kind == Operand::Kind::kText;
+  switch (row.operand) {
+    case OperandShape::kBit: {
+      if (!isText || operand.text.empty()) Fail(where, name + " needs a bit's address");
+      const uint32_t slot = OperandSlot(operand.text, where);
+      const Op::Code code = CodeOf(row.id, false);
+      if (code == Op::kSetBit || code == Op::kClearBit || code == Op::kPutBit) {
+        out_.written_[slot] = true;
+      }
+      return {code, slot};
+    }
+    case OperandShape::kLabel:
+      if (!isText || operand.text.empty()) Fail(where, name + " needs a label");
+      labelUses_.push_back(
+          {texts_->Keep(operand.text), static_cast<uint32_t>(out_.code_.size()), where});
+      return {Op::kGoto};
+    case OperandShape::kVariable:
+      return {CodeOf(row.id, false), VariableSlot(name, operand, where)};
+    case OperandShape::kValue:
+      if (operand.kind == Operand::Kind::kNumber) {
+        return {CodeOf(row.id, true), static_cast<uint32_t>(operand.number)};
+      }
+      return {CodeOf(row.id, false), VariableSlot(name, operand, where)};
+    case OperandShape::kNone:
+      if (operand.kind == Operand::Kind::kNumber) {
+        Fail(where, name + " takes no operand, found " + std::to_string(operand.number));
+      }
+      if (isText && !operand.text.empty()) {
+        Fail(where, name + " takes no operand, found " + Quoted(operand.text));
+      }
+      return {CodeOf(row.id, false)};
+    case OperandShape::kCondition:
+      for (const ConditionRow& condition : kConditions) {
+        if (isText && condition.name == operand.text) return {SkipCode(condition.condition)};
+      }
+      Fail(where, isText ? "unknown condition " + Quoted(operand.text)
+                         : name + " needs a condition");
+  }
+  Fail(where, "unknown operand shape");
+}
+
+uint32_t ListingBuilder::OperandSlot(std::string_view address, const ListingPlace& where) {
+  const uint32_t slot = BitSlot(address);
+  if (!firstUse_[slot]) firstUse_[slot] = where;
+  return slot;
+}
+
+uint32_t ListingBuilder::BitSlot(std::string_view address) {
+  // Storage bits, nearly every operand, are found by their number, without hashing the text.
+  const int64_t storage = StorageBit(address);
+  const uint32_t* known =
+      storage >= 0 ? storageSlots_.Find(static_cast<uint64_t>(storage)) : slotOfAddress_.Find(address);
+  if (known != nullptr) return *known;
+  const auto slot = static_cast<uint32_t>(out_.addresses_.size());
+  if (storage >= 0) {
+    storageSlots_.Add(static_cast<uint64_t>(storage), slot);
+  } else {
+    slotOfAddress_.Add(texts_->Keep(address), slot);
+  }
+  out_.addresses_.emplace_back(address);
+  out_.written_.push_back(false);
+  inBitsTable_.push_back(false);
+  firstUse_.emplace_back();
+  return slot;
+}
+
+uint32_t ListingBuilder::VariableSlot(std::string_view mnemonic, const Operand& operand,
+                                      const ListingPlace& where) {
+  const std::string name(mnemonic);
+  if (operand.kind == Operand::Kind::kNumber) {
+    Fail(where, name + " needs a variable, found the number " + std::to_string(operand.number));
+  }
+  const std::string_view variable = operand.text;
+  if (variable.empty()) Fail(where, name + " needs a variable");
+  if (IsNumber(variable)) {
+    Fail(where, name + " needs a variable, found the number " + std::string(variable));
+  }
+  if (BeginsAsNumber(variable)) {
+    Fail(where, name + " needs a variable, found " + Quoted(variable) +
+                    ", which begins as a number and so cannot name one");
+  }
+  key_.clear();
+  AppendCaseKey(variable, key_);
+  if (const auto known = out_.variableOfKey_.find(key_); known != out_.variableOfKey_.end()) {
+    return known->second;
+  }
+  const auto slot = static_cast<uint32_t>(out_.variableNames_.size());
+  out_.variableOfKey_.emplace(key_, slot);
+  out_.variableNames_.emplace_back(variable);
+  return slot;
+}
+
+void ListingBuilder::AddBitsTableRow(std::string_view name, std::string_view address,
+                                     const ListingPlace& where) {
+  if (address.empty()) Fail(where, "the row gives no address");
+  const uint32_t slot = BitSlot(address);
+  inBitsTable_[slot] = true;
+  // The first row of a name is the one its instructions use.
+  const auto row = static_cast<uint32_t>(out_.rows_.size());
+  if (out_.rowOfKey_.emplace(NameKey(name), row).second) {
+    out_.rows_.push_back({std::string(name), slot});
+  }
+}
+
+Listing ListingBuilder::Finish() {
+  for (const Fixup& fixup : labelUses_) {
+    const uint32_t* target = labels_.Find(fixup.label);
+    if (target == nullptr) Fail(fixup.where, "unknown label " + Quoted(fixup.label));
+    Op& op = out_.code_[fixup.index];
+    op.operand = *target;
+    if (*target <= fixup.index) op.code = Op::kGotoBack;
+  }
+  for (uint32_t slot = 0; slot < firstUse_.size(); ++slot) {
+    if (!inBitsTable_[slot] && firstUse_[slot]) {
+      Fail(*firstUse_[slot], "address " + Quoted(out_.addresses_[slot]) + " is not in the bits table");
+    }
+  }
+  out_.code_.push_back({Op::kEnd});
+  out_.code_.push_back({Op::kEnd});
+  return std::move(out_);
+}

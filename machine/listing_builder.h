@@ -1,0 +1,94 @@
+// Builds a decoded Listing from instruction records, labels and bits-table rows, without text:
+// names to slots, labels to instruction indexes, and every check a listing must pass.
+// The text decoder feeds it line by line; a compiler can feed it straight from its own code.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "machine/listing.h"
+#include "machine/number_table.h"
+#include "machine/view_table.h"
+#include "vm/instruction_set.h"
+
+// Where a record stands in the listing, for messages: its line, and the line's text with the
+// byte offset of what a message points at when there is a text (empty otherwise). The text
+// must stay valid until Finish().
+struct ListingPlace {
+  int64_t line = 0;  // 1-based
+  std::string_view text;
+  size_t byteOffset = 0;
+};
+
+// An instruction's operand as the listing spells it: nothing, a text (a bit's address, a
+// variable's name, a label or a condition name, as the instruction's row says), or a number.
+struct Operand {
+  enum class Kind : uint8_t { kNone, kText, kNumber };
+  Kind kind = Kind::kNone;
+  std::string_view text;
+  int32_t number = 0;
+
+  static Operand None() { return {}; }
+  static Operand Text(std::string_view text) { return {Kind::kText, text, 0}; }
+  static Operand Number(int32_t value) { return {Kind::kNumber, {}, value}; }
+};
+
+// Throws ListingError for `where`: its line, its column counted in characters, its text.
+[[noreturn]] void ThrowListingError(const ListingPlace& where, std::string reason);
+
+struct InstructionRecord {
+  Instruction id;
+  Operand operand;
+  ListingPlace where;  // the byte offset points at the operand
+};
+
+// Calls come in listing order: instructions and labels as they stand, then the bits table's
+// rows. Each refusal throws ListingError at its record's place; texts are copied as needed.
+class ListingBuilder {
+ public:
+  ListingBuilder();
+  ~ListingBuilder();
+  ListingBuilder(const ListingBuilder&) = delete;
+  ListingBuilder& operator=(const ListingBuilder&) = delete;
+
+  // Room for about `instructions` instructions, made once.
+  void Reserve(size_t instructions);
+  // Names the next instruction added, or the end of the code when none follows.
+  void AddLabel(std::string_view label, const ListingPlace& where);
+  void AddInstruction(const InstructionRecord& record);
+  // A row "; NAME = ADDRESS" of the bits table; the first row of a name is the one that counts.
+  void AddBitsTableRow(std::string_view name, std::string_view address, const ListingPlace& where);
+  // Resolves the labels, checks that every address an instruction names is in the bits table,
+  // and hands over the listing. The builder is spent afterwards.
+  Listing Finish();
+
+ private:
+  struct Fixup {
+    std::string_view label;
+    uint32_t index;
+    ListingPlace where;
+  };
+  class TextStore;
+
+  [[noreturn]] static void Fail(const ListingPlace& where, std::string reason);
+  Op Decode(const InstructionRecord& record);
+  // The slot of `address`, made on first sight; OperandSlot also notes an instruction's use.
+  uint32_t BitSlot(std::string_view address);
+  uint32_t OperandSlot(std::string_view address, const ListingPlace& where);
+  uint32_t VariableSlot(std::string_view mnemonic, const Operand& operand,
+                        const ListingPlace& where);
+
+  Listing out_;
+  std::unique_ptr<TextStore> texts_;  // copies of the labels and addresses the tables key on
+  ViewTable labels_;
+  std::vector<Fixup> labelUses_;
+  ViewTable slotOfAddress_;
+  NumberTable storageSlots_;  // by "$Bits" bit number
+  std::string key_;                     // a variable's case key, built in place
+  std::vector<bool> inBitsTable_;       // per bit slot
+  // Per bit slot: the first instruction naming it, if one does.
+  std::vector<std::optional<ListingPlace>> firstUse_;
+};
