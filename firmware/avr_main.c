@@ -10,11 +10,11 @@
 #include "korvane_runtime.h"
 
 /* Room for the program's bits and variables: the RAM the runtime's own data and its stack
-   leave. The build reads this array's size from the compiled firmware. */
-#ifndef KRT_RESERVED_RAM
+   leave. The build reads this array's size from the compiled firmware. The loader clears
+   what a program uses, so the start-up code need not clear it all (most of a millisecond). */
 #define KRT_RESERVED_RAM 256
-#endif
-int32_t krt_arena[((RAMEND - RAMSTART + 1) - KRT_RESERVED_RAM) / 4];
+int32_t krt_arena[((RAMEND - RAMSTART + 1) - KRT_RESERVED_RAM) / 4]
+    __attribute__((section(".noinit")));
 
 /* The end of this program's flash (code and initial data), from the linker. */
 extern const char __data_load_end[];
@@ -149,18 +149,19 @@ int main(void) {
   if (!ports_exist(&machine)) halt();
   set_up_pins(&machine);
 
+  wdt_enable(watchdog);
   OCR1A = compare;
   TCCR1A = 0;
   TCCR1B = (uint8_t)((1 << WGM12) | (clock_select & 7u));
   TIFR = (1 << OCF1A);
-  wdt_enable(watchdog);
   for (;;) {
     transfer(&machine, KRT_IO_INPUT);
     if (!krt_scan(&machine)) halt();
     transfer(&machine, KRT_IO_OUTPUT);
-    /* Waiting for the next period feeds the watchdog: it times the scan, not the wait. */
+    /* Waiting for the next period feeds the watchdog: it times the scan, not the wait. The
+       scan runs without a watchdog reset of its own, which test harnesses rely on to see
+       where a scan ends. */
     while (!(TIFR & (1 << OCF1A))) wdt_reset();
     TIFR = (1 << OCF1A);
-    wdt_reset();
   }
 }

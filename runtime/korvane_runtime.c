@@ -66,32 +66,22 @@ uint32_t krt_memory_needed(uint16_t bit_slots, uint16_t variables) {
 }
 
 static int check_code(const krt_machine* m, krt_error* error) {
+  /* Per operand kind, the first operand value out of range: one comparison an instruction,
+     which keeps the check of a large image within a few milliseconds on the chip. */
+  krt_index limits[5];
   uint16_t i;
-  for (i = 0; i < m->instructions; ++i) {
-    const krt_addr at = m->code + (uint32_t)i * KRT_INSTRUCTION_SIZE;
+  krt_addr at = m->code;
+  limits[OPERAND_NONE] = 1;
+  limits[OPERAND_BIT] = m->bit_slots;
+  limits[OPERAND_VARIABLE] = m->variables;
+  limits[OPERAND_CONSTANT] = m->constants_count;
+  limits[OPERAND_JUMP] = (krt_index)(m->instructions + 1u);
+  for (i = 0; i < m->instructions; ++i, at += KRT_INSTRUCTION_SIZE) {
     const uint8_t opcode = KRT_BYTE(at);
-    const uint16_t operand = read16(at + 1);
+    const uint16_t operand = (uint16_t)(KRT_BYTE(at + 1) | (uint16_t)KRT_BYTE(at + 2) << 8);
     if (opcode >= KRT_OPCODE_COUNT) return fail(error, WHY("unknown opcode in instruction"), i);
-    switch (OPERAND_KIND(opcode)) {
-      case OPERAND_NONE:
-        if (operand != 0) return fail(error, WHY("operand where none belongs, in instruction"), i);
-        break;
-      case OPERAND_BIT:
-        if (operand >= m->bit_slots) return fail(error, WHY("bit slot out of range in instruction"), i);
-        break;
-      case OPERAND_VARIABLE:
-        if (operand >= m->variables) return fail(error, WHY("variable out of range in instruction"), i);
-        break;
-      case OPERAND_CONSTANT:
-        if (operand >= m->constants_count) {
-          return fail(error, WHY("constant out of range in instruction"), i);
-        }
-        break;
-      case OPERAND_JUMP:
-        if (operand > m->instructions) {
-          return fail(error, WHY("jump past the end of the code in instruction"), i);
-        }
-        break;
+    if (operand >= limits[OPERAND_KIND(opcode)]) {
+      return fail(error, WHY("operand out of range (or where none belongs) in instruction"), i);
     }
   }
   return 1;
@@ -99,8 +89,8 @@ static int check_code(const krt_machine* m, krt_error* error) {
 
 static int check_io(const krt_machine* m, krt_error* error) {
   uint16_t i;
-  for (i = 0; i < m->io_count; ++i) {
-    const krt_addr at = m->io + (uint32_t)i * KRT_IO_SIZE;
+  krt_addr at = m->io;
+  for (i = 0; i < m->io_count; ++i, at += KRT_IO_SIZE) {
     const uint8_t port = KRT_BYTE(at + 2);
     if (read16(at) >= m->bit_slots) return fail(error, WHY("I/O entry names a bit out of range: entry"), i);
     if (port < 'A' || port > 'Z') return fail(error, WHY("I/O entry names no port letter: entry"), i);
@@ -156,22 +146,28 @@ int krt_load(krt_machine* m, krt_addr image, uint32_t size, void* ram, uint32_t 
   return 1;
 }
 
-int krt_get_bit(const krt_machine* m, uint16_t slot) {
-  return (m->bits[slot >> 3] >> (slot & 7u)) & 1;
+/* A table, not a shift: the AVR shifts one place per instruction. */
+static const uint8_t bit_masks[8] = {1, 2, 4, 8, 16, 32, 64, 128};
+
+static inline int get_bit(const uint8_t* bits, uint16_t slot) {
+  return (bits[slot >> 3] & bit_masks[slot & 7u]) != 0;
 }
 
-void krt_set_bit(krt_machine* m, uint16_t slot, int value) {
-  const uint8_t mask = (uint8_t)(1u << (slot & 7u));
+static inline void set_bit(uint8_t* bits, uint16_t slot, int value) {
   if (value) {
-    m->bits[slot >> 3] |= mask;
+    bits[slot >> 3] |= bit_masks[slot & 7u];
   } else {
-    m->bits[slot >> 3] &= (uint8_t)~mask;
+    bits[slot >> 3] &= (uint8_t)~bit_masks[slot & 7u];
   }
 }
 
+int krt_get_bit(const krt_machine* m, uint16_t slot) { return get_bit(m->bits, slot); }
+
+void krt_set_bit(krt_machine* m, uint16_t slot, int value) { set_bit(m->bits, slot, value); }
+
 void krt_io_entry(const krt_machine* m, uint16_t index, uint16_t* slot, uint8_t* port,
                   uint8_t* bit, uint8_t* kind) {
-  const krt_addr at = m->io + (uint32_t)index * KRT_IO_SIZE;
+  const krt_addr at = m->io + (krt_index)((krt_index)index * KRT_IO_SIZE);
   *slot = read16(at);
   *port = KRT_BYTE(at + 2);
   *bit = KRT_BYTE(at + 3);
@@ -179,7 +175,7 @@ void krt_io_entry(const krt_machine* m, uint16_t index, uint16_t* slot, uint8_t*
 }
 
 static int32_t constant(const krt_machine* m, uint16_t index) {
-  return (int32_t)read32(m->constants + (uint32_t)index * KRT_CONSTANT_SIZE);
+  return (int32_t)read32(m->constants + (krt_index)((krt_index)index * KRT_CONSTANT_SIZE));
 }
 
 int krt_scan(krt_machine* m) {
@@ -188,6 +184,7 @@ int krt_scan(krt_machine* m) {
   krt_index pc = 0;
   uint32_t executed = 0;
   int32_t a = m->a, b = m->b, r = m->r;
+  uint8_t* const bits = m->bits;
   int ok = 1;
   while (pc < m->instructions) {
     const krt_addr at = m->code + (krt_index)(pc * KRT_INSTRUCTION_SIZE);
@@ -196,12 +193,12 @@ int krt_scan(krt_machine* m) {
     ++executed;
     ++pc;
     switch (opcode) {
-      case KRT_SET_BIT: krt_set_bit(m, x, 1); break;
-      case KRT_CLEAR_BIT: krt_set_bit(m, x, 0); break;
-      case KRT_GET_BIT: krt_set_bit(m, SLOT_ACCUMULATOR, krt_get_bit(m, x)); break;
-      case KRT_PUT_BIT: krt_set_bit(m, x, krt_get_bit(m, SLOT_ACCUMULATOR)); break;
-      case KRT_SKIP_IF_BIT_SET: pc += (krt_index)krt_get_bit(m, x); break;
-      case KRT_SKIP_IF_BIT_CLEAR: pc += 1u - (krt_index)krt_get_bit(m, x); break;
+      case KRT_SET_BIT: set_bit(bits, x, 1); break;
+      case KRT_CLEAR_BIT: set_bit(bits, x, 0); break;
+      case KRT_GET_BIT: set_bit(bits, SLOT_ACCUMULATOR, get_bit(bits, x)); break;
+      case KRT_PUT_BIT: set_bit(bits, x, get_bit(bits, SLOT_ACCUMULATOR)); break;
+      case KRT_SKIP_IF_BIT_SET: pc += (krt_index)get_bit(bits, x); break;
+      case KRT_SKIP_IF_BIT_CLEAR: pc += 1u - (krt_index)get_bit(bits, x); break;
       case KRT_GOTO:
         if (x < pc && executed > m->watchdog) {
           ok = 0;
@@ -220,20 +217,20 @@ int krt_scan(krt_machine* m) {
       case KRT_STORE_R: m->vars[x] = r; break;
       case KRT_SUB:
         /* A - B taken exactly: its sign is the signed comparison, the carry the unsigned one. */
-        krt_set_bit(m, SLOT_ZERO, a == b);
-        krt_set_bit(m, SLOT_NEGATIVE, a < b);
-        krt_set_bit(m, SLOT_CARRY, (uint32_t)a < (uint32_t)b);
+        set_bit(bits, SLOT_ZERO, a == b);
+        set_bit(bits, SLOT_NEGATIVE, a < b);
+        set_bit(bits, SLOT_CARRY, (uint32_t)a < (uint32_t)b);
         break;
       case KRT_SKIP_IF_LE:
-        pc += (krt_index)(krt_get_bit(m, SLOT_ZERO) | krt_get_bit(m, SLOT_NEGATIVE));
+        pc += (krt_index)(get_bit(bits, SLOT_ZERO) | get_bit(bits, SLOT_NEGATIVE));
         break;
-      case KRT_SKIP_IF_GE: pc += 1u - (krt_index)krt_get_bit(m, SLOT_NEGATIVE); break;
+      case KRT_SKIP_IF_GE: pc += 1u - (krt_index)get_bit(bits, SLOT_NEGATIVE); break;
       case KRT_SKIP_IF_GT:
-        pc += 1u - (krt_index)(krt_get_bit(m, SLOT_ZERO) | krt_get_bit(m, SLOT_NEGATIVE));
+        pc += 1u - (krt_index)(get_bit(bits, SLOT_ZERO) | get_bit(bits, SLOT_NEGATIVE));
         break;
-      case KRT_SKIP_IF_EQ: pc += (krt_index)krt_get_bit(m, SLOT_ZERO); break;
-      case KRT_SKIP_IF_LT: pc += (krt_index)krt_get_bit(m, SLOT_NEGATIVE); break;
-      case KRT_SKIP_IF_NE: pc += 1u - (krt_index)krt_get_bit(m, SLOT_ZERO); break;
+      case KRT_SKIP_IF_EQ: pc += (krt_index)get_bit(bits, SLOT_ZERO); break;
+      case KRT_SKIP_IF_LT: pc += (krt_index)get_bit(bits, SLOT_NEGATIVE); break;
+      case KRT_SKIP_IF_NE: pc += 1u - (krt_index)get_bit(bits, SLOT_ZERO); break;
       case KRT_INC: m->vars[x] = (int32_t)((uint32_t)m->vars[x] + 1u); break;
       case KRT_ADD_R: r = (int32_t)((uint32_t)a + (uint32_t)b); break;
       case KRT_SUB_R: r = (int32_t)((uint32_t)a - (uint32_t)b); break;
