@@ -221,6 +221,10 @@ size_t ExpectationsChecked(const Stimulus& stimulus, uint64_t scans) {
 int SimulatorRun::Run() {
   int32_t cycle = 0;
   const std::string content = ReadFile(options_.program);
+  if (LooksLikeImage(content) && (options_.html || options_.serve)) {
+    Fail(std::string("error: ") + (options_.html ? "--html" : "--serve") +
+             " draws a program, and an image holds none", 2);
+  }
   const std::string listingText = ListingOf(content, cycle);
   Listing listing;
   try {

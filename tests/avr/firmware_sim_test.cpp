@@ -129,7 +129,7 @@ TEST(FirmwareOnChip, BlinkFlashesOnTheAtmega8AsOnTheMachine) {
 
   // CYCLE=10000 at 4 MHz: 40,000 clock cycles between scans.
   ExpectPeriod(run.chip, 40'000);
-  // The first scan starts once the image is checked: 0.2 ms of set-up and about 11 us per
+  // The first scan starts once the image is checked: 1 ms of set-up and about 11 us per
   // instruction at 4 MHz (blink's 86: about 2 ms). Scan n starts n x 10 ms after it.
   ASSERT_GT(run.chip.timerStarted, 0u);
   EXPECT_LT(run.chip.timerStarted, 10'000u);
