@@ -18,11 +18,10 @@ inline constexpr std::string_view kUnknownPin = "unknown-pin";
 inline constexpr std::string_view kDuplicatePin = "duplicate-pin";
 inline constexpr std::string_view kDuplicateIoName = "duplicate-io-name";
 inline constexpr std::string_view kInvalidUtf8 = "invalid-utf8";
-inline constexpr std::string_view kUnclosedBlock = "unclosed-block";
-inline constexpr std::string_view kFlagToken = "flag-token";
 // Warnings of the static checks on a program that was read without errors.
 inline constexpr std::string_view kUnsetContact = "unset-contact";
 inline constexpr std::string_view kDuplicateCoil = "duplicate-coil";
+inline constexpr std::string_view kDuplicateTimer = "duplicate-timer";
 inline constexpr std::string_view kCoilOnInput = "coil-on-input";
 inline constexpr std::string_view kBitAndVariable = "bit-and-variable";
 inline constexpr std::string_view kCounterLimit = "counter-limit";

@@ -21,7 +21,7 @@ const char* const kWarned =
     "END\n"
     "PROGRAM\n"
     "RUNG\n"
-    "CONTACTS Xa maybe\n"
+    "TON Tshort 15000\n"
     "COIL Yb 0 0 0\n"
     "END\n"
     "RUNG\n"
@@ -58,9 +58,9 @@ struct Expected {
 
 const std::vector<Expected>& ExpectedFindings() {
   static const std::vector<Expected> expected = {
-      {"warned.ld", 7, 13, "warning", "flag-token",
-       "CONTACTS flag \"maybe\" is read as false (accepted: 0, 1, \"negated\", \"normal\")", {},
-       "CONTACTS Xa maybe"},
+      {"warned.ld", 7, 12, "warning", "timer-delay",
+       "delay 15000 is not a multiple of the cycle time (10000); it is truncated to 10000 (1 cycle)",
+       {}, "TON Tshort 15000"},
       {"warned.ld", 12, 6, "warning", "duplicate-coil",
        "coil \"Yb\" is also driven in another rung; the later rung decides its value",
        {{8, 6, "first driven here"}}, "COIL Yb 0 0 0"},
@@ -144,7 +144,7 @@ TEST(DiagnosticsFormat, SarifHasOneRunWithRulesResultsAndLocations) {
   EXPECT_EQ(driver["name"].text, "korvane-compile");
   EXPECT_EQ(driver["version"].text, "1.0.0");
   // The rules the results name, once each, in the order of the rule table.
-  const std::vector<std::string> ruleIds = {"syntax", "flag-token", "duplicate-coil"};
+  const std::vector<std::string> ruleIds = {"syntax", "duplicate-coil", "timer-delay"};
   ASSERT_EQ(driver["rules"].items.size(), ruleIds.size());
   for (size_t i = 0; i < ruleIds.size(); ++i) {
     const JsonValue& rule = driver["rules"][i];
