@@ -10,6 +10,7 @@
 #include "io/diagnostic_rules.h"
 #include "io/json_writer.h"
 #include "io/line_writer.h"
+#include "text/printable.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ class TextOutput : public DiagnosticOutput {
     PrintDiagnostic(errors_, file, found, color_);
   }
   void Problem(std::string_view, std::string_view text) override {
-    ReportProblem(errors_, "error: " + std::string(text));
+    ReportProblem(errors_, "error: " + Printable(text));
   }
 
  private:
