@@ -20,6 +20,7 @@
 #include "driver/run.h"
 #include "driver/source_lines.h"
 #include "elements/plc.h"
+#include "io/diagnostic_rules.h"
 #include "io/file_system.h"
 #include "io/line_writer.h"
 #include "reader/format.h"
@@ -150,7 +151,9 @@ bool Translate(const Options& options, const TextDiagramStyle& style, PLC& plc,
   }
   result.diagnostics = plc.TakeDiagnostics();
   if (loaded && !plc.ProgramFound()) {
-    result.diagnostics.emplace_back().reason = NoProgramReason(content);
+    Diagnostic& found = result.diagnostics.emplace_back();
+    found.rule = rule::kSyntax;
+    found.reason = NoProgramReason(content);
   }
   if (!loaded) {
     AttachSourceLines(content, result.diagnostics);

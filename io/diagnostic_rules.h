@@ -32,6 +32,8 @@ struct RuleInfo {
   std::string_view name;
   Diagnostic::Severity severity;  // of the findings the rule makes
   std::string_view summary;       // one line, for --help and the rule lists of SARIF
+  std::string_view meaning;       // what a finding of the rule means for the program
+  std::string_view remedy;        // how to fix it, and for a warning how to silence it
 };
 
 // Every rule, errors first, then warnings in the order --help lists them.

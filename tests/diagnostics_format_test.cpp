@@ -150,9 +150,12 @@ TEST(DiagnosticsFormat, SarifHasOneRunWithRulesResultsAndLocations) {
     const JsonValue& rule = driver["rules"][i];
     const RuleInfo* info = FindRule(ruleIds[i]);
     ASSERT_NE(info, nullptr);
-    EXPECT_EQ(rule.Keys(), (std::vector<std::string>{"id", "shortDescription", "defaultConfiguration"}));
+    EXPECT_EQ(rule.Keys(), (std::vector<std::string>{"id", "shortDescription", "fullDescription",
+                                                     "help", "defaultConfiguration"}));
     EXPECT_EQ(rule["id"].text, ruleIds[i]);
     EXPECT_EQ(rule["shortDescription"]["text"].text, info->summary);
+    EXPECT_EQ(rule["fullDescription"]["text"].text, info->meaning);
+    EXPECT_EQ(rule["help"]["text"].text, info->remedy);
     EXPECT_EQ(rule["defaultConfiguration"]["level"].text,
               info->severity == Diagnostic::Severity::kError ? "error" : "warning");
   }
@@ -226,6 +229,37 @@ TEST(DiagnosticsFormat, StringsAreEscapedAndValidUtf8) {
   std::string out;
   AppendJsonString(out, std::string("a\"b\\c\n\t\x01\xff", 9));
   EXPECT_EQ(ParseJson(out).text, "a\"b\\c\n\t\x01\xEF\xBF\xBD");
+}
+
+// Code-scanning services show a finding with its rule's full description and help: every
+// rule has both, and a warning's help says how to silence it.
+TEST(DiagnosticsFormat, EveryRuleSaysWhatItMeansAndWhatToDo) {
+  for (const RuleInfo& info : AllRules()) {
+    SCOPED_TRACE(info.name);
+    EXPECT_GT(info.meaning.size(), info.summary.size());
+    EXPECT_FALSE(info.remedy.empty());
+    const std::string silence = "Silence with -Wno-" + std::string(info.name) + ".";
+    const bool warning = info.severity == Diagnostic::Severity::kWarning;
+    EXPECT_EQ(info.remedy.find(silence) != std::string_view::npos, warning) << info.remedy;
+  }
+}
+
+// An absolute path is a file: URI, which a base cannot be combined with; a relative one stays
+// a relative reference.
+TEST(DiagnosticsFormat, SarifUrisOfAbsoluteAndRelativePaths) {
+  MemoryFileSystem files;
+  files.files["/abs/p q.ld"] = kBroken;
+  files.files["rel/p.ld"] = kBroken;
+  const ToolRun run = RunTool({"--check", "--diagnostics-format=sarif", "/abs/p q.ld", "rel/p.ld"},
+                              std::move(files));
+  const JsonValue sarif = ParseJson(run.err);
+  const JsonValue& results = sarif["runs"][0]["results"];
+  ASSERT_EQ(results.items.size(), 2u) << run.err;
+  const auto uri = [&](size_t i) {
+    return results[i]["locations"][0]["physicalLocation"]["artifactLocation"]["uri"].text;
+  };
+  EXPECT_EQ(uri(0), "file:///abs/p%20q.ld");
+  EXPECT_EQ(uri(1), "rel/p.ld");
 }
 
 }  // namespace
