@@ -331,16 +331,16 @@ int RunSimulator(const std::vector<std::string>& args, RunEnvironment& env) {
     out.Put(options->help ? kSimHelpText : "korvane-sim 1.0.0\n");
     return out.Flush() ? 0 : 1;
   }
-  // Made before the run, so that saying it ran out of memory needs none.
-  LineWriter lastWord(env.err, LineWriter::LineEnd::kLf);
   try {
     return SimulatorRun(*options, env).Run();
   } catch (const Stop& stop) {
     return stop.exitCode;
   } catch (const std::bad_alloc&) {
-    // Everything the run held is released by now.
+    // Everything the run held is released by now; said by pieces, without allocating.
     const std::string_view program = options->program == "-" ? "<stdin>" : options->program;
-    lastWord.Put("korvane-sim: ").Put(program).Put(": out of memory").EndLine().Flush();
+    env.err.Write("korvane-sim: ");
+    env.err.Write(program);
+    env.err.Write(": out of memory\n");
     return 1;
   }
 }
