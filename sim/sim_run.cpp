@@ -260,6 +260,9 @@ int SimulatorRun::Run() {
   Simulation simulation(machine, stimulus, WatchesOf(listing));
   TraceTable table(out_, clock, simulation.Watches(), options_.everyScan, scans == 0 ? 0 : scans - 1);
   simulation.AddObserver(table);
+  // The header at once: a standard output that takes nothing stops a run that may print
+  // little else before its end.
+  out_.Flush();
   StopOnFailedOutput stopOnFailedOutput(out_);
   simulation.AddObserver(stopOnFailedOutput);
   RunRecording recording(machine);

@@ -54,6 +54,9 @@ TEST(TerminalSafeText, EveryTextOutputEscapesControls) {
       {"compile: message and source line", {"--check", "bad.ld"}, false,
        "bad.ld:8:1: error: unknown element \"CONTACT\" (did you mean \"CONTACTS\"?)\n"
        "CONTACT Xz\\x1b[2J 0\n^\n"},
+      {"compile: caret under an escaped line", {"--check", "caret.ld"}, false,
+       "caret.ld:4:13: error: delay must be a 32-bit decimal number, found \"5ms\"\n"
+       "\tTON T\\x1b[2Jt 5ms\n\t              ^\n"},
       {"compile: quoted name", {"--check", "-Werror", "ok.ld"}, false,
        "contact on \"X\\x1b]0;owned\\x07q\", which no coil"},
       {"compile: cross-reference", {"--check", "--xref", "ok.ld"}, false,
@@ -67,6 +70,7 @@ TEST(TerminalSafeText, EveryTextOutputEscapesControls) {
     SCOPED_TRACE(c.what);
     MemoryFileSystem files;
     files.files["bad.ld"] = kHostile;
+    files.files["caret.ld"] = "Korvane0.1\nPROGRAM\nRUNG\n\tTON T\x1b[2Jt 5ms\nEND\n";
     // An I/O list, so X names are not taken as inputs and the unset contact is reported.
     files.files["ok.ld"] = "Korvane0.1\nIO LIST\nXa at 10\nEND\n" + kReadable.substr(11);
     files.files["s.stim"] = "0 Xq\x1b=1\n";

@@ -15,6 +15,7 @@ cases=(
   "sim, reader gone#timeout 60 \"\$sim\" --for 60000min --trace all p.ld 2>err | head -c 10 >/dev/null#korvane-sim: error: cannot write standard output: Broken pipe"
   "sim, disk full#timeout 60 \"\$sim\" --for 60000min --trace all p.ld 2>err >/dev/full#korvane-sim: error: cannot write standard output: No space left on device"
   "sim, stdout closed#timeout 60 \"\$sim\" --for 60000min --trace all p.ld 2>err >&-#korvane-sim: error: cannot write standard output: Bad file descriptor"
+  "sim, stdout closed, no row after the first#timeout 60 \"\$sim\" --for 60000min p.ld 2>err >&-#korvane-sim: error: cannot write standard output: Bad file descriptor"
   "compile, two diagrams#\"\$binary\" --diagram p.ld q.ld 2>err >/dev/full#korvane-compile: error: cannot write standard output: No space left on device"
   "compile, two cross-references#\"\$binary\" --check --xref p.ld q.ld 2>err >/dev/full#korvane-compile: error: cannot write standard output: No space left on device"
 )
