@@ -116,8 +116,8 @@ constexpr OptionRow kOptions[] = {
      ".ld2"},
     {"--xref", Takes::kOptional, "--xref[=FILE]",
      "also write the cross-reference of every name: its kind, its address and the"
-     "\nlines that read and write it; to standard output unless FILE (one input only),"
-     "\nwhere it must be the only output: with --check, -o FILE, -d DIR or --html",
+     "\nlines that read and write it; to FILE (one input only), or to standard output"
+     "\nwhen nothing else goes there: with --check, -o FILE, -d DIR or --html",
      [](Options& o, Value v, Error) {
        o.xref = true;
        if (!v.empty()) o.xrefFile = std::string(v);
