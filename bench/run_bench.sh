@@ -6,8 +6,8 @@
 #   BENCH_BUDGET_SECONDS=s  time allowed for the timed runs of one case (default 360;
 #                           the crafted-name case gets half of it)
 #   BENCH_KEEP=1            keep the listings and written files under BUILD_DIR/bench
-#   BENCH_CASES="..."       run only these of: wide short crafted batch peak views machine live
-#                           memory (default all eight)
+#   BENCH_CASES="..."       run only these of: wide short crafted batch peak views machine
+#                           firmware live memory (default all nine)
 # Cases:
 #   two program shapes at 10k, 100k and 1M lines: the generator's mixed program ("wide") and
 #     short lines of contacts and coils on tens of thousands of names ("short"); each run is
@@ -86,7 +86,7 @@ bench_live() {
   echo "  SIGINT to exit: $((($(date +%s%N) - started) / 1000000)) ms, exit $rc"
 }
 
-cases=" ${BENCH_CASES:-wide short crafted batch peak views machine memory live} "
+cases=" ${BENCH_CASES:-wide short crafted batch peak views machine firmware memory live} "
 wanted() { [[ $cases == *" $1 "* ]]; }
 
 echo "korvane-compile benchmark: $runs timed runs per case on $(nproc) cores"
@@ -97,6 +97,7 @@ if wanted batch; then bench_compiler_mode 1000; fi
 if wanted peak; then bench_batch_peak; fi
 if wanted views; then bench_views; fi
 if wanted machine; then bench_machine; fi
+if wanted firmware; then bench_firmware; fi
 if wanted memory; then bench_memory; fi
 if wanted live; then bench_live; fi
 

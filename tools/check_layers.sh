@@ -21,6 +21,7 @@ declare -A allowed=(
   [firmware]="firmware image runtime machine vm io text"
   [live]="live machine vm io text"
   [sim]="sim image live machine driver diagram checks compile writer reader elements vm io text"
+  [prove]="prove machine driver diagram checks compile writer reader elements vm io text"
 )
 
 status=0

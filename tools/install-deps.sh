@@ -2,8 +2,9 @@
 # Installs, with the system package manager and only where missing, what one make target
 # needs. Usage: install-deps.sh [run|test|fuzz|browser]   (default: test)
 #   run      a C++ compiler, make, CMake, pkg-config, cpp-httplib and nlohmann-json (the live
-#            server's HTTP and its requests' JSON), and avr-gcc with avr-libc and binutils-avr
-#            (the build compiles the AVR firmware's runtime for every catalogue chip)
+#            server's HTTP and its requests' JSON), Z3 (korvane-prove's solver), and avr-gcc
+#            with avr-libc and binutils-avr (the build compiles the AVR firmware's runtime for
+#            every catalogue chip)
 #   test     the same, GoogleTest, GTKWave (whose vcd2fst reads the simulator's waveforms),
 #            Chromium, Node.js and npm (the pages' browser tests; npm installs their driver),
 #            curl (the live server's HTTP tests) and simavr's library (the firmware's tests
@@ -22,6 +23,7 @@ command -v cmake >/dev/null || missing+=(cmake)
 command -v pkg-config >/dev/null || missing+=(pkg-config)
 [ -e /usr/include/httplib.h ] || missing+=(libcpp-httplib-dev)
 [ -e /usr/include/nlohmann/json.hpp ] || missing+=(nlohmann-json3-dev)
+[ -e /usr/include/z3++.h ] || missing+=(libz3-dev)
 command -v avr-gcc >/dev/null || missing+=(gcc-avr)
 command -v avr-objcopy >/dev/null || missing+=(binutils-avr)
 [ -e /usr/lib/avr/include/avr/io.h ] || missing+=(avr-libc)
