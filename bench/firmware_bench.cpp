@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "avr_harness.h"
+#include "driver/fd_input.h"
 #include "driver/run.h"
 #include "image/image_writer.h"
 #include "io/file_system.h"
@@ -20,8 +21,9 @@ namespace {
 
 // A program of `rungs` rungs of every common kind over 8 inputs and 8 outputs on the
 // ATmega128's ports D and B.
-std::string Program(int rungs) {
-  std::string text = "Korvane0.1\nMICRO=Atmel AVR ATmega128 64-TQFP\nCYCLE=10000\nCRYSTAL=16000000\nIO LIST\n";
+std::string Program(int rungs, int cycle) {
+  std::string text = "Korvane0.1\nMICRO=Atmel AVR ATmega128 64-TQFP\nCYCLE=" + std::to_string(cycle) +
+                     "\nCRYSTAL=16000000\nIO LIST\n";
   for (int i = 0; i < 8; ++i) text += "    Xin" + std::to_string(i) + " at " + std::to_string(25 + i) + "\n";
   for (int i = 0; i < 8; ++i) text += "    Yout" + std::to_string(i) + " at " + std::to_string(10 + i) + "\n";
   text += "END\nPROGRAM\n";
@@ -97,21 +99,27 @@ void HostSpeed(const Listing& listing) {
 }  // namespace
 
 int main() {
-  std::printf("firmware on the ATmega128 at 16 MHz, CYCLE=10000 (160,000 cycles a period):\n");
+  std::printf("firmware on the ATmega128 at 16 MHz:\n");
   bool ok = true;
-  for (const int rungs : {10, 100, 1000}) {
-    const Built built = Compile(Program(rungs));
+  // A cycle each size's scan fits in, and fewer simulated scans for the larger ones.
+  struct Size {
+    int rungs, cycle, scans;
+  };
+  for (const Size size : {Size{10, 10000, 40}, Size{100, 50000, 10}, Size{1000, 500000, 3}}) {
+    const int rungs = size.rungs;
+    const Built built = Compile(Program(rungs, size.cycle));
     if (!built.ok) {
       ok = false;
       continue;
     }
     const Listing listing = Listing::Decode(built.listing);
-    std::printf("%5d rungs: %s", rungs, built.usage.substr(built.usage.find("flash")).c_str());
+    std::printf("%5d rungs, CYCLE=%d: %s", rungs, size.cycle, built.usage.substr(built.usage.find("flash")).c_str());
     const std::vector<AvrPin> inputs = {{'D', 0}, {'D', 1}, {'D', 2}, {'D', 3}};
     const std::vector<AvrPin> outputs = {{'B', 0}};
     const AvrRun run = RunOnSimulatedChip(
         "atmega128", 16'000'000, built.hex, inputs, outputs,
-        [](uint64_t scan) { return std::vector<uint8_t>{scan % 7 < 3, scan % 5 < 2, 1, scan % 2 == 0}; }, 40);
+        [](uint64_t scan) { return std::vector<uint8_t>{scan % 7 < 3, scan % 5 < 2, 1, scan % 2 == 0}; },
+        size.scans);
     if (!run.error.empty()) {
       std::printf("   simavr: %s\n", run.error.c_str());
       ok = false;
