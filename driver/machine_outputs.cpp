@@ -19,20 +19,9 @@ std::vector<ImagePin> PinsOf(const ELEM_TARGET* target) {
   std::vector<ImagePin> pins;
   if (target == nullptr || target->io_list == nullptr) return pins;
   for (const ELEM* item : target->io_list->items) {
-    bool output = true;
-    switch (item->kind()) {
-      case Kind::kInput:
-        output = false;
-        break;
-      case Kind::kOutput:
-      case Kind::kRelay:
-      case Kind::kIo:
-        break;
-      default:
-        continue;  // an I/O list holds entries only
-    }
-    const auto* entry = static_cast<const ELEM_IO*>(item);
-    if (!entry->port.empty()) pins.push_back({entry->port + ":#" + std::to_string(entry->bit), output});
+    const auto& entry = static_cast<const ELEM_IO&>(*item);
+    if (entry.port.empty()) continue;
+    pins.push_back({entry.port + ":#" + std::to_string(entry.bit), entry.kind() != Kind::kInput});
   }
   return pins;
 }
