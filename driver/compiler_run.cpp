@@ -9,6 +9,7 @@
 #include "checks/cross_reference.h"
 #include "checks/name_uses.h"
 #include "checks/static_checks.h"
+#include "compiler/target_code.h"
 #include "diagram/listing_marks.h"
 #include "diagram/program_page.h"
 #include "diagram/text_diagram.h"
@@ -96,12 +97,10 @@ void Compile(const Options& options, PLC& plc, const ProgramNames& names, Stream
     ListingMarks marks(listing);
     LineWriter sw(marks, LineWriter::LineEnd::kLf);
     VM_COMPILER vmc(sw, plc.Names());
-    vmc.compilerMode = true;
-    vmc.parallelAsOr = !options.legacyParallel;
     vmc.Mnemo0_1();
     vmc.Reset();
     if (options.htmlFile) marks.Follow(vmc, sw);
-    plc.vmCompile2(vmc, vmc.MasterRelay());
+    CompileTargetCode(vmc, plc, {.parallelAsOr = !options.legacyParallel});
     marks.MarkEnd(sw);
     result.rungSpans = std::move(marks.spans);
     sw.Line("");

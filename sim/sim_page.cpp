@@ -4,11 +4,12 @@
 #include <unordered_map>
 
 #include "checks/name_uses.h"
+#include "compiler/target_code.h"
 #include "diagram/layout.h"
-#include "elements/lists.h"
 #include "diagram/program_page.h"
 #include "elements/contacts.h"
 #include "elements/counter.h"
+#include "elements/lists.h"
 #include "elements/timers.h"
 #include "elements/plc.h"
 #include "machine/machine.h"
@@ -73,13 +74,11 @@ SimPage::SimPage(const std::string& content, const std::string& name, std::strin
   {
     LineWriter sw(marks, LineWriter::LineEnd::kLf);
     VM_COMPILER vmc(sw, plc_->Names());
-    vmc.compilerMode = true;
-    vmc.parallelAsOr = true;
     vmc.Mnemo0_1();
     vmc.Reset();
     marks.Follow(vmc, sw);
     marks.FollowElements(vmc, sw);
-    plc_->vmCompile2(vmc, vmc.MasterRelay());
+    CompileTargetCode(vmc, *plc_, {});
     marks.MarkEnd(sw);
     sw.Line("");
     vmc.DumpBitsTable(sw);

@@ -7,6 +7,7 @@
 
 #include "checks/cross_reference.h"
 #include "checks/name_uses.h"
+#include "compiler/target_code.h"
 #include "driver/options.h"
 #include "tests/test_support.h"
 #include "text/spelling.h"
@@ -187,9 +188,8 @@ TEST(CrossReference, KindsAddressesAndLines) {
   StringSink listing;
   LineWriter out(listing);
   VM_COMPILER vmc(out, p.plc.Names());
-  vmc.compilerMode = true;
   vmc.Reset();
-  p.plc.vmCompile2(vmc, vmc.MasterRelay());
+  CompileTargetCode(vmc, p.plc, {});
   const CrossReference xref = BuildCrossReference(ProgramNames(p.plc), vmc);
   struct Expected {
     std::string name;

@@ -12,12 +12,13 @@ declare -A allowed=(
   [reader]="reader elements vm io text"
   [writer]="writer elements vm io text"
   [compile]="compile elements vm io text"
+  [compiler]="compiler elements vm io text"
   [diagram]="diagram checks elements vm io text"
   [checks]="checks elements vm io text"
-  [driver]="driver diagram checks compile writer reader elements vm io text"
+  [driver]="driver diagram checks compiler compile writer reader elements vm io text"
   [machine]="machine vm io text"
   [live]="live machine vm io text"
-  [sim]="sim live machine driver diagram checks compile writer reader elements vm io text"
+  [sim]="sim live machine driver diagram checks compiler compile writer reader elements vm io text"
 )
 
 status=0
