@@ -148,6 +148,7 @@ bool Translate(const Options& options, const TextDiagramStyle& style, PLC& plc,
     loaded = IsFormat2_0(content) ? plc.LoadFrom2_0(sr) : plc.LoadFromLines(sr);
   }
   result.diagnostics = plc.TakeDiagnostics();
+  plc.TimeTimersBy(plc.FileCycleTime());
   if (loaded && !plc.ProgramFound()) {
     result.diagnostics.emplace_back().reason = NoProgramReason(content);
   }
@@ -349,7 +350,6 @@ bool CompilerMode::HandleInput(const OutputPlan& plan) {
   NullSink nowhere;
   LineWriter console(nowhere);
   PLC plc(console);
-  plc.useFileCycle = true;
   StreamedOutput listing;
   listing.keep = options_.htmlFile.has_value();
   listing.unwanted = options_.check || (!plan.listing && !ListingToStandardOutput() && !listing.keep);

@@ -64,12 +64,12 @@ SimPage::SimPage(const std::string& content, const std::string& name, std::strin
     : name_(name), listing_(listing), console_(std::make_unique<LineWriter>(nowhere_)) {
   // Read and compiled as compiler mode reads and compiles it.
   plc_ = std::make_unique<PLC>(*console_);
-  plc_->useFileCycle = true;
   LineReader sr(content, *console_, name);
   sr.compilerMode = true;
   if (!(IsFormat2_0(content) ? plc_->LoadFrom2_0(sr) : plc_->LoadFromLines(sr))) {
     throw std::runtime_error("the program did not read again for its page");
   }
+  plc_->TimeTimersBy(plc_->FileCycleTime());
   ListingMarks marks(listingText_);
   {
     LineWriter sw(marks, LineWriter::LineEnd::kLf);
