@@ -46,6 +46,7 @@ class Checker {
       CheckDrivers(name);
       CheckCoilsOnInput(name);
       CheckBitAndVariable(name);
+      CheckSharedTimer(name);
     }
     for (const ELEM* leaf : names_.Leaves()) CheckLeaf(*leaf);
   }
@@ -187,6 +188,25 @@ class Checker {
                                  (bitFirst ? "variable" : "bit") + " and elsewhere as a " +
                                  (bitFirst ? "bit" : "variable") + "; the two are not the same storage");
     Note(found, bitFirst ? *bit : *variable, std::string("used as a ") + (bitFirst ? "bit" : "variable") + " here");
+  }
+
+  // Two timers or counters on one name share one count: each writes it on every pass, so
+  // the unpowered one clears (or holds) what the powered one counts.
+  void CheckSharedTimer(const NameRecord& name) {
+    const auto counts = [](NameUseKind kind) {
+      return kind == NameUseKind::kTimer || kind == NameUseKind::kCounter;
+    };
+    const NameUse* first = FirstUse(name, counts);
+    if (first == nullptr) return;
+    for (const NameUse& use : name.uses) {
+      if (&use == first || !counts(use.kind)) continue;
+      const char* what = use.kind == NameUseKind::kTimer ? "timer " : "counter ";
+      Diagnostic& found = Warn(rule::kDuplicateTimer, use,
+                               what + Quoted(name.spelling) +
+                                   " is also used by another element; both write its count on "
+                                   "every scan, so neither counts alone");
+      Note(found, *first, "also used here");
+    }
   }
 
   void CheckDelay(const ELEM_TIMER& timer) {

@@ -21,6 +21,7 @@
 #include "driver/run.h"
 #include "driver/source_lines.h"
 #include "elements/plc.h"
+#include "io/diagnostic_rules.h"
 #include "io/file_system.h"
 #include "io/line_writer.h"
 #include "reader/format.h"
@@ -150,7 +151,9 @@ bool Translate(const Options& options, const TextDiagramStyle& style, PLC& plc,
   result.diagnostics = plc.TakeDiagnostics();
   plc.TimeTimersBy(plc.FileCycleTime());
   if (loaded && !plc.ProgramFound()) {
-    result.diagnostics.emplace_back().reason = NoProgramReason(content);
+    Diagnostic& found = result.diagnostics.emplace_back();
+    found.rule = rule::kSyntax;
+    found.reason = NoProgramReason(content);
   }
   if (!loaded) {
     AttachSourceLines(content, result.diagnostics);
@@ -208,6 +211,7 @@ class CompilerMode {
   LineWriter out_;
   LineWriter errors_;
   int64_t diagramsShown_ = 0;
+  bool standardOutputFailed_ = false;
   std::unique_ptr<DiagnosticOutput> diagnostics_ =
       MakeDiagnosticOutput(options_, errors_, env_.errIsTerminal && !env_.noColor);
 };
@@ -259,9 +263,7 @@ bool CompilerMode::Report(const OutputPlan& plan, std::vector<Diagnostic>& found
 bool CompilerMode::WriteXref(const OutputPlan& plan, const TextBlocks& xref) {
   if (!options_.xref) return true;
   if (plan.xref) return Write(*plan.xref, xref);
-  if (out_.Flush() && xref.WriteTo(env_.out)) return true;
-  Error("cannot write standard output: " + env_.out.Reason());
-  return false;
+  return WriteStandardOutput(xref);
 }
 
 bool CompilerMode::Write(const std::string& path, const TextBlocks& text) {
@@ -294,7 +296,9 @@ bool CompilerMode::Finish(const std::string& path, StreamedOutput& output) {
 
 bool CompilerMode::WriteStandardOutput(const TextBlocks& text) {
   if (out_.Flush() && text.WriteTo(env_.out)) return true;
-  Error("cannot write standard output: " + env_.out.Reason());
+  // Said once: every later output meant for it fails for the same reason.
+  if (!standardOutputFailed_) Error("cannot write standard output: " + env_.out.Reason());
+  standardOutputFailed_ = true;
   return false;
 }
 

@@ -116,7 +116,8 @@ constexpr OptionRow kOptions[] = {
      ".ld2"},
     {"--xref", Takes::kOptional, "--xref[=FILE]",
      "also write the cross-reference of every name: its kind, its address and the"
-     "\nlines that read and write it; to standard output unless FILE (one input only)",
+     "\nlines that read and write it; to FILE (one input only), or to standard output"
+     "\nwhen nothing else goes there: with --check, -o FILE, -d DIR or --html",
      [](Options& o, Value v, Error) {
        o.xref = true;
        if (!v.empty()) o.xrefFile = std::string(v);
@@ -274,6 +275,12 @@ bool ParseOne(const std::vector<std::string>& args, size_t& i, Options& options,
   return row->apply(options, value, error);
 }
 
+// Where the compile writes the listing when nothing else takes standard output.
+bool ListingOnStandardOutput(const Options& options) {
+  if (options.output) return *options.output == "-";
+  return !options.directory && !options.diagram && !options.htmlFile;
+}
+
 bool CheckCombination(const Options& options, std::string& error) {
   if (options.help || options.version || options.listChips) return true;
   const bool standardInput =
@@ -292,6 +299,15 @@ bool CheckCombination(const Options& options, std::string& error) {
     error = "--check writes nothing: it cannot be used with --diagram or --html";
   } else if (options.diagram && !options.diagramFile && options.output == "-") {
     error = "--diagram and -o - would both write standard output";
+  } else if (options.xref && !options.xrefFile && !options.check) {
+    // One output per stream, as a compiler does: the cross-reference shares standard output
+    // with nothing.
+    if (options.diagram && !options.diagramFile) {
+      error = "--xref and --diagram would both write standard output; give one of them =FILE";
+    } else if (ListingOnStandardOutput(options)) {
+      error = "--xref and the listing would both write standard output; give --xref=FILE, "
+              "-o FILE, or --check to print the cross-reference alone";
+    }
   }
   return error.empty();
 }

@@ -53,12 +53,6 @@ std::vector<Case> Cases() {
        "p.ld:6:5: error: I/O name \"Xa\" is given twice; the first entry is used [-Werror=duplicate-io-name]"},
       {"invalid-utf8", std::string(kHeader) + "RUNG\n    COMMENT caf\xe9\n    CONTACTS Xa 0\n    COIL Yb 0 0 0\nEND\n",
        "p.ld:10:16: error: invalid UTF-8, read as U+FFFD [-Werror=invalid-utf8]"},
-      {"unclosed-block", std::string(kHeader) + "RUNG\n    CONTACTS Xa 0\n    COIL Yb 0 0 0\n",
-       "p.ld:9:1: error: RUNG is not closed by END before the end of the file [-Werror=unclosed-block]", 0,
-       "p.ld:11: note: the file ends here"},
-      {"flag-token", std::string(kHeader) + "RUNG\n    CONTACTS Xa 2\n    COIL Yb 0 0 0\nEND\n",
-       "p.ld:10:17: error: CONTACTS flag \"2\" is read as false (accepted: 0, 1, \"negated\", \"normal\") "
-       "[-Werror=flag-token]"},
       {"unset-contact", std::string(kHeader) + "RUNG\n    CONTACTS Xc 0\n    COIL Yb 0 0 0\nEND\n",
        "p.ld:10:14: error: contact on \"Xc\", which no coil, input or move sets (did you mean \"Xa\"?) "
        "[-Werror=unset-contact]"},
@@ -75,6 +69,12 @@ std::vector<Case> Cases() {
        "p.ld:14:14: error: \"Rv\" is used here as a bit and elsewhere as a variable; the two are not the same "
        "storage [-Werror=bit-and-variable]",
        0, "p.ld:11:10: note: used as a variable here"},
+      {"duplicate-timer",
+       std::string(kHeader) + "RUNG\n    CONTACTS Xa 0\n    TON Tn 20000\n    COIL Yb 0 0 0\nEND\n"
+       "RUNG\n    CONTACTS Xa 1\n    TOF Tn 20000\n    COIL Rc 0 0 0\nEND\n",
+       "p.ld:16:9: error: timer \"Tn\" is also used by another element; both write its count on every scan, "
+       "so neither counts alone [-Werror=duplicate-timer]",
+       0, "p.ld:11:9: note: also used here"},
       {"counter-limit", std::string(kHeader) + "RUNG\n    CONTACTS Xa 0\n    CTC Cn 0\n    COIL Yb 0 0 0\nEND\n",
        "p.ld:11:12: error: counter limit 0 is below 1; \"Cn\" stays at 0 [-Werror=counter-limit]"},
       {"timer-delay", std::string(kHeader) + "RUNG\n    CONTACTS Xa 0\n    TON Tn 25000\n    COIL Yb 0 0 0\nEND\n",

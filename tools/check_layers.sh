@@ -19,6 +19,7 @@ declare -A allowed=(
   [machine]="machine vm io text"
   [live]="live machine vm io text"
   [sim]="sim live machine driver diagram checks compiler compile writer reader elements vm io text"
+  [prove]="prove machine driver diagram checks compiler compile writer reader elements vm io text"
 )
 
 status=0
