@@ -32,8 +32,9 @@ class Checker {
 
   void CheckOperands() {
     for (const ELEM* leaf : names_.Leaves()) {
-      const auto* move = dynamic_cast<const ELEM_MOVE*>(leaf);
-      if (move == nullptr || !IsNumber(move->Dest())) continue;
+      if (leaf->kind() != Kind::kMove) continue;
+      const auto* move = static_cast<const ELEM_MOVE*>(leaf);
+      if (!IsNumber(move->Dest())) continue;
       Find(Diagnostic::Severity::kError, rule::kOperand, *leaf, 1,
            "MOVE needs a variable as destination, found the number " + Quoted(move->Dest()));
     }
@@ -47,10 +48,7 @@ class Checker {
       CheckBitAndVariable(name);
       CheckSharedTimer(name);
     }
-    for (const ELEM* leaf : names_.Leaves()) {
-      if (const auto* timer = dynamic_cast<const ELEM_TIMER*>(leaf)) CheckDelay(*timer);
-      if (const auto* counter = dynamic_cast<const ELEM_CTC*>(leaf)) CheckLimit(*counter);
-    }
+    for (const ELEM* leaf : names_.Leaves()) CheckLeaf(*leaf);
   }
 
   std::vector<Diagnostic> Take() {
@@ -60,6 +58,24 @@ class Checker {
   }
 
  private:
+  // The warnings of one element's own fields.
+  void CheckLeaf(const ELEM& leaf) {
+    switch (leaf.kind()) {
+      case Kind::kTimer: case Kind::kRto: case Kind::kTon: case Kind::kTof:
+        CheckDelay(static_cast<const ELEM_TIMER&>(leaf));
+        return;
+      case Kind::kCtc:
+        CheckLimit(static_cast<const ELEM_CTC&>(leaf));
+        return;
+      case Kind::kComment: case Kind::kOpen: case Kind::kShort: case Kind::kContacts:
+      case Kind::kCoil: case Kind::kOneShotRising: case Kind::kOneShotFalling: case Kind::kMove:
+      case Kind::kEqu: case Kind::kSeries: case Kind::kParallel: case Kind::kProgram:
+      case Kind::kRung: case Kind::kList: case Kind::kTargetList: case Kind::kTarget:
+      case Kind::kIoList: case Kind::kIo: case Kind::kInput: case Kind::kOutput: case Kind::kRelay:
+        return;  // nothing of its own to check
+    }
+  }
+
   Diagnostic& Find(Diagnostic::Severity severity, std::string_view rule, const ELEM& at,
                    int32_t field, std::string reason) {
     Diagnostic& found = found_.emplace_back();

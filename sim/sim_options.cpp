@@ -1,7 +1,6 @@
 #include "sim/sim_options.h"
 
 #include <charconv>
-#include <filesystem>
 #include <string_view>
 
 #include "driver/options.h"
@@ -172,17 +171,6 @@ std::string ServeConflict(const SimOptions& options) {
   return "";
 }
 
-// Whether two paths name one file, as far as their spelling shows.
-bool SamePath(const std::string& a, const std::string& b) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const auto key = [&](const std::string& path) {
-    const fs::path absolute = fs::absolute(path, error);
-    return (error ? fs::path(path) : absolute).lexically_normal();
-  };
-  return key(a) == key(b);
-}
-
 }  // namespace
 
 std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args,
@@ -222,13 +210,6 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args,
     usageError = std::string(options.html ? "--html" : "--serve") +
                  " draws a program, and a listing (.lst) holds none";
     return std::nullopt;
-  }
-  for (const std::optional<std::string>* output : {&options.vcd, &options.html}) {
-    if (*output && (SamePath(**output, options.program) ||
-                    (options.stimulus && SamePath(**output, *options.stimulus)))) {
-      usageError = "output " + **output + " would overwrite an input";
-      return std::nullopt;
-    }
   }
   return options;
 }

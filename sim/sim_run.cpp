@@ -4,6 +4,7 @@
 #include <new>
 
 #include "driver/diagnostic_printer.h"
+#include "driver/output_plan.h"
 #include "driver/run.h"
 #include "elements/plc.h"
 #include "io/file_system.h"
@@ -69,6 +70,7 @@ class SimulatorRun {
   int Run();
 
  private:
+  void PlanOutputs();
   std::string ReadFile(const std::string& path);
   // The listing of the program, and its cycle time in `cycle`.
   std::string ListingOf(const std::string& content, int32_t& cycle);
@@ -231,7 +233,21 @@ size_t ExpectationsChecked(const Stimulus& stimulus, uint64_t scans) {
   return count;
 }
 
+// Refuses outputs that are an input or one another, by what the files are, before anything
+// is read or written.
+void SimulatorRun::PlanOutputs() {
+  OutputClaims claims(env_.files);
+  claims.AddInput(options_.program);
+  if (options_.stimulus) claims.AddInput(*options_.stimulus);
+  std::vector<PlannedFile> outputs;
+  if (options_.vcd) outputs.push_back({*options_.vcd, "the waveform"});
+  if (options_.html) outputs.push_back({*options_.html, "the page"});
+  const std::string refusal = claims.Claim(options_.program, outputs);
+  if (!refusal.empty()) Fail("error: " + options_.program + ": " + refusal + "; nothing written");
+}
+
 int SimulatorRun::Run() {
+  PlanOutputs();
   int32_t cycle = 0;
   const std::string content = ReadFile(options_.program);
   const std::string listingText = ListingOf(content, cycle);

@@ -18,6 +18,7 @@ declare -A allowed=(
   [machine]="machine vm io text"
   [live]="live machine vm io text"
   [sim]="sim live machine driver diagram checks compile writer reader elements vm io text"
+  [prove]="prove machine driver diagram checks compile writer reader elements vm io text"
 )
 
 status=0

@@ -2,7 +2,7 @@
 # Installs, with the system package manager and only where missing, what one make target
 # needs. Usage: install-deps.sh [run|test|fuzz|browser]   (default: test)
 #   run      a C++ compiler, make, CMake, pkg-config, cpp-httplib and nlohmann-json (the live
-#            server's HTTP and its requests' JSON)
+#            server's HTTP and its requests' JSON), and Z3 (korvane-prove's solver)
 #   test     the same, GoogleTest, GTKWave (whose vcd2fst reads the simulator's waveforms),
 #            Chromium, Node.js and npm (the pages' browser tests; npm installs their driver),
 #            and curl (the live server's HTTP tests)
@@ -20,6 +20,7 @@ command -v cmake >/dev/null || missing+=(cmake)
 command -v pkg-config >/dev/null || missing+=(pkg-config)
 [ -e /usr/include/httplib.h ] || missing+=(libcpp-httplib-dev)
 [ -e /usr/include/nlohmann/json.hpp ] || missing+=(nlohmann-json3-dev)
+[ -e /usr/include/z3++.h ] || missing+=(libz3-dev)
 if [[ $target == test || $target == fuzz || $target == browser ]]; then
   [ -n "$(find /usr/lib /usr/share -name GTestConfig.cmake -print -quit 2>/dev/null)" ] ||
     missing+=(libgtest-dev)
