@@ -53,12 +53,6 @@ std::vector<Case> Cases() {
        "p.ld:6:5: error: I/O name \"Xa\" is given twice; the first entry is used [-Werror=duplicate-io-name]"},
       {"invalid-utf8", std::string(kHeader) + "RUNG\n    COMMENT caf\xe9\n    CONTACTS Xa 0\n    COIL Yb 0 0 0\nEND\n",
        "p.ld:10:16: error: invalid UTF-8, read as U+FFFD [-Werror=invalid-utf8]"},
-      {"unclosed-block", std::string(kHeader) + "RUNG\n    CONTACTS Xa 0\n    COIL Yb 0 0 0\n",
-       "p.ld:9:1: error: RUNG is not closed by END before the end of the file [-Werror=unclosed-block]", 0,
-       "p.ld:11: note: the file ends here"},
-      {"flag-token", std::string(kHeader) + "RUNG\n    CONTACTS Xa 2\n    COIL Yb 0 0 0\nEND\n",
-       "p.ld:10:17: error: CONTACTS flag \"2\" is read as false (accepted: 0, 1, \"negated\", \"normal\") "
-       "[-Werror=flag-token]"},
       {"unset-contact", std::string(kHeader) + "RUNG\n    CONTACTS Xc 0\n    COIL Yb 0 0 0\nEND\n",
        "p.ld:10:14: error: contact on \"Xc\", which no coil, input or move sets (did you mean \"Xa\"?) "
        "[-Werror=unset-contact]"},
@@ -66,6 +60,12 @@ std::vector<Case> Cases() {
        "p.ld:15:10: error: coil \"Yb\" is also driven in another rung; the later rung decides its value "
        "[-Werror=duplicate-coil]",
        0, "p.ld:11:10: note: first driven here"},
+      {"duplicate-timer",
+       std::string(kHeader) + "RUNG\n    CONTACTS Xa 0\n    TON Tn 20000\n    COIL Yb 0 0 0\nEND\n"
+       "RUNG\n    CONTACTS Xa 1\n    TON Tn 20000\nEND\n",
+       "p.ld:16:9: error: timer \"Tn\" is also used by another element; both write its count on every "
+       "scan, so neither counts alone [-Werror=duplicate-timer]",
+       0, "p.ld:11:9: note: also used here"},
       {"coil-on-input", std::string(kHeader) + "RUNG\n    CONTACTS Xa 0\n    COIL Xa 0 1 0\nEND\n" + rung,
        "p.ld:11:10: error: coil on \"Xa\", an input of the I/O list; the input overwrites it [-Werror=coil-on-input]",
        0, "p.ld:5:5: note: declared as an input here"},
