@@ -147,6 +147,23 @@ constexpr OptionRow kOptions[] = {
        if (v.empty()) return e = "option --html= needs a file name", false;
        return o.htmlFile = std::string(v), true;
      }},
+    {"--image", Takes::kEquals, "--image=FILE",
+     "also write the program as a byte-code image for the runtime interpreter"
+     "\n(one input only); korvane-sim runs it",
+     [](Options& o, Value v, Error e) {
+       if (v.empty()) return e = "option --image= needs a file name", false;
+       return o.imageFile = std::string(v), true;
+     }},
+    {"--hex", Takes::kEquals, "--hex=FILE",
+     "also write firmware for the target's AVR chip in Intel HEX, timed by its"
+     "\nCRYSTAL= and CYCLE= (one input only)",
+     [](Options& o, Value v, Error e) {
+       if (v.empty()) return e = "option --hex= needs a file name", false;
+       return o.hexFile = std::string(v), true;
+     }},
+    {"-v", Takes::kNothing, "-v, --verbose", "print the flash and RAM the firmware uses",
+     [](Options& o, Value, Error) { return o.verbose = true; }},
+    {"--verbose", Takes::kNothing, "", "", [](Options& o, Value, Error) { return o.verbose = true; }},
     {"--check", Takes::kNothing, "--check", "read and diagnose only; write nothing",
      [](Options& o, Value, Error) { return o.check = true; }},
     {"-Werror", Takes::kNothing, "-Werror", "treat warnings as errors",
@@ -295,6 +312,8 @@ bool CheckCombination(const Options& options, std::string& error) {
     error = "--ld2 needs a file name for standard input (--ld2=FILE)";
   else if (options.diagramFile && options.inputs.size() > 1) error = "--diagram=FILE takes one input only";
   else if (options.htmlFile && options.inputs.size() > 1) error = "--html=FILE takes one input only";
+  else if (options.imageFile && options.inputs.size() > 1) error = "--image=FILE takes one input only";
+  else if (options.hexFile && options.inputs.size() > 1) error = "--hex=FILE takes one input only";
   else if (options.check && (options.diagram || options.htmlFile)) {
     error = "--check writes nothing: it cannot be used with --diagram or --html";
   } else if (options.diagram && !options.diagramFile && options.output == "-") {

@@ -23,6 +23,8 @@ OutputPlan PlanOne(const Options& options, const std::string& input) {
   plan.diagram = options.diagramFile;
   plan.html = options.htmlFile;
   if (options.check) return plan;
+  plan.image = options.imageFile;
+  plan.hex = options.hexFile;
   if (options.directory) {
     const fs::path dir(*options.directory);
     plan.listing = (dir / (Stem(input) + ".lst")).string();
@@ -118,7 +120,8 @@ std::vector<OutputPlan> PlanOutputs(const Options& options, FileSystem& files) {
       std::string_view role;
     } roles[] = {{plan.listing, "the listing"}, {plan.ld2, "the 2.0 file"},
                  {plan.xref, "the cross-reference"}, {plan.diagram, "the diagram"},
-                 {plan.html, "the page"}};
+                 {plan.html, "the page"}, {plan.image, "the image"},
+                 {plan.hex, "the firmware"}};
     std::vector<PlannedFile> outputs;
     for (const auto& [path, role] : roles) {
       if (path) outputs.push_back({*path, role});

@@ -11,7 +11,7 @@ const char* const kSimHelpText =
     "usage: korvane-sim [OPTIONS] PROGRAM [STIMULUS]\n"
     "Runs a ladder program on the virtual PLC machine, scan by scan.\n"
     "  PROGRAM is a 0.1 or 2.0 program (compiled as compiler mode compiles it)\n"
-    "          or a listing (.lst)\n"
+    "          or a listing (.lst) or a byte-code image (--image)\n"
     "          (\"-\" reads standard input, for the program or the stimulus)\n"
     "  STIMULUS holds lines \"TIME NAME=VALUE ...\" and \"TIME expect NAME=VALUE ...\"\n"
     "\n"

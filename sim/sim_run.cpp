@@ -1,5 +1,7 @@
 #include "sim/sim_run.h"
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <new>
 
@@ -7,6 +9,7 @@
 #include "driver/output_plan.h"
 #include "driver/run.h"
 #include "elements/plc.h"
+#include "image/image_listing.h"
 #include "io/file_system.h"
 #include "io/line_writer.h"
 #include "machine/run_recording.h"
@@ -122,8 +125,18 @@ std::string SimulatorRun::ListingOf(const std::string& content, int32_t& cycle) 
     cycle = options_.cycle.value_or(kDefaultCycle);
     return content;
   }
-  // The program's own CYCLE= times its timers in the listing; the scan time follows it.
-  {
+  // An image runs as the listing it encodes, at the cycle it was compiled for.
+  std::string imageListing;
+  if (LooksLikeImage(content)) {
+    try {
+      ImageProgram image = ReadImage(content);
+      imageListing = std::move(image.listing);
+      cycle = static_cast<int32_t>(std::min<uint32_t>(image.cycleMicros, INT32_MAX));
+    } catch (const ImageError& error) {
+      Fail("error: " + path + ": not a usable image: " + error.what());
+    }
+  } else {
+    // The program's own CYCLE= times its timers in the listing; the scan time follows it.
     NullSink nowhere;
     LineWriter console(nowhere);
     PLC plc(console);
@@ -146,6 +159,7 @@ std::string SimulatorRun::ListingOf(const std::string& content, int32_t& cycle) 
           .PutInt(cycle).Put(" us").EndLine();
     }
   }
+  if (LooksLikeImage(content)) return imageListing;
   // Compiled as compiler mode compiles it, by compiler mode itself: its findings go to
   // standard error as they would from korvane-compile.
   MemoryFileSystem input;
@@ -250,6 +264,10 @@ int SimulatorRun::Run() {
   PlanOutputs();
   int32_t cycle = 0;
   const std::string content = ReadFile(options_.program);
+  if (LooksLikeImage(content) && (options_.html || options_.serve)) {
+    Fail(std::string("error: ") + (options_.html ? "--html" : "--serve") +
+             " draws a program, and an image holds none", 2);
+  }
   const std::string listingText = ListingOf(content, cycle);
   Listing listing;
   try {
