@@ -1,6 +1,5 @@
 #include "driver/machine_outputs.h"
 
-#include <optional>
 #include <vector>
 
 #include "elements/plc.h"
@@ -15,33 +14,14 @@
 
 namespace {
 
-// Whether an I/O list's node drives its pin (an output or relay) or reads it (an input);
-// none for a node that is no entry.
-std::optional<bool> DrivesPin(const ELEM& node) {
-  switch (node.kind()) {
-    case Kind::kInput: return false;
-    case Kind::kIo: case Kind::kOutput: case Kind::kRelay: return true;
-    case Kind::kComment: case Kind::kOpen: case Kind::kShort: case Kind::kContacts:
-    case Kind::kCoil: case Kind::kTimer: case Kind::kRto: case Kind::kTon: case Kind::kTof:
-    case Kind::kCtc: case Kind::kOneShotRising: case Kind::kOneShotFalling: case Kind::kMove:
-    case Kind::kEqu: case Kind::kSeries: case Kind::kParallel: case Kind::kProgram:
-    case Kind::kRung: case Kind::kList: case Kind::kTargetList: case Kind::kTarget:
-    case Kind::kIoList:
-      return std::nullopt;
-  }
-  return std::nullopt;
-}
-
 // The I/O list's entries at port bits: an input reads its pin, an output or relay drives it.
 std::vector<ImagePin> PinsOf(const ELEM_TARGET* target) {
   std::vector<ImagePin> pins;
   if (target == nullptr || target->io_list == nullptr) return pins;
   for (const ELEM* item : target->io_list->items) {
-    const std::optional<bool> drives = DrivesPin(*item);
-    if (!drives) continue;
     const auto& entry = static_cast<const ELEM_IO&>(*item);
     if (entry.port.empty()) continue;
-    pins.push_back({entry.port + ":#" + std::to_string(entry.bit), *drives});
+    pins.push_back({entry.port + ":#" + std::to_string(entry.bit), entry.kind() != Kind::kInput});
   }
   return pins;
 }
