@@ -20,8 +20,10 @@
 #include "driver/run.h"
 #include "driver/source_lines.h"
 #include "elements/plc.h"
+#include "emitc/c_program.h"
 #include "io/file_system.h"
 #include "io/line_writer.h"
+#include "machine/listing.h"
 #include "reader/format.h"
 #include "reader/line_reader.h"
 #include "reader/mcu_catalogue.h"
@@ -196,6 +198,8 @@ class CompilerMode {
   bool HandleInput(const OutputPlan& plan);
   bool WriteOutputs(const OutputPlan& plan, const PLC& plc, StreamedOutput& listing,
                     StreamedOutput& page, const Compiled& compiled);
+  // The program as C, translated from its listing as the simulator decodes it.
+  bool WriteC(const OutputPlan& plan, const PLC& plc, const TextBlocks& listing);
   bool ListingToStandardOutput() const;
   TextDiagramStyle DiagramStyle() const;
   // A failure of the run, about `file` when it concerns one.
@@ -298,9 +302,10 @@ bool CompilerMode::WriteStandardOutput(const TextBlocks& text) {
   return false;
 }
 
-// The views replace the listing on standard output: it is written only where -o or -d say.
+// The views and the C program replace the listing on standard output: it is written only
+// where -o or -d say.
 bool CompilerMode::ListingToStandardOutput() const {
-  return options_.output || !(options_.diagram || options_.htmlFile);
+  return options_.output || !(options_.diagram || options_.htmlFile || options_.emitCFile);
 }
 
 // Unicode box drawing when the locale is UTF-8; the terminal's width when the diagram goes
@@ -337,7 +342,20 @@ bool CompilerMode::WriteOutputs(const OutputPlan& plan, const PLC& plc, Streamed
     written = WriteStandardOutput(compiled.diagram) && written;
   }
   if (plan.html) written = Finish(*plan.html, page) && written;
+  if (plan.emitC) written = WriteC(plan, plc, listing.held) && written;
   return WriteXref(plan, compiled.xref) && written;
+}
+
+bool CompilerMode::WriteC(const OutputPlan& plan, const PLC& plc, const TextBlocks& listing) {
+  const Listing decoded = Listing::Decode(listing.Joined());
+  CProgramOptions c;
+  c.programName = plan.displayName;
+  c.cycleMicroseconds = plc.CycleTime();
+  return WriteFile(*plan.emitC, [&](OutputSink& file) {
+    LineWriter writer(file, LineWriter::LineEnd::kLf);
+    WriteCProgram(decoded, c, writer);
+    writer.Flush();
+  });
 }
 
 bool CompilerMode::HandleInput(const OutputPlan& plan) {
@@ -352,7 +370,7 @@ bool CompilerMode::HandleInput(const OutputPlan& plan) {
   PLC plc(console);
   plc.useFileCycle = true;
   StreamedOutput listing;
-  listing.keep = options_.htmlFile.has_value();
+  listing.keep = options_.htmlFile.has_value() || plan.emitC.has_value();
   listing.unwanted = options_.check || (!plan.listing && !ListingToStandardOutput() && !listing.keep);
   if (plan.listing && !options_.check) listing.file = env_.files.Create(*plan.listing, listing.reason);
   StreamedOutput page;

@@ -141,10 +141,18 @@ constexpr OptionRow kOptions[] = {
     {"--html", Takes::kEquals, "--html=FILE",
      "write the program as a web page: target, I/O, rung diagrams and"
      "\nlisting (one input only)"
-     "\n(with --diagram or --html, the listing is written only by -o or -d)",
+     "\n(with --diagram, --html or --emit-c, the listing is written only by"
+     "\n-o or -d)",
      [](Options& o, Value v, Error e) {
        if (v.empty()) return e = "option --html= needs a file name", false;
        return o.htmlFile = std::string(v), true;
+     }},
+    {"--emit-c", Takes::kEquals, "--emit-c=FILE",
+     "write the program as C99: a scan function and the platform"
+     "\ninterface it needs (one input only)",
+     [](Options& o, Value v, Error e) {
+       if (v.empty()) return e = "option --emit-c= needs a file name", false;
+       return o.emitCFile = std::string(v), true;
      }},
     {"--check", Takes::kNothing, "--check", "read and diagnose only; write nothing",
      [](Options& o, Value, Error) { return o.check = true; }},
@@ -288,8 +296,9 @@ bool CheckCombination(const Options& options, std::string& error) {
     error = "--ld2 needs a file name for standard input (--ld2=FILE)";
   else if (options.diagramFile && options.inputs.size() > 1) error = "--diagram=FILE takes one input only";
   else if (options.htmlFile && options.inputs.size() > 1) error = "--html=FILE takes one input only";
-  else if (options.check && (options.diagram || options.htmlFile)) {
-    error = "--check writes nothing: it cannot be used with --diagram or --html";
+  else if (options.emitCFile && options.inputs.size() > 1) error = "--emit-c=FILE takes one input only";
+  else if (options.check && (options.diagram || options.htmlFile || options.emitCFile)) {
+    error = "--check writes nothing: it cannot be used with --diagram, --html or --emit-c";
   } else if (options.diagram && !options.diagramFile && options.output == "-") {
     error = "--diagram and -o - would both write standard output";
   }

@@ -22,6 +22,7 @@ OutputPlan PlanOne(const Options& options, const std::string& input) {
   plan.xref = options.xrefFile;
   plan.diagram = options.diagramFile;
   plan.html = options.htmlFile;
+  plan.emitC = options.emitCFile;
   if (options.check) return plan;
   if (options.directory) {
     const fs::path dir(*options.directory);
@@ -110,7 +111,7 @@ std::vector<OutputPlan> PlanOutputs(const Options& options, FileSystem& files) {
       std::string_view role;
     } roles[] = {{plan.listing, "the listing"}, {plan.ld2, "the 2.0 file"},
                  {plan.xref, "the cross-reference"}, {plan.diagram, "the diagram"},
-                 {plan.html, "the page"}};
+                 {plan.html, "the page"}, {plan.emitC, "the C program"}};
     std::vector<Named> outputs;
     for (const auto& [path, role] : roles) {
       if (path) outputs.push_back({files.Identify(*path), *path, plan.displayName, role});

@@ -5,7 +5,8 @@
 #            server's HTTP and its requests' JSON)
 #   test     the same, GoogleTest, GTKWave (whose vcd2fst reads the simulator's waveforms),
 #            Chromium, Node.js and npm (the pages' browser tests; npm installs their driver),
-#            and curl (the live server's HTTP tests)
+#            curl (the live server's HTTP tests), and avr-gcc with avr-libc (the C output is
+#            built for the chip in its tests)
 #   fuzz     the same and clang with libFuzzer
 #   browser  the same as test
 # Run as a user who is not root, it uses sudo when that works without a password, and
@@ -24,6 +25,8 @@ if [[ $target == test || $target == fuzz || $target == browser ]]; then
   [ -n "$(find /usr/lib /usr/share -name GTestConfig.cmake -print -quit 2>/dev/null)" ] ||
     missing+=(libgtest-dev)
   command -v vcd2fst >/dev/null || missing+=(gtkwave)
+  command -v avr-gcc >/dev/null || missing+=(gcc-avr)
+  [ -e /usr/lib/avr/include/stdint.h ] || missing+=(avr-libc)
 fi
 if [[ $target == fuzz ]]; then
   command -v clang++ >/dev/null || missing+=(clang)
