@@ -15,7 +15,7 @@ struct CProgramOptions {
   int32_t cycleMicroseconds = 0;   // KORVANE_CYCLE_US, for the platform's wait
   // Instructions per part: the scan is split into functions of about this many, at points no
   // jump or skip crosses, so a C compiler is never handed one huge function.
-  uint32_t partInstructions = 4000;
+  uint32_t partInstructions = 1000;
 };
 
 // The I/O of a listing as the C program sees it: bits at a port's address, inputs (which the
