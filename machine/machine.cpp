@@ -147,6 +147,7 @@ void Machine::RunScan() {
       &&L_kDivR, &&L_kModR, &&L_kEnd, &&L_kProbe, &&L_kKeep, &&L_kSubForced,
       &&L_kSetIfClear, &&L_kClearIfClear, &&L_kSetIfSet, &&L_kClearIfSet, &&L_kCopyBit,
       &&L_kJumpIfClear, &&L_kJumpIfSet, &&L_kLoadAB, &&L_kLoadABNumber, &&L_kLoadANumberB,
+      &&L_kSubSkip,
   };
   static_assert(std::size(kCode) == Step::kCodeCount);
 #endif
@@ -329,6 +330,14 @@ HANDLER(kLoadANumberB)
   a = static_cast<int32_t>(step.a);
   b = variables[step.b];
   NEXT();
+HANDLER(kSubSkip) {
+  const uint8_t zero = a == b, negative = a < b;  // A - B taken exactly
+  bits[kZeroSlot] = zero;
+  bits[kNegativeSlot] = negative;
+  bits[kCarrySlot] = static_cast<uint32_t>(a) < static_cast<uint32_t>(b);
+  pc += (step.b >> (2u * zero + negative)) & 1u;
+  NEXT();
+}
 HANDLER(kProbe) {
   const ProbeSite& site = probes_[step.a];
   probeValues_[step.a] = bits[site.bitSlot];

@@ -75,12 +75,27 @@ Step PlainStep(const Op& op, const ForcedSlots& forced) {
 
 bool IsSkip(Step::Code code) {
   switch (code) {
+    case Step::kSubSkip:
     case Step::kSkipIfBitSet: case Step::kSkipIfBitClear: case Step::kSkipIfLessOrEqual:
     case Step::kSkipIfGreaterOrEqual: case Step::kSkipIfGreater: case Step::kSkipIfEqual:
     case Step::kSkipIfLess: case Step::kSkipIfNotEqual:
       return true;
     default:
       return false;
+  }
+}
+
+// Whether a condition holds, for each outcome of vmSub: bit 2 * $zero + $negative.
+std::optional<uint32_t> ConditionTable(Step::Code skip) {
+  constexpr uint32_t kZero = 1u << 2, kNegative = 1u << 1, kPositive = 1u << 0;
+  switch (skip) {
+    case Step::kSkipIfLessOrEqual: return kZero | kNegative;
+    case Step::kSkipIfGreaterOrEqual: return kZero | kPositive;
+    case Step::kSkipIfGreater: return kPositive;
+    case Step::kSkipIfEqual: return kZero;
+    case Step::kSkipIfLess: return kNegative;
+    case Step::kSkipIfNotEqual: return kNegative | kPositive;
+    default: return std::nullopt;
   }
 }
 
@@ -108,6 +123,11 @@ std::optional<Step> Fused(const Step& first, const Step& second) {
       return std::nullopt;
     case Step::kLoadANumber:
       if (second.code == Step::kLoadB) return pair(Step::kLoadANumberB);
+      return std::nullopt;
+    case Step::kSub:
+      if (const std::optional<uint32_t> table = ConditionTable(second.code)) {
+        return Step{Step::kSubSkip, 2, 0, *table};
+      }
       return std::nullopt;
     default:
       return std::nullopt;

@@ -33,6 +33,7 @@ struct Step {
     kLoadAB,        // vmLoadA a; vmLoadB b (variables)
     kLoadABNumber,  // vmLoadA a; vmLoadB b (a variable, then a number)
     kLoadANumberB,  // vmLoadA a; vmLoadB b (a number, then a variable)
+    kSubSkip,       // vmSub; vmSkipIfFlagSet: b, bit 2 * zero + negative, says whether to skip
     kCodeCount,
   };
   Code code = kEnd;
