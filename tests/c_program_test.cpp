@@ -225,7 +225,8 @@ std::string BlinkC() {
   files.files["blink.ld"] = SourceFile("examples/blink.ld");
   const ToolRun run = RunTool({"--emit-c=blink.c", "blink.ld"}, std::move(files));
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.out, "");  // the C replaces the listing on standard output
+  // An output besides the listing, which still goes to standard output.
+  EXPECT_NE(run.out.find(";=== Bits Table ==="), std::string::npos);
   const auto c = run.files.files.find("blink.c");
   return c == run.files.files.end() ? "" : c->second;
 }
