@@ -9,6 +9,7 @@
 #include "checks/cross_reference.h"
 #include "checks/name_uses.h"
 #include "checks/static_checks.h"
+#include "compiler/target_code.h"
 #include "diagram/listing_marks.h"
 #include "diagram/program_page.h"
 #include "diagram/text_diagram.h"
@@ -100,12 +101,10 @@ void Compile(const Options& options, PLC& plc, const ProgramNames& names, Stream
     ListingMarks marks(listing);
     LineWriter sw(marks, LineWriter::LineEnd::kLf);
     VM_COMPILER vmc(sw, plc.Names());
-    vmc.compilerMode = true;
-    vmc.parallelAsOr = !options.legacyParallel;
     vmc.Mnemo0_1();
     vmc.Reset();
     if (options.htmlFile) marks.Follow(vmc, sw);
-    plc.vmCompile2(vmc, vmc.MasterRelay());
+    CompileTargetCode(vmc, plc, {.parallelAsOr = !options.legacyParallel});
     marks.MarkEnd(sw);
     result.rungSpans = std::move(marks.spans);
     sw.Line("");
@@ -153,6 +152,7 @@ bool Translate(const Options& options, const TextDiagramStyle& style, PLC& plc,
     loaded = IsFormat2_0(content) ? plc.LoadFrom2_0(sr) : plc.LoadFromLines(sr);
   }
   result.diagnostics = plc.TakeDiagnostics();
+  plc.TimeTimersBy(plc.FileCycleTime());
   if (loaded && !plc.ProgramFound()) {
     Diagnostic& found = result.diagnostics.emplace_back();
     found.rule = rule::kSyntax;
@@ -398,7 +398,6 @@ bool CompilerMode::HandleInput(const OutputPlan& plan) {
   NullSink nowhere;
   LineWriter console(nowhere);
   PLC plc(console);
-  plc.useFileCycle = true;
   StreamedOutput listing;
   // The page shows the listing; the image, the firmware and the C are made
   // from it.

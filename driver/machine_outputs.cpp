@@ -14,22 +14,6 @@
 
 namespace {
 
-// `item` as an I/O entry, or null.
-const ELEM_IO* AsIoEntry(const ELEM* item) {
-  switch (item->kind()) {
-    case Kind::kIo: case Kind::kInput: case Kind::kOutput: case Kind::kRelay:
-      return static_cast<const ELEM_IO*>(item);
-    case Kind::kComment: case Kind::kOpen: case Kind::kShort: case Kind::kContacts:
-    case Kind::kCoil: case Kind::kTimer: case Kind::kRto: case Kind::kTon: case Kind::kTof:
-    case Kind::kCtc: case Kind::kOneShotRising: case Kind::kOneShotFalling: case Kind::kMove:
-    case Kind::kEqu: case Kind::kSeries: case Kind::kParallel: case Kind::kProgram:
-    case Kind::kRung: case Kind::kList: case Kind::kTargetList: case Kind::kTarget:
-    case Kind::kIoList:
-      return nullptr;
-  }
-  return nullptr;
-}
-
 // The I/O list's entries at port bits: an input reads its pin, an output or relay drives it.
 std::vector<ImagePin> PinsOf(const ELEM_TARGET* target) {
   std::vector<ImagePin> pins;
@@ -37,7 +21,7 @@ std::vector<ImagePin> PinsOf(const ELEM_TARGET* target) {
   for (const ELEM* item : target->io_list->items) {
     const ELEM_IO* entry = AsIoEntry(item);
     if (entry == nullptr || entry->port.empty()) continue;
-    pins.push_back({entry->port + ":#" + std::to_string(entry->bit), item->kind() != Kind::kInput});
+    pins.push_back({entry->port + ":#" + std::to_string(entry->bit), entry->kind() != Kind::kInput});
   }
   return pins;
 }
