@@ -13,6 +13,7 @@
 #include "diagram/listing_marks.h"
 #include "diagram/program_page.h"
 #include "diagram/text_diagram.h"
+#include "driver/compiler_reading.h"
 #include "driver/diagnostic_output.h"
 #include "driver/machine_outputs.h"
 #include "driver/options.h"
@@ -146,7 +147,7 @@ bool Translate(const Options& options, const TextDiagramStyle& style, PLC& plc,
   {
     TextSource text(content);
     LineReader sr(text, plc.Console(), name);
-    sr.compilerMode = true;
+    sr.rules = kCompilerReading;
     loaded = IsFormat2_0(content) ? plc.LoadFrom2_0(sr) : plc.LoadFromLines(sr);
   }
   result.diagnostics = plc.TakeDiagnostics();
