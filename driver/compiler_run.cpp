@@ -25,9 +25,11 @@
 #include "driver/run.h"
 #include "driver/source_lines.h"
 #include "elements/plc.h"
+#include "emitc/c_program.h"
 #include "io/diagnostic_rules.h"
 #include "io/file_system.h"
 #include "io/line_writer.h"
+#include "machine/listing.h"
 #include "reader/format.h"
 #include "reader/line_reader.h"
 #include "reader/mcu_catalogue.h"
@@ -230,6 +232,8 @@ class CompilerMode {
   // The image and the firmware, when asked for; false (and reported) when they cannot be made.
   bool MakeMachine(const OutputPlan& plan, const PLC& plc, const TextBlocks& listing,
                    MachineOutputs& machine);
+  // The program as C, translated from its listing as the simulator decodes it.
+  bool WriteC(const OutputPlan& plan, const PLC& plc, const TextBlocks& listing);
   bool ListingToStandardOutput() const;
   TextDiagramStyle DiagramStyle() const;
   // A failure of the run, about `file` when it concerns one.
@@ -402,7 +406,20 @@ bool CompilerMode::WriteOutputs(const OutputPlan& plan, const PLC& plc, Streamed
   };
   if (plan.image) written = WriteFile(*plan.image, bytes(*machine.image)) && written;
   if (plan.hex) written = WriteFile(*plan.hex, bytes(*machine.hex)) && written;
+  if (plan.emitC) written = WriteC(plan, plc, listing.held) && written;
   return WriteXref(plan, compiled.xref) && written;
+}
+
+bool CompilerMode::WriteC(const OutputPlan& plan, const PLC& plc, const TextBlocks& listing) {
+  const Listing decoded = Listing::Decode(listing.Joined());
+  CProgramOptions c;
+  c.programName = plan.displayName;
+  c.cycleMicroseconds = plc.CycleTime();
+  return WriteFile(*plan.emitC, [&](OutputSink& file) {
+    LineWriter writer(file, LineWriter::LineEnd::kLf);
+    WriteCProgram(decoded, c, writer);
+    writer.Flush();
+  });
 }
 
 bool CompilerMode::HandleInput(const OutputPlan& plan) {
@@ -416,8 +433,9 @@ bool CompilerMode::HandleInput(const OutputPlan& plan) {
   LineWriter console(nowhere);
   PLC plc(console);
   StreamedOutput listing;
-  // The page shows the listing; the image and the firmware are made from it.
-  listing.keep = options_.htmlFile.has_value() || plan.image || plan.hex;
+  // The page shows the listing; the image, the firmware and the C are made
+  // from it.
+  listing.keep = options_.htmlFile.has_value() || plan.image || plan.hex || plan.emitC;
   listing.unwanted = options_.check || (!plan.listing && !ListingToStandardOutput() && !listing.keep);
   if (plan.listing && !options_.check) listing.file = env_.files.Create(*plan.listing, listing.reason);
   StreamedOutput page;
