@@ -3,6 +3,7 @@
 // diagrams show each of them as one replacement character.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // Columns of one code point.
@@ -17,3 +18,8 @@ char32_t NextCodePoint(std::string_view text, size_t& pos);
 
 // Columns of a whole UTF-8 text.
 int32_t DisplayWidth(std::string_view text);
+
+// `text` as it fits `width` columns: whole when it does, else its start and its end with
+// `mark` (one column wide) standing for the middle left out, so names that differ only at
+// their end stay told apart.
+std::string FitWidth(std::string_view text, int32_t width, std::string_view mark);

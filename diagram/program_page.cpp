@@ -153,7 +153,8 @@ class RungsPart : public PageSection {
 
 void RungsPart::WriteBody(HtmlWriter& html) const {
   const std::vector<int64_t> lines = LineNumbers(listing_, Boundaries(spans_));
-  SvgLadder ladder(plc_.Program());
+  SvgLadder ladder;
+  SvgLadder::WriteSymbols(html);
   int64_t number = 0;
   for (const ELEM* node : plc_.Program().items) {
     const auto* rung = dynamic_cast<const ELEM_RUNG*>(node);
