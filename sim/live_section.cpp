@@ -37,8 +37,7 @@ constexpr std::string_view kLiveStyle = R"css(
 .sim-legend .lg-power { color: #12a150; font-weight: 700; }
 .sim-legend .lg-set { background: #ffd95e; padding: 0 3px; }
 .sim-legend .lg-forced { background: #f1dcff; padding: 0 3px; }
-svg.ladder g.el.input { cursor: pointer; }
-svg.ladder g.el.input rect.hit { fill: transparent; stroke: none; }
+svg.ladder g.el.input { cursor: pointer; pointer-events: bounding-box; }
 svg.ladder g.el.input:hover .s { stroke: #1f4fa8; }
 svg.ladder g.el.forced text.nm { fill: #6a1b9a; font-style: italic; text-decoration: underline; }
 #target tr.input { cursor: pointer; }
@@ -78,18 +77,17 @@ constexpr std::string_view kLiveScript = R"js(
       .catch(() => msg("the server does not answer"));
   const toggle = name => post("/api/set", { name, value: values[signalOf.get(key(name))] ? 0 : 1 });
 
-  // An input's contact takes a click anywhere on its symbol and name, not only on its strokes.
+  // An input's contact takes a click anywhere on its symbol and name, not only on its strokes
+  // (its style makes its whole box take the pointer); one listener serves them all.
   for (const g of document.querySelectorAll("figure.rung g.el.contact")) {
     if (!inputs.has(key(g.dataset.name))) continue;
-    const box = g.getBBox(), hit = document.createElementNS(g.namespaceURI, "rect");
-    for (const [k, v] of Object.entries({ class: "hit", x: box.x, y: box.y, width: box.width, height: box.height })) {
-      hit.setAttribute(k, v);
-    }
-    g.prepend(hit);
     g.classList.add("input");
     g.setAttribute("role", "button");
-    g.addEventListener("click", () => toggle(g.dataset.name));
   }
+  document.addEventListener("click", event => {
+    const g = event.target.closest && event.target.closest("figure.rung g.el.input");
+    if (g) toggle(g.dataset.name);
+  });
   for (const tr of document.querySelectorAll("#target tr[data-name]")) {
     if (!inputs.has(key(tr.dataset.name)) || !signalOf.has(key(tr.dataset.name))) continue;
     tr.classList.add("input");

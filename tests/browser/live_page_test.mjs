@@ -135,9 +135,9 @@ async function sealIn() {
 
   // Downloaded as a user does, with the page's link, into a folder of its own.
   const downloads = mkdtempSync(join(work, "downloads-"));
-  const cdp = await page.createCDPSession();
+  const cdp = await browser.target().createCDPSession();
   await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
-  await page.click('a[href="/api/session.stim"]');
+  await page.$eval('a[href="/api/session.stim"]', a => a.click());
   const saved = join(downloads, "session.stim");
   for (let i = 0; i < 100 && !existsSync(saved); i++) await new Promise(r => setTimeout(r, 100));
   check(existsSync(saved), "the session link downloads session.stim");
