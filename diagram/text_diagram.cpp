@@ -132,13 +132,13 @@ class TextDiagram {
 void TextDiagram::Draw(const ELEM_PROGRAM& program, std::string_view title) {
   // Rung by rung, each as wide as it needs: only the rung being drawn is held.
   int64_t rungs = 0;
-  for (const ELEM* node : program.items) rungs += dynamic_cast<const ELEM_RUNG*>(node) != nullptr ? 1 : 0;
+  for (const ELEM* node : program.items) rungs += AsRung(node) != nullptr ? 1 : 0;
   line_.clear();
   AppendSafe(line_, title);
   out_.Put(line_).Put(" (").Put(std::to_string(rungs)).Put(rungs == 1 ? " rung)" : " rungs)").EndLine();
   int64_t number = 0;
   for (const ELEM* node : program.items) {
-    const auto* rung = dynamic_cast<const ELEM_RUNG*>(node);
+    const auto* rung = AsRung(node);
     if (rung != nullptr) DrawRung(*rung, ++number);
   }
 }
