@@ -111,6 +111,11 @@ class Routes {
 
   void Install(httplib::Server& server) {
     server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+      // Nothing is compressed: the server is local, and the library's brotli, at its highest
+      // quality, takes minutes over the page of a large program. The library decides from
+      // the request's Accept-Encoding after the handler, so that header is taken out here
+      // (the request is the library's own, not a constant).
+      const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
       return Screen(req, res) ? httplib::Server::HandlerResponse::Unhandled
                               : httplib::Server::HandlerResponse::Handled;
     });

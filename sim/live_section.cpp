@@ -122,13 +122,21 @@ constexpr std::string_view kLiveScript = R"js(
 
   let decimals = 0;
   for (let unit = 1e6; data.cycle % unit !== 0 && decimals < 6; unit /= 10) decimals++;
+  // What changed since the last drawing: the signals, or everything (null).
+  let changed = null, forcedShown = null;
+  const named = [...document.querySelectorAll("figure.rung g.el.contact, figure.rung g.el.coil")];
   const draw = () => {
     pending = false;
-    paint(s => values[s]);
+    paint(s => values[s], changed);
+    changed = [];
     const forced = new Set(Object.keys(state.forced).map(key));
-    for (const g of document.querySelectorAll("figure.rung g.el.contact, figure.rung g.el.coil")) {
-      const is = forced.has(key(g.dataset.name));
-      if (g.classList.contains("forced") !== is) g.classList.toggle("forced", is);
+    const forcedNow = [...forced].sort().join("\n");
+    if (forcedNow !== forcedShown) {
+      forcedShown = forcedNow;
+      for (const g of named) {
+        const is = forced.has(key(g.dataset.name));
+        if (g.classList.contains("forced") !== is) g.classList.toggle("forced", is);
+      }
     }
     for (const tr of rows) {
       const v = tr.querySelector("td.v"), shown = String(values[Number(v.dataset.signal)]);
@@ -154,6 +162,8 @@ constexpr std::string_view kLiveScript = R"js(
       const frame = JSON.parse(event.data);
       if (frame.full) values.fill(0);
       for (let i = 0; i < frame.set.length; i += 2) values[frame.set[i]] = frame.set[i + 1];
+      if (frame.full) changed = null;
+      else if (changed) for (let i = 0; i < frame.set.length; i += 2) changed.push(frame.set[i]);
       state = frame;
       if (!pending) { pending = true; requestAnimationFrame(draw); }
     };
