@@ -51,6 +51,10 @@ const address = await new Promise((resolve, reject) => {
   server.on("exit", code => reject(new Error(`korvane-sim ended with ${code} before it served`)));
 });
 
+// The page's size, as a client that reads it at once receives it.
+const bytes = await fetch(address).then(r => r.arrayBuffer()).then(b => b.byteLength);
+console.log(`the page: ${bytes} bytes, ${Math.round(bytes / rungs)} per rung`);
+
 const browser = await puppeteer.launch({
   executablePath: "/usr/bin/chromium",
   headless: true,
@@ -63,9 +67,11 @@ const far = `#rung-${rungs}`;
 try {
   const page = await browser.newPage();
   let started = Date.now();
-  const response = await page.goto(address, { timeout: 1_000_000, waitUntil: "load" });
-  const bytes = (await response.buffer()).length;
-  console.log(`the page: ${bytes} bytes, ${Math.round(bytes / rungs)} per rung, loaded in ${Date.now() - started} ms`);
+  const errors = [];
+  page.on("console", message => { if (message.type() === "error") errors.push(message.text()); });
+  page.on("pageerror", error => errors.push(String(error)));
+  await page.goto(address, { timeout: 1_000_000, waitUntil: "load" });
+  console.log(`loaded in ${Date.now() - started} ms`);
   started = Date.now();
   await page.waitForFunction(() => document.getElementById("live-scan").textContent !== "-", { timeout: 300_000 });
   console.log(`live ${Date.now() - started} ms after the load`);
@@ -88,6 +94,7 @@ try {
   const lit = await page.waitForFunction(sel => document.querySelector(sel).classList.contains("on"),
                                          { timeout: 120_000 }, coil).then(() => true, () => false);
   const after = await stroke();
+  check(errors.length === 0, `the page loads whole and its scripts run without an error${errors.length ? ": " + errors.join("; ") : ""}`);
   check(lit && after !== before, `a click on the start contact lights it (${before} to ${after}, ${Date.now() - started} ms)`);
 } catch (error) {
   check(false, String(error));
