@@ -1,7 +1,9 @@
 # The views of a program: the text diagram (--diagram) and the web page (--html) of programs
 # of 10,000 and 100,000 rungs, each beside the listing alone (-o) of the same program; how
-# their time grows with ten times the rungs; the size of examples/blink.ld's page; and
-# korvane-sim's page of blink.ld run for 100,000 and 1,000,000 scans.
+# their time grows with ten times the rungs; what a rung costs on the page of 20,000 rungs;
+# a diagram of rungs of very different widths at --width 1000000; the size of
+# examples/blink.ld's page; and korvane-sim's page of blink.ld run for 100,000 and 1,000,000
+# scans.
 # Sourced by run_bench.sh.
 # shellcheck shell=bash disable=SC2034,SC2154,SC2164
 
@@ -72,6 +74,8 @@ bench_views() {
     echo "   $view: time(100,000 rungs)/time(10,000 rungs) = $(fmt_x100 "$ratio") (target <= 11): $verdict"
   done
   cp "$src/../examples/blink.ld" blink.ld
+  bench_page_per_rung
+  bench_wide_and_narrow
   "$tool" --html=blink.html blink.ld || fail "the page of blink.ld was not written"
   local page
   page=$(size_of blink.html)
@@ -98,4 +102,40 @@ bench_sim_page() {
   size=$(ratio_x100 "${sim_size[1000000]}" "${sim_size[100000]}")
   judge "views:sim-size" test "$size" -le 1100
   echo "   sim page: size(1,000,000 scans)/size(100,000 scans) = $(fmt_x100 "$size") (target <= 11): $verdict"
+}
+
+# The page of 20,000 rungs, the compiler's and the simulator's: its size, and what a rung
+# costs in all and in its drawing alone (the Rungs section: caption, SVG and figure).
+bench_page_per_rung() {
+  local rungs=20000 size drawing per_rung view_tool
+  views_program $rungs > "p$rungs.ld"
+  bench_view "html-$rungs" "p$rungs.ld" "$dir/html.out" "--html=p$rungs.html"
+  size=$(size_of "p$rungs.html")
+  drawing=$(awk '/^<section id="rungs">$/ { on = 1 } /^<section id="xref">$/ { on = 0 } on' "p$rungs.html" | wc -c)
+  per_rung=$(( drawing / rungs ))
+  echo "      page $size bytes, $(( size / rungs )) bytes per rung; the drawing $drawing bytes, $per_rung per rung"
+  judge "views:drawing-per-rung" test "$per_rung" -le 2048
+  echo "   drawing of a rung on the page: $per_rung bytes (target <= 2048): $verdict"
+  view_tool=$build/korvane-sim
+  bench_view "sim-html-$rungs" "p$rungs.ld" "$dir/sim.out" --scans 10 "--html=s$rungs.html"
+  echo "      simulation page $(size_of "s$rungs.html") bytes, $(( $(size_of "s$rungs.html") / rungs )) bytes per rung"
+}
+
+# One rung of 4,000 contacts and 20,000 rungs of two elements, drawn at --width 1000000: each
+# rung is as wide as it needs, so the diagram and its memory follow the rungs themselves.
+bench_wide_and_narrow() {
+  {
+    sed -n '1,/^PROGRAM/p' blink.ld
+    awk 'BEGIN {
+      print "RUNG"; for (i = 0; i < 4000; i++) print "    CONTACTS Xwide_" i " 0"; print "    COIL Ywide 0 0 0"; print "END"
+      for (i = 0; i < 20000; i++) { print "RUNG"; print "    CONTACTS Xs_" i " 0"; print "    COIL Ys_" i " 0 0 0"; print "END" }
+    }'
+  } > wide.ld
+  echo "   program of one 4,000-contact rung and 20,000 two-element rungs: $(size_of wide.ld) bytes"
+  bench_view "diagram-wide" wide.ld "$dir/diagram.out" -w --diagram --width 1000000
+  local size
+  size=$(size_of diagram.out)
+  echo "      diagram $size bytes, $(lines_of diagram.out) lines, longest $(awk '{ if (length($0) > m) m = length($0) } END { print m }' diagram.out) columns"
+  judge "views:diagram-wide-size" test "$size" -le $(( 20 * $(size_of wide.ld) ))
+  echo "   diagram of it: $size bytes (target <= 20 times the program): $verdict"
 }

@@ -55,3 +55,32 @@ int32_t DisplayWidth(std::string_view text) {
   }
   return width;
 }
+
+std::string FitWidth(std::string_view text, int32_t width, std::string_view mark) {
+  const int32_t total = DisplayWidth(text);
+  if (total <= width) return std::string(text);
+  if (width <= 0) return {};
+  const int32_t keep = width - 1;
+  const int32_t head = (keep + 1) / 2;
+  const int32_t tail = keep - head;
+  size_t headEnd = 0, tailStart = text.size();
+  int32_t used = 0;
+  bool inHead = true;
+  for (size_t pos = 0; pos < text.size();) {
+    const size_t at = pos;
+    const int32_t columns = CodePointWidth(NextCodePoint(text, pos));
+    if (inHead && used + columns <= head) {
+      headEnd = pos;
+    } else {
+      inHead = false;
+    }
+    if (total - used <= tail) {
+      tailStart = at;
+      break;
+    }
+    used += columns;
+  }
+  std::string fitted(text.substr(0, headEnd));
+  fitted.append(mark).append(text.substr(tailStart));
+  return fitted;
+}

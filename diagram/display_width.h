@@ -3,6 +3,7 @@
 // diagrams show each of them as one replacement character.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "text/utf8.h"  // IsControl, NextCodePoint
@@ -12,3 +13,8 @@ int32_t CodePointWidth(char32_t cp);
 
 // Columns of a whole UTF-8 text.
 int32_t DisplayWidth(std::string_view text);
+
+// `text` as it fits `width` columns: whole when it does, else its start and its end with
+// `mark` (one column wide) standing for the middle left out, so names that differ only at
+// their end stay told apart.
+std::string FitWidth(std::string_view text, int32_t width, std::string_view mark);

@@ -99,6 +99,8 @@ RungLayout::~RungLayout() = default;
 
 void RungLayout::Lay(const ELEM_RUNG& rung, RungGrid& grid) {
   grid.columnWidth.clear();
+  grid.symbolWidth.clear();
+  grid.depth.clear();
   grid.comments.clear();
   grid.elements.clear();
   grid.wires.clear();
@@ -191,6 +193,8 @@ void RungLayout::Place(RungGrid& grid) {
   grid.columns = rung.width;
   grid.nets = 2;
   grid.columnWidth.assign(static_cast<size_t>(rung.width), 0);
+  grid.symbolWidth.assign(static_cast<size_t>(rung.width), 0);
+  grid.depth.assign(static_cast<size_t>(rung.width) + 1, 0);
   grid.weight = 16;
   int32_t tailStart = -1;  // the first of the rung's trailing outputs
   for (size_t i = 1; i < items_.size(); ++i) {
@@ -227,6 +231,8 @@ void RungLayout::Place(RungGrid& grid) {
       const int32_t width = std::max(DisplayWidth(texts_.label), SymbolWidth(item.glyph, texts_));
       int32_t& column = grid.columnWidth[static_cast<size_t>(item.column)];
       column = std::max(column, width);
+      int32_t& symbol = grid.symbolWidth[static_cast<size_t>(item.column)];
+      symbol = std::max(symbol, SymbolWidth(item.glyph, texts_));
       grid.weight += width + 8;
     } else {
       grid.weight += 8;
@@ -235,8 +241,12 @@ void RungLayout::Place(RungGrid& grid) {
       const int32_t bottom = item.row + item.height - item.lastHeight;
       grid.joints.push_back({item.column, item.row, bottom, item.netIn, true});
       grid.joints.push_back({item.column + item.width, item.row, bottom, item.netOut, false});
+      // Differences, summed below: the boundaries strictly inside the block are one deeper.
+      ++grid.depth[static_cast<size_t>(item.column) + 1];
+      --grid.depth[static_cast<size_t>(item.column + item.width)];
     }
   }
+  for (size_t b = 1; b < grid.depth.size(); ++b) grid.depth[b] += grid.depth[b - 1];
   if (rung.width == 0) grid.links.push_back({0, 1});
   if (tailStart >= 0) {
     grid.fillBoundary = items_[static_cast<size_t>(tailStart)].column;

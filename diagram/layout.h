@@ -58,8 +58,13 @@ struct RungGrid {
   int32_t rows = 1;
   int32_t columns = 0;
   int32_t nets = 2;
-  // Terminal columns of each grid column's widest label or symbol.
+  // Terminal columns of each grid column's widest label or symbol, and of its widest symbol
+  // alone (what the column cannot be narrower than when labels are shortened to fit a page).
   std::vector<int32_t> columnWidth;
+  std::vector<int32_t> symbolWidth;
+  // Per boundary (columns + 1 of them), how many parallel blocks of several branches hold it
+  // inside: a cut there splits those blocks, a cut at depth 0 falls between blocks.
+  std::vector<int32_t> depth;
   std::vector<std::string_view> comments;  // the rung's COMMENT lines, in order
   std::vector<GridElement> elements;       // in the tree's order, which is the power's order
   std::vector<GridWire> wires;

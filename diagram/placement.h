@@ -1,6 +1,6 @@
 // Where a rung's grid goes across a drawing, in terminal columns (the SVG scales them): the
-// position of every column boundary, the wire added so the outputs reach the right rail, and
-// the cut of a rung wider than the drawing into parts.
+// width of every column, the position of every column boundary, and the cut of a rung wider
+// than the drawing into parts that each fit it.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +18,9 @@ struct RungPlacement {
     int32_t first, last;
   };
 
+  // Terminal columns of each grid column here: its widest label or symbol, but no wider than
+  // a part can hold; a longer label is shortened to fit (see FitWidth).
+  std::vector<int32_t> width;
   // x of every boundary's closing position; a boundary's opening position is further right
   // by the fill when the fill is there. Boundary 0 is the left rail, the last one the right.
   std::vector<int64_t> x;
@@ -27,21 +30,24 @@ struct RungPlacement {
 
   int64_t Open(int32_t boundary) const { return x[static_cast<size_t>(boundary)] + (boundary == fillAt ? fill : 0); }
   int64_t Close(int32_t boundary) const { return x[static_cast<size_t>(boundary)]; }
+  int32_t Width(int32_t column) const { return width[static_cast<size_t>(column)]; }
   // The first column of a grid column's label or symbol.
   int64_t CellStart(int32_t column) const { return Open(column) + 2; }
-  // Terminal columns of a part, from its first boundary's closing position to its last one's
-  // opening position, its continuation marks included.
+  // The last position of a part: the right rail's, or the closing position where it is cut
+  // (a fill at the cut belongs to the part after it).
+  int64_t End(const Part& part) const { return LastPart(part) ? Open(part.last) : Close(part.last); }
+  // Terminal columns of a part, from its first boundary's closing position to its end, its
+  // continuation marks included.
   int64_t PartWidth(const Part& part) const;
   bool LastPart(const Part& part) const { return part.last + 1 == static_cast<int32_t>(x.size()); }
 };
 
-// Terminal columns of the rung drawn without fill, both rails included.
-int64_t NaturalWidth(const RungGrid& grid);
-
-// Places `grid` in a drawing whose rungs share their right rail at `commonWidth` (at most
-// `maxWidth`), cutting it into parts of at most `maxWidth` where it is wider; a part holds at
-// least one column, however wide.
-void PlaceRung(const RungGrid& grid, int64_t commonWidth, int64_t maxWidth, RungPlacement& placement);
+// Places `grid` in a drawing of at most `maxWidth` terminal columns: the rung as wide as it
+// needs (at least kMinRungWidth), cut into parts that each fit, between the rung's blocks
+// where such a cut fits and inside a parallel block only where none does. Labels are
+// shortened to fit, symbols never: only a symbol wider than the drawing allows (a timer's box
+// of up to 20 columns, in a drawing under 26) makes a part wider than asked.
+void PlaceRung(const RungGrid& grid, int64_t maxWidth, RungPlacement& placement);
 
 // The terminal columns times rows of a rung's whole picture, and whether that is small
 // enough, for its weight, to draw: a picture far larger than its rung is refused.

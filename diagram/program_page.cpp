@@ -15,6 +15,8 @@ namespace {
 
 constexpr std::string_view kRungsStyle = R"css(
 figure.rung { margin: 14px 0 20px; break-inside: avoid; }
+/* A page of many rungs lays out and paints only those near the screen. */
+@media screen { figure.rung { content-visibility: auto; contain-intrinsic-size: auto 100px; } }
 figure.rung figcaption { font-size: 14px; margin-bottom: 4px; }
 figure.rung figcaption .cmt { color: var(--muted); margin-left: 8px; }
 figure.rung figcaption a.ll { margin-left: 12px; font-size: 13px; color: var(--accent); }
@@ -35,6 +37,7 @@ pre.listing { font-size: 12.5px; line-height: 1.35; background: #f7f8fb; border:
 pre.listing .ln { display: inline-block; width: 6ch; color: #98a0ae; user-select: none; }
 pre.listing .lr { display: block; border-left: 3px solid #c9d6ee; margin-left: -12px; padding-left: 9px; }
 pre.listing .lr:target { border-left-color: var(--accent); background: #fff3c4; }
+@media screen { pre.listing .lr { content-visibility: auto; contain-intrinsic-size: auto 400px; } }
 pre.listing a.back { color: var(--accent); font-size: 11px; user-select: none; margin-left: 2ch; text-decoration: none; }
 @media print { pre.listing { white-space: pre-wrap; font-size: 8pt; border: none; background: none; padding: 0; } pre.listing a.back { display: none; } }
 )css";
@@ -153,7 +156,8 @@ class RungsPart : public PageSection {
 
 void RungsPart::WriteBody(HtmlWriter& html) const {
   const std::vector<int64_t> lines = LineNumbers(listing_, Boundaries(spans_));
-  SvgLadder ladder(plc_.Program());
+  SvgLadder ladder;
+  SvgLadder::WriteSymbols(html);
   int64_t number = 0;
   for (const ELEM* node : plc_.Program().items) {
     const auto* rung = AsRung(node);

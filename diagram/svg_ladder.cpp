@@ -1,6 +1,7 @@
 #include "diagram/svg_ladder.h"
 
 #include <algorithm>
+#include <tuple>
 #include <string>
 
 #include "diagram/display_width.h"
@@ -13,7 +14,7 @@ namespace {
 constexpr int64_t kColumn = 8;
 constexpr int64_t kRow = 40;
 constexpr int64_t kTop = 4;
-constexpr int64_t kBottom = 6;
+constexpr int64_t kBottom = 12;  // room for a count painted under a box
 
 std::string_view GlyphName(Glyph glyph) {
   switch (glyph) {
@@ -39,29 +40,23 @@ std::string_view GlyphName(Glyph glyph) {
   return "other";
 }
 
-// A horizontal wire from x1 to x2 at y, carrying `net`.
-void Wire(HtmlWriter& html, int64_t x1, int64_t x2, int64_t y, int32_t net) {
-  if (x2 <= x1) return;
-  html.Raw("<path class=\"w\" data-net=\"").Int(net).Raw("\" d=\"M").Int(x1).Raw(" ").Int(y).Raw("H").Int(x2).Raw("\"/>");
-}
-
 }  // namespace
 
-SvgLadder::SvgLadder(const ELEM_PROGRAM& program) {
-  int64_t widest = kMinRungWidth;
-  for (const ELEM* node : program.items) {
-    if (const auto* rung = AsRung(node)) {
-      layout_.Lay(*rung, grid_);
-      widest = std::max(widest, NaturalWidth(grid_));
-    }
-  }
-  commonWidth_ = std::min(widest, kMaxColumns);
+// Contacts and coils centred on (0, 0), where the wire meets them at their middle.
+void SvgLadder::WriteSymbols(HtmlWriter& html) {
+  html.Raw("<svg class=\"ladder-symbols\" width=\"0\" height=\"0\" aria-hidden=\"true\" ")
+      .Raw("style=\"position:absolute\"><defs>")
+      .Raw("<path id=\"ld-contact\" d=\"M-6 -9v18M6 -9v18\"/>")
+      .Raw("<path id=\"ld-negated-contact\" d=\"M-6 -9v18M6 -9v18M-5 8L5 -8\"/>")
+      .Raw("<path id=\"ld-coil\" d=\"M-5 -9A12 12 0 0 0 -5 9M5 -9A12 12 0 0 1 5 9\"/>")
+      .Raw("<path id=\"ld-negated-coil\" d=\"M-5 -9A12 12 0 0 0 -5 9M5 -9A12 12 0 0 1 5 9M-4 7L4 -7\"/>")
+      .Raw("</defs></svg>\n");
 }
 
 const RungGrid& SvgLadder::Lay(const ELEM_RUNG& rung, int64_t number) {
   number_ = number;
   layout_.Lay(rung, grid_);
-  PlaceRung(grid_, commonWidth_, kMaxColumns, placement_);
+  PlaceRung(grid_, kMaxColumns, placement_);
   return grid_;
 }
 
@@ -92,12 +87,12 @@ void SvgLadder::SortIntoParts() {
       parts_[p].push_back({Piece::Type::kWire, static_cast<int32_t>(i)});
     }
   }
+  // A joint belongs to its block: an opening one to the part after a cut there, a closing
+  // one to the part before.
   for (size_t i = 0; i < grid_.joints.size(); ++i) {
-    const int32_t b = grid_.joints[i].boundary;
-    const size_t before = b > 0 ? partOf(b - 1) : 0;
-    const size_t after = b < grid_.columns ? partOf(b) : before;
-    parts_[before].push_back({Piece::Type::kJoint, static_cast<int32_t>(i)});
-    if (after != before) parts_[after].push_back({Piece::Type::kJoint, static_cast<int32_t>(i)});
+    const GridJoint& joint = grid_.joints[i];
+    const size_t part = joint.opening ? partOf(joint.boundary) : partOf(joint.boundary - 1);
+    parts_[part].push_back({Piece::Type::kJoint, static_cast<int32_t>(i)});
   }
   // A row crosses the cut before part p where a piece holds the last column before it and
   // one holds its first column.
@@ -171,45 +166,111 @@ void SvgLadder::DrawPart(HtmlWriter& html, size_t part) {
     html.Raw(", part ").Int(static_cast<int64_t>(part) + 1).Raw(" of ").Int(static_cast<int64_t>(placement_.parts.size()));
   }
   html.Raw("</title>");
-  const int64_t railBottom = height - kBottom + 2;
-  if (first) html.Raw("<path class=\"rail\" d=\"M").Int(Px(0)).Raw(" 2V").Int(railBottom).Raw("\"/>");
-  if (last) {
-    html.Raw("<path class=\"rail\" d=\"M").Int(Px(placement_.Open(grid_.columns))).Raw(" 2V").Int(railBottom)
-        .Raw("\"/>");
+  const int64_t railBottom = kTop + slots * kRow + 2;
+  if (first || last) {
+    html.Raw("<path class=\"rail\" d=\"");
+    if (first) html.Raw("M").Int(Px(0)).Raw(" 2V").Int(railBottom);
+    if (last) html.Raw("M").Int(Px(placement_.Open(grid_.columns))).Raw(" 2V").Int(railBottom);
+    html.Raw("\"/>");
   }
+  segments_.clear();
   if (last && placement_.fill > 0) {
-    Wire(html, Px(placement_.Close(placement_.fillAt)), Px(placement_.Open(placement_.fillAt)), wireY(0),
-         grid_.fillNet);
+    AddWire(Px(placement_.Close(placement_.fillAt)), Px(placement_.Open(placement_.fillAt)), wireY(0), grid_.fillNet);
   }
   const int64_t left = Px(placement_.Close(range.first));
-  const int64_t right = Px(placement_.Open(range.last));
+  const int64_t right = Px(placement_.End(range));
   for (const Piece& piece : parts_[part]) {
     const auto index = static_cast<size_t>(piece.index);
-    if (piece.type == Piece::Type::kElement) {
-      DrawElement(html, grid_.elements[index], piece.index);
-    } else if (piece.type == Piece::Type::kWire) {
+    if (piece.type == Piece::Type::kWire) {
       const GridWire& wire = grid_.wires[index];
-      Wire(html, std::max(left, Px(placement_.Open(wire.from))), std::min(right, Px(placement_.Close(wire.to))),
-           wireY(wire.row), wire.net);
-    } else {
+      AddWire(std::max(left, Px(placement_.Open(wire.from))), std::min(right, Px(placement_.Close(wire.to))),
+              wireY(wire.row), wire.net);
+    } else if (piece.type == Piece::Type::kJoint) {
       const GridJoint& joint = grid_.joints[index];
       const int64_t x = Px(joint.opening ? placement_.Open(joint.boundary) : placement_.Close(joint.boundary));
-      html.Raw("<path class=\"w\" data-net=\"").Int(joint.net).Raw("\" d=\"M").Int(x).Raw(" ")
-          .Int(wireY(joint.top)).Raw("V").Int(wireY(joint.bottom)).Raw("\"/>");
+      segments_.push_back({joint.net, true, x, wireY(joint.top), x, wireY(joint.bottom)});
+    } else {
+      // An element's wire ends, from its boundaries to its symbol.
+      const GridElement& element = grid_.elements[index];
+      DescribeElement(element, texts_);
+      const int64_t cx = SymbolCentre(element);
+      const int64_t inner = SymbolHalfWidth(element);
+      const int64_t y = wireY(element.row);
+      AddWire(Px(placement_.Open(element.column)), cx - inner, y, element.netIn);
+      AddWire(cx + inner, Px(placement_.Close(element.column + 1)), y, element.netOut);
+    }
+  }
+  DrawWires(html);
+  for (const Piece& piece : parts_[part]) {
+    if (piece.type == Piece::Type::kElement) {
+      DrawElement(html, grid_.elements[static_cast<size_t>(piece.index)], piece.index);
     }
   }
   // Continuation marks: an arrow where a row leaves this part and where it comes in.
-  const auto arrow = [&](int64_t x, int64_t y) {
-    html.Raw("<path class=\"cont\" d=\"M").Int(x - 3).Raw(" ").Int(y - 5).Raw("L").Int(x + 2).Raw(" ").Int(y)
-        .Raw("L").Int(x - 3).Raw(" ").Int(y + 5).Raw("\"/>");
-  };
-  if (!first) {
-    for (int32_t row : crossing_[part]) arrow(Px(originX_), wireY(row));
-  }
-  if (!last) {
-    for (int32_t row : crossing_[part + 1]) arrow(right + kColumn, wireY(row));
+  if ((!first && !crossing_[part].empty()) || (!last && !crossing_[part + 1].empty())) {
+    html.Raw("<path class=\"cont\" d=\"");
+    const auto arrow = [&](int64_t x, int64_t y) {
+      html.Raw("M").Int(x - 3).Raw(" ").Int(y - 5).Raw("l5 5l-5 5");
+    };
+    if (!first) {
+      for (int32_t row : crossing_[part]) arrow(Px(originX_), wireY(row));
+    }
+    if (!last) {
+      for (int32_t row : crossing_[part + 1]) arrow(right + kColumn, wireY(row));
+    }
+    html.Raw("\"/>");
   }
   html.Raw("</svg>\n");
+}
+
+void SvgLadder::AddWire(int64_t x1, int64_t x2, int64_t y, int32_t net) {
+  if (x2 > x1) segments_.push_back({net, false, x1, y, x2, y});
+}
+
+// One path per net: its horizontal wires row by row, pieces that meet joined, then its joints.
+void SvgLadder::DrawWires(HtmlWriter& html) {
+  std::sort(segments_.begin(), segments_.end(), [](const Segment& a, const Segment& b) {
+    return std::tie(a.net, a.vertical, a.y1, a.x1) < std::tie(b.net, b.vertical, b.y1, b.x1);
+  });
+  for (size_t i = 0; i < segments_.size();) {
+    const int32_t net = segments_[i].net;
+    html.Raw("<path class=\"w\" data-net=\"").Int(net).Raw("\" d=\"");
+    for (; i < segments_.size() && segments_[i].net == net; ++i) {
+      Segment piece = segments_[i];
+      if (piece.vertical) {
+        html.Raw("M").Int(piece.x1).Raw(" ").Int(piece.y1).Raw("V").Int(piece.y2);
+        continue;
+      }
+      while (i + 1 < segments_.size() && segments_[i + 1].net == net && !segments_[i + 1].vertical &&
+             segments_[i + 1].y1 == piece.y1 && segments_[i + 1].x1 <= piece.x2) {
+        piece.x2 = std::max(piece.x2, segments_[++i].x2);
+      }
+      html.Raw("M").Int(piece.x1).Raw(" ").Int(piece.y1).Raw("H").Int(piece.x2);
+    }
+    html.Raw("\"/>");
+  }
+}
+
+int64_t SvgLadder::SymbolStart(const GridElement& element) const {
+  const int32_t width = placement_.Width(element.column);
+  return placement_.CellStart(element.column) + (width - SymbolWidth(element.glyph, texts_)) / 2;
+}
+
+// The middle of an element's symbol, in pixels; texts_ describes the element.
+int64_t SvgLadder::SymbolCentre(const GridElement& element) const {
+  const int64_t start = SymbolStart(element);
+  const int64_t leftEdge = Px(start) - kColumn / 2;
+  const int64_t rightEdge = Px(start + SymbolWidth(element.glyph, texts_) - 1) + kColumn / 2;
+  return (leftEdge + rightEdge) / 2;
+}
+
+// Half the symbol's width where the wire meets it.
+int64_t SvgLadder::SymbolHalfWidth(const GridElement& element) const {
+  switch (element.glyph) {
+    case Glyph::kContact: case Glyph::kNegatedContact: return 6;
+    case Glyph::kCoil: case Glyph::kNegatedCoil: case Glyph::kSetCoil: case Glyph::kResetCoil: return 9;
+    default: return SymbolWidth(element.glyph, texts_) * kColumn / 2 - 2;
+  }
 }
 
 void SvgLadder::DrawElement(HtmlWriter& html, const GridElement& element, int32_t index) {
@@ -217,51 +278,31 @@ void SvgLadder::DrawElement(HtmlWriter& html, const GridElement& element, int32_
   const auto row = static_cast<size_t>(element.row);
   const int64_t y = kTop + rowSlot_[row] * kRow + 29;
   const int64_t nameY = kTop + rowSlot_[row] * kRow + 13;
-  const int32_t width = grid_.columnWidth[static_cast<size_t>(element.column)];
-  const int32_t symbolWidth = SymbolWidth(element.glyph, texts_);
-  const int64_t symbolStart = placement_.CellStart(element.column) + (width - symbolWidth) / 2;
-  const int64_t leftEdge = Px(symbolStart) - kColumn / 2;
-  const int64_t rightEdge = Px(symbolStart + symbolWidth - 1) + kColumn / 2;
-  const int64_t cx = (leftEdge + rightEdge) / 2;
+  const int64_t cx = SymbolCentre(element);
   html.Raw("<g class=\"el ").Raw(GlyphClass(element.glyph)).Raw("\" id=\"r").Int(number_).Raw("e").Int(index)
       .Raw("\" data-glyph=\"").Raw(GlyphName(element.glyph)).Raw("\" data-name=\"").Text(texts_.label)
       .Raw("\" data-in=\"").Int(element.netIn).Raw("\" data-out=\"").Int(element.netOut).Raw("\">");
-  int64_t inner = 0;  // half the symbol's width where the wire meets it
   switch (element.glyph) {
-    case Glyph::kContact: case Glyph::kNegatedContact:
-      inner = 6;
-      html.Raw("<path class=\"s\" d=\"M").Int(cx - 6).Raw(" ").Int(y - 9).Raw("v18M").Int(cx + 6).Raw(" ")
-          .Int(y - 9).Raw("v18");
-      if (element.glyph == Glyph::kNegatedContact) {
-        html.Raw("M").Int(cx - 5).Raw(" ").Int(y + 8).Raw("L").Int(cx + 5).Raw(" ").Int(y - 8);
-      }
-      html.Raw("\"/>");
+    case Glyph::kContact: case Glyph::kNegatedContact: case Glyph::kCoil: case Glyph::kNegatedCoil:
+      html.Raw("<use class=\"s\" href=\"#ld-").Raw(GlyphName(element.glyph)).Raw("\" x=\"").Int(cx)
+          .Raw("\" y=\"").Int(y).Raw("\"/>");
       break;
-    case Glyph::kCoil: case Glyph::kNegatedCoil: case Glyph::kSetCoil: case Glyph::kResetCoil:
-      inner = 9;
-      html.Raw("<path class=\"s\" d=\"M").Int(cx - 5).Raw(" ").Int(y - 9).Raw("A12 12 0 0 0 ").Int(cx - 5)
-          .Raw(" ").Int(y + 9).Raw("M").Int(cx + 5).Raw(" ").Int(y - 9).Raw("A12 12 0 0 1 ").Int(cx + 5)
-          .Raw(" ").Int(y + 9);
-      if (element.glyph == Glyph::kNegatedCoil) {
-        html.Raw("M").Int(cx - 4).Raw(" ").Int(y + 7).Raw("L").Int(cx + 4).Raw(" ").Int(y - 7);
-      }
-      html.Raw("\"/>");
-      if (element.glyph == Glyph::kSetCoil || element.glyph == Glyph::kResetCoil) {
-        html.Raw("<text class=\"cl\" x=\"").Int(cx).Raw("\" y=\"").Int(y + 4).Raw("\">")
-            .Raw(element.glyph == Glyph::kSetCoil ? "S" : "R").Raw("</text>");
-      }
+    case Glyph::kSetCoil: case Glyph::kResetCoil:
+      html.Raw("<use class=\"s\" href=\"#ld-coil\" x=\"").Int(cx).Raw("\" y=\"").Int(y).Raw("\"/>")
+          .Raw("<text class=\"cl\" x=\"").Int(cx).Raw("\" y=\"").Int(y + 4).Raw("\">")
+          .Raw(element.glyph == Glyph::kSetCoil ? "S" : "R").Raw("</text>");
       break;
-    default:
-      inner = (rightEdge - leftEdge) / 2 - 2;
+    default: {
+      const int64_t inner = SymbolHalfWidth(element);
       html.Raw("<rect class=\"s\" x=\"").Int(cx - inner).Raw("\" y=\"").Int(y - 10).Raw("\" width=\"")
           .Int(2 * inner).Raw("\" height=\"20\" rx=\"2\"/><text class=\"bx\" x=\"").Int(cx).Raw("\" y=\"")
           .Int(y + 4).Raw("\">").Text(texts_.box).Raw("</text>");
+    }
   }
-  Wire(html, Px(placement_.Open(element.column)), cx - inner, y, element.netIn);
-  Wire(html, cx + inner, Px(placement_.Close(element.column + 1)), y, element.netOut);
   if (!texts_.label.empty()) {
-    html.Raw("<text class=\"nm\" x=\"").Int(cx).Raw("\" y=\"").Int(nameY).Raw("\">").Text(texts_.label)
-        .Raw("</text>");
+    // A label longer than a part can hold is shortened in the middle; data-name keeps it whole.
+    html.Raw("<text class=\"nm\" x=\"").Int(cx).Raw("\" y=\"").Int(nameY).Raw("\">")
+        .Text(FitWidth(texts_.label, placement_.Width(element.column), "\u2026")).Raw("</text>");
   }
   html.Raw("</g>");
 }

@@ -1,17 +1,18 @@
 // The ladder drawn as SVG, from the same grid and placement as the text: one <svg> per part
 // of a rung, names as real text. Every element is a <g class="el ..."> with a stable id
 // ("r3e2": rung 3, element 2 in the tree's order), its kind and name, and the nets it joins
-// (data-in, data-out); every wire is a <path class="w"> with the net it carries (data-net),
-// so a script can colour what carries power.
+// (data-in, data-out); the wires of one net are one <path class="w"> with the net it carries
+// (data-net), so a script can colour what carries power. Contacts and coils are drawn once
+// in the page's symbols and placed with <use>, so a rung costs little more than its names.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "diagram/layout.h"
 #include "diagram/placement.h"
 
-class ELEM_PROGRAM;
 class ELEM_RUNG;
 class HtmlWriter;
 
@@ -21,8 +22,8 @@ class SvgLadder {
   // a laptop's page and shrinks to fit A4.
   static constexpr int64_t kMaxColumns = 120;
 
-  // Finds the width the rungs of `program` share.
-  explicit SvgLadder(const ELEM_PROGRAM& program);
+  // The symbols every drawing uses, written once in a page before the first drawing.
+  static void WriteSymbols(HtmlWriter& html);
 
   // Lays out the rung numbered `number` (from 1); its grid stays available until the next.
   const RungGrid& Lay(const ELEM_RUNG& rung, int64_t number);
@@ -33,6 +34,13 @@ class SvgLadder {
   void Draw(HtmlWriter& html);
 
  private:
+  // A straight piece of wire: horizontal from x1 to x2 at y1, or vertical at x1 from y1 to y2.
+  struct Segment {
+    int32_t net;
+    bool vertical;
+    int64_t x1, y1, x2, y2;
+  };
+
   struct Piece {
     enum class Type : uint8_t { kElement, kWire, kJoint } type;
     int32_t index;
@@ -41,6 +49,11 @@ class SvgLadder {
   void SortIntoParts();
   void DrawPart(HtmlWriter& html, size_t part);
   void DrawElement(HtmlWriter& html, const GridElement& element, int32_t index);
+  int64_t SymbolStart(const GridElement& element) const;
+  int64_t SymbolCentre(const GridElement& element) const;
+  int64_t SymbolHalfWidth(const GridElement& element) const;
+  void AddWire(int64_t x1, int64_t x2, int64_t y, int32_t net);
+  void DrawWires(HtmlWriter& html);
   void PixelRows(size_t part);
   int64_t Px(int64_t x) const;
 
@@ -48,7 +61,6 @@ class SvgLadder {
   RungGrid grid_;
   RungPlacement placement_;
   ElementTexts texts_;
-  int64_t commonWidth_ = 0;
   int64_t number_ = 0;
   // Per part: the pieces it shows, and the rows that cross into it from the part before.
   std::vector<std::vector<Piece>> parts_;
@@ -57,4 +69,5 @@ class SvgLadder {
   // While drawing a part: its first x and each row's place (-1 for a row left out).
   int64_t originX_ = 0;
   std::vector<int32_t> rowSlot_;
+  std::vector<Segment> segments_;
 };

@@ -13,6 +13,7 @@
 namespace {
 
 enum Link : uint8_t { kUp = 1, kDown = 2, kLeft = 4, kRight = 8 };
+enum JointsAt : uint8_t { kOpening = 1, kClosing = 2 };
 
 // Stands in the cell after a wide character, which covers it.
 constexpr char32_t kCovered = 0xFFFFFFFF;
@@ -91,7 +92,6 @@ class Canvas {
   }
   char32_t Cell(int32_t line, int64_t x) const { return cells_[Index(line, x)]; }
   uint8_t Links(int32_t line, int64_t x) const { return links_[Index(line, x)]; }
-  bool Empty(int32_t line, int64_t x) const { return Cell(line, x) == 0 && Links(line, x) == 0; }
 
  private:
   size_t Index(int32_t line, int64_t x) const { return static_cast<size_t>(line * width_ + x); }
@@ -115,6 +115,8 @@ class TextDiagram {
   void EmitPart(const RungPlacement::Part& part);
   void EmitLine(int32_t line, const RungPlacement::Part& part, bool wireLine);
   bool Crosses(int32_t line, int64_t x) const;
+  void MarkJoints();
+  uint8_t ShownLinks(int32_t line, int64_t x, const RungPlacement::Part& part) const;
 
   const TextDiagramStyle& style_;
   LineWriter& out_;
@@ -124,21 +126,13 @@ class TextDiagram {
   Canvas canvas_;
   ElementTexts texts_;
   std::string line_;
-  int64_t commonWidth_ = 0;
+  std::vector<uint8_t> jointsAt_;  // per boundary, kOpening and kClosing
 };
 
 void TextDiagram::Draw(const ELEM_PROGRAM& program, std::string_view title) {
-  // The rungs share their right rail: first the widest rung, up to the page's width.
-  int64_t widest = kMinRungWidth;
+  // Rung by rung, each as wide as it needs: only the rung being drawn is held.
   int64_t rungs = 0;
-  for (const ELEM* node : program.items) {
-    const auto* rung = AsRung(node);
-    if (rung == nullptr) continue;
-    layout_.Lay(*rung, grid_);
-    widest = std::max(widest, NaturalWidth(grid_));
-    ++rungs;
-  }
-  commonWidth_ = std::min(widest, style_.width);
+  for (const ELEM* node : program.items) rungs += AsRung(node) != nullptr ? 1 : 0;
   line_.clear();
   AppendSafe(line_, title);
   out_.Put(line_).Put(" (").Put(std::to_string(rungs)).Put(rungs == 1 ? " rung)" : " rungs)").EndLine();
@@ -172,7 +166,7 @@ void TextDiagram::Header(int64_t number, size_t part) {
 
 void TextDiagram::DrawRung(const ELEM_RUNG& rung, int64_t number) {
   layout_.Lay(rung, grid_);
-  PlaceRung(grid_, commonWidth_, style_.width, placement_);
+  PlaceRung(grid_, style_.width, placement_);
   out_.EndLine();
   if (!WorthDrawing(grid_, placement_)) {
     placement_.parts.resize(1);
@@ -183,6 +177,7 @@ void TextDiagram::DrawRung(const ELEM_RUNG& rung, int64_t number) {
     return;
   }
   Paint();
+  MarkJoints();
   for (size_t part = 0; part < placement_.parts.size(); ++part) {
     if (part > 0) out_.EndLine();
     Header(number, part);
@@ -230,8 +225,9 @@ void TextDiagram::PaintElement(const GridElement& element) {
   const int64_t from = placement_.Open(element.column);
   const int64_t to = placement_.Close(element.column + 1);
   const int64_t start = placement_.CellStart(element.column);
-  const int32_t width = grid_.columnWidth[static_cast<size_t>(element.column)];
+  const int32_t width = placement_.Width(element.column);
   const int32_t symbolWidth = SymbolWidth(element.glyph, texts_);
+  const std::string label = FitWidth(texts_.label, width, style_.unicode ? "\u2026" : "~");
   const int64_t symbolStart = start + (width - symbolWidth) / 2;
   canvas_.Horizontal(wireLine, from, symbolStart);
   canvas_.Horizontal(wireLine, symbolStart + symbolWidth - 1, to);
@@ -243,12 +239,35 @@ void TextDiagram::PaintElement(const GridElement& element) {
   } else {
     canvas_.Text(wireLine, symbolStart, Symbol(element.glyph, style_.unicode));
   }
-  canvas_.Text(nameLine, start + (width - DisplayWidth(texts_.label)) / 2, texts_.label);
+  canvas_.Text(nameLine, start + (width - DisplayWidth(label)) / 2, label);
+}
+
+// Which joints stand at each boundary, for the cuts: a part cut at a block's opening joint
+// leaves the joint to the part after it, one cut at a closing joint keeps it.
+void TextDiagram::MarkJoints() {
+  jointsAt_.assign(static_cast<size_t>(grid_.columns) + 1, 0);
+  for (const GridJoint& joint : grid_.joints) {
+    jointsAt_[static_cast<size_t>(joint.boundary)] |= joint.opening ? kOpening : kClosing;
+  }
+}
+
+// The wire links shown at `x` on `line` in `part`: at a cut, a joint that belongs to the
+// other side shows only as the wire that goes through.
+uint8_t TextDiagram::ShownLinks(int32_t line, int64_t x, const RungPlacement::Part& part) const {
+  const uint8_t links = canvas_.Links(line, x);
+  const auto through = [&](uint8_t side) { return (links & side) != 0 ? uint8_t{kLeft | kRight} : uint8_t{0}; };
+  if (part.first > 0 && x == placement_.Close(part.first) && jointsAt_[static_cast<size_t>(part.first)] == kClosing) {
+    return through(kRight);
+  }
+  if (!placement_.LastPart(part) && x == placement_.End(part) && jointsAt_[static_cast<size_t>(part.last)] == kOpening) {
+    return through(kLeft);
+  }
+  return links;
 }
 
 void TextDiagram::EmitPart(const RungPlacement::Part& part) {
   const int64_t from = placement_.Close(part.first);
-  const int64_t to = placement_.Open(part.last);
+  const int64_t to = placement_.End(part);
   const bool first = part.first == 0;
   const bool last = placement_.LastPart(part);
   for (int32_t row = 0; row < grid_.rows; ++row) {
@@ -256,7 +275,7 @@ void TextDiagram::EmitPart(const RungPlacement::Part& part) {
     bool used = false;
     for (int32_t line = row * 2; line <= row * 2 + 1 && !used; ++line) {
       for (int64_t x = from + (first ? 1 : 0); x <= to - (last ? 1 : 0) && !used; ++x) {
-        used = !canvas_.Empty(line, x);
+        used = canvas_.Cell(line, x) != 0 || ShownLinks(line, x, part) != 0;
       }
     }
     if (!used) continue;
@@ -272,13 +291,13 @@ bool TextDiagram::Crosses(int32_t line, int64_t x) const {
 
 void TextDiagram::EmitLine(int32_t line, const RungPlacement::Part& part, bool wireLine) {
   const int64_t from = placement_.Close(part.first);
-  const int64_t to = placement_.Open(part.last);
+  const int64_t to = placement_.End(part);
   const int64_t right = placement_.Open(grid_.columns);
   line_.clear();
   if (part.first > 0) line_ += wireLine && Crosses(line, from) ? '>' : ' ';
   for (int64_t x = from; x <= to; ++x) {
     const char32_t cp = canvas_.Cell(line, x);
-    const uint8_t links = canvas_.Links(line, x);
+    const uint8_t links = ShownLinks(line, x, part);
     if (cp == kCovered) continue;
     if (cp != 0) {
       AppendUtf8(line_, cp);

@@ -35,8 +35,12 @@ constexpr int kMaxStreams = 32;
 constexpr auto kFrameInterval = std::chrono::milliseconds(40);
 // A request body is a small JSON object.
 constexpr size_t kMaxBody = 4096;
-// A client that sends or takes nothing for this long is dropped; a shutdown waits no longer.
+// A client that sends nothing for this long is dropped.
 constexpr time_t kSocketTimeoutSeconds = 2;
+// A client that takes nothing for this long is dropped: longer, since a browser reading the
+// page of a large program stops taking it for seconds while it parses what it has. Workers
+// waiting on clients hold up neither the scans nor a shutdown (see the end of ServeLive).
+constexpr time_t kWriteTimeoutSeconds = 60;
 constexpr auto kShutdownGrace = std::chrono::milliseconds(300);
 
 // A fixed set of workers over a bounded queue: when it is full, the accepting thread waits
@@ -111,6 +115,11 @@ class Routes {
 
   void Install(httplib::Server& server) {
     server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+      // Nothing is compressed: the server is local, and the library's brotli, at its highest
+      // quality, takes minutes over the page of a large program. The library decides from
+      // the request's Accept-Encoding after the handler, so that header is taken out here
+      // (the request is the library's own, not a constant).
+      const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
       return Screen(req, res) ? httplib::Server::HandlerResponse::Unhandled
                               : httplib::Server::HandlerResponse::Handled;
     });
@@ -250,7 +259,7 @@ void Configure(httplib::Server& server, size_t workers) {
   server.new_task_queue = [workers] { return new BoundedWorkers(workers); };
   server.set_payload_max_length(kMaxBody);
   server.set_read_timeout(kSocketTimeoutSeconds);
-  server.set_write_timeout(kSocketTimeoutSeconds);
+  server.set_write_timeout(kWriteTimeoutSeconds);
   server.set_keep_alive_timeout(kSocketTimeoutSeconds);
   server.set_keep_alive_max_count(1000);
 }

@@ -34,27 +34,47 @@ const ladderPainter = (rungData, kinds) => {
   const mark = (node, name, value) => {
     if (node.classList.contains(name) !== value) node.classList.toggle(name, value);
   };
-  return valueOf => {
-    const on = s => s >= 0 && valueOf(s) !== 0;
-    for (const rung of rungs) {
-      const power = new Uint8Array(rung.nets);
-      power[0] = 1;
-      for (const e of rung.elements) if (on(e.power)) power[e.out] = 1;
-      for (let again = true, pass = 0; again && pass <= rung.links.length; pass++) {
-        again = false;
-        for (const [a, b] of rung.links) if (power[a] && !power[b]) power[b] = again = 1;
+  // The rungs that show each signal, so a frame repaints only the rungs it changes.
+  const rungsOf = new Map();
+  rungs.forEach((rung, r) => {
+    for (const e of rung.elements) {
+      for (const s of [e.power, e.bit]) {
+        if (s < 0) continue;
+        const list = rungsOf.get(s) || [];
+        if (list[list.length - 1] !== r) list.push(r);
+        rungsOf.set(s, list);
       }
-      for (const e of rung.elements) {
-        mark(e.g, "on", on(e.power));
-        if (e.text) {
-          const shown = String(valueOf(e.bit));
-          if (e.text.textContent !== shown) e.text.textContent = shown;
-        } else if (e.bit >= 0) {
-          mark(e.g, "set", on(e.bit));
-        }
-      }
-      for (const wire of rung.wires) mark(wire.w, "on", power[wire.net] === 1);
     }
+  });
+  const paintRung = (rung, valueOf) => {
+    const on = s => s >= 0 && valueOf(s) !== 0;
+    const power = new Uint8Array(rung.nets);
+    power[0] = 1;
+    for (const e of rung.elements) if (on(e.power)) power[e.out] = 1;
+    for (let again = true, pass = 0; again && pass <= rung.links.length; pass++) {
+      again = false;
+      for (const [a, b] of rung.links) if (power[a] && !power[b]) power[b] = again = 1;
+    }
+    for (const e of rung.elements) {
+      mark(e.g, "on", on(e.power));
+      if (e.text) {
+        const shown = String(valueOf(e.bit));
+        if (e.text.textContent !== shown) e.text.textContent = shown;
+      } else if (e.bit >= 0) {
+        mark(e.g, "set", on(e.bit));
+      }
+    }
+    for (const wire of rung.wires) mark(wire.w, "on", power[wire.net] === 1);
+  };
+  // Every rung, or with `changed` (signals) only the rungs that show one of them.
+  return (valueOf, changed) => {
+    if (!changed) {
+      for (const rung of rungs) paintRung(rung, valueOf);
+      return;
+    }
+    const touched = new Set();
+    for (const s of changed) for (const r of rungsOf.get(s) || []) touched.add(r);
+    for (const r of touched) paintRung(rungs[r], valueOf);
   };
 };
 )js";

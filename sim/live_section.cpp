@@ -37,8 +37,7 @@ constexpr std::string_view kLiveStyle = R"css(
 .sim-legend .lg-power { color: #12a150; font-weight: 700; }
 .sim-legend .lg-set { background: #ffd95e; padding: 0 3px; }
 .sim-legend .lg-forced { background: #f1dcff; padding: 0 3px; }
-svg.ladder g.el.input { cursor: pointer; }
-svg.ladder g.el.input rect.hit { fill: transparent; stroke: none; }
+svg.ladder g.el.input { cursor: pointer; pointer-events: bounding-box; }
 svg.ladder g.el.input:hover .s { stroke: #1f4fa8; }
 svg.ladder g.el.forced text.nm { fill: #6a1b9a; font-style: italic; text-decoration: underline; }
 #target tr.input { cursor: pointer; }
@@ -78,18 +77,17 @@ constexpr std::string_view kLiveScript = R"js(
       .catch(() => msg("the server does not answer"));
   const toggle = name => post("/api/set", { name, value: values[signalOf.get(key(name))] ? 0 : 1 });
 
-  // An input's contact takes a click anywhere on its symbol and name, not only on its strokes.
+  // An input's contact takes a click anywhere on its symbol and name, not only on its strokes
+  // (its style makes its whole box take the pointer); one listener serves them all.
   for (const g of document.querySelectorAll("figure.rung g.el.contact")) {
     if (!inputs.has(key(g.dataset.name))) continue;
-    const box = g.getBBox(), hit = document.createElementNS(g.namespaceURI, "rect");
-    for (const [k, v] of Object.entries({ class: "hit", x: box.x, y: box.y, width: box.width, height: box.height })) {
-      hit.setAttribute(k, v);
-    }
-    g.prepend(hit);
     g.classList.add("input");
     g.setAttribute("role", "button");
-    g.addEventListener("click", () => toggle(g.dataset.name));
   }
+  document.addEventListener("click", event => {
+    const g = event.target.closest && event.target.closest("figure.rung g.el.input");
+    if (g) toggle(g.dataset.name);
+  });
   for (const tr of document.querySelectorAll("#target tr[data-name]")) {
     if (!inputs.has(key(tr.dataset.name)) || !signalOf.has(key(tr.dataset.name))) continue;
     tr.classList.add("input");
@@ -124,13 +122,21 @@ constexpr std::string_view kLiveScript = R"js(
 
   let decimals = 0;
   for (let unit = 1e6; data.cycle % unit !== 0 && decimals < 6; unit /= 10) decimals++;
+  // What changed since the last drawing: the signals, or everything (null).
+  let changed = null, forcedShown = null;
+  const named = [...document.querySelectorAll("figure.rung g.el.contact, figure.rung g.el.coil")];
   const draw = () => {
     pending = false;
-    paint(s => values[s]);
+    paint(s => values[s], changed);
+    changed = [];
     const forced = new Set(Object.keys(state.forced).map(key));
-    for (const g of document.querySelectorAll("figure.rung g.el.contact, figure.rung g.el.coil")) {
-      const is = forced.has(key(g.dataset.name));
-      if (g.classList.contains("forced") !== is) g.classList.toggle("forced", is);
+    const forcedNow = [...forced].sort().join("\n");
+    if (forcedNow !== forcedShown) {
+      forcedShown = forcedNow;
+      for (const g of named) {
+        const is = forced.has(key(g.dataset.name));
+        if (g.classList.contains("forced") !== is) g.classList.toggle("forced", is);
+      }
     }
     for (const tr of rows) {
       const v = tr.querySelector("td.v"), shown = String(values[Number(v.dataset.signal)]);
@@ -156,6 +162,8 @@ constexpr std::string_view kLiveScript = R"js(
       const frame = JSON.parse(event.data);
       if (frame.full) values.fill(0);
       for (let i = 0; i < frame.set.length; i += 2) values[frame.set[i]] = frame.set[i + 1];
+      if (frame.full) changed = null;
+      else if (changed) for (let i = 0; i < frame.set.length; i += 2) changed.push(frame.set[i]);
       state = frame;
       if (!pending) { pending = true; requestAnimationFrame(draw); }
     };

@@ -3,16 +3,20 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "diagram/display_width.h"
 #include "diagram/layout.h"
 #include "diagram/page.h"
 #include "diagram/placement.h"
 #include "diagram/program_page.h"
 #include "diagram/text_diagram.h"
 #include "elements/lists.h"
+#include "random_ladder.h"
 #include "test_support.h"
 
 namespace {
@@ -43,6 +47,13 @@ class Ladder {
   LoadedProject project;
   RungLayout layout;
 };
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
 
 struct Cell {
   Glyph glyph;
@@ -159,17 +170,95 @@ TEST(DiagramLayout, OnlyTrailingOutputsStandAtTheRightRail) {
   EXPECT_EQ(ladder.Lay(2).fillBoundary, 0);
 }
 
-TEST(DiagramLayout, VeryLongNamesMakeTheirColumnWideAndStayWhole) {
-  const std::string name(3000, 'n');
+TEST(DiagramLayout, VeryLongNamesAreShortenedInTheMiddleToFitThePage) {
+  const std::string name = "Xfirst" + std::string(3000, 'n') + "last";
   const std::string wide = "\xE6\xB8\xA9\xE5\xBA\xA6";  // two wide characters: 4 columns
   Ladder ladder("RUNG\nCONTACTS " + name + " 0\nCONTACTS " + wide + " 0\nCOIL Y 0 0 0\nEND\n");
   const RungGrid grid = ladder.Lay();
-  EXPECT_EQ(grid.columnWidth, (std::vector<int32_t>{3000, 4, 3}));
-  // Cut at 80 columns, the long name's column is a part of its own, the name whole in it.
-  const std::string text = ladder.Text(80);
-  EXPECT_NE(text.find(name), std::string::npos);
-  EXPECT_NE(text.find("part 1 of 2"), std::string::npos);
-  EXPECT_NE(text.find(wide), std::string::npos);
+  EXPECT_EQ(grid.columnWidth, (std::vector<int32_t>{3010, 4, 3}));
+  // Cut at 80 columns, the long name's column is a part of its own, its name shortened to
+  // fit with its start and end kept; every line fits.
+  for (const bool unicode : {false, true}) {
+    const std::string text = ladder.Text(80, unicode);
+    EXPECT_NE(text.find(unicode ? "Xfirstnn" : "Xfirstnn"), std::string::npos);
+    EXPECT_NE(text.find(unicode ? "nn\u2026nn" : "nn~nn"), std::string::npos);
+    EXPECT_NE(text.find("nnlast"), std::string::npos);
+    EXPECT_NE(text.find("part 1 of 2"), std::string::npos);
+    EXPECT_NE(text.find(wide), std::string::npos);
+    for (const std::string& line : Lines(text)) {
+      if (!line.starts_with("Rung ")) EXPECT_LE(DisplayWidth(line), 80) << line;
+    }
+  }
+  EXPECT_EQ(FitWidth("Xinput_number_12", 9, "~"), "Xinp~r_12");
+  EXPECT_EQ(FitWidth("Xinput_number_12", 16, "~"), "Xinput_number_12");
+  EXPECT_EQ(FitWidth(wide + wide, 5, "~"), "\xE6\xB8\xA9~\xE5\xBA\xA6");  // wide characters stay whole
+}
+
+// Every line of every part fits the width asked for, for random programs of every element
+// (comments left out: a comment heads its rung as it is) and a rung of long names. From 26
+// columns on, since a symbol is never shortened and a timer's box can take 20.
+TEST(DiagramLayout, EveryPartFitsTheWidth) {
+  std::string longNames = "RUNG\n";
+  for (int i = 0; i < 10; ++i) longNames += "CONTACTS Xinput_number_" + std::to_string(i) + "_of_the_line 0\n";
+  longNames += "PARALLEL\nCOIL Ymotor_" + std::string(90, 'm') + " 0 0 0\nMOVE Vcount_value 1234\nEND\nEND\n";
+  std::vector<std::string> programs = {longNames};
+  for (uint64_t seed = 1; seed <= 40; ++seed) {
+    std::string rungs;
+    const std::string program = RandomMachineProgram(seed, false);
+    for (const std::string& line : Lines(program.substr(program.find("PROGRAM\n") + 8))) {
+      if (line.find("COMMENT") == std::string::npos) rungs += line + "\n";
+    }
+    programs.push_back(rungs);
+  }
+  for (const std::string& rungs : programs) {
+    Ladder ladder(rungs);
+    for (const int64_t width : {26, 33, 40, 60, 80, 133}) {
+      for (const bool unicode : {false, true}) {
+        const std::string text = ladder.Text(width, unicode);
+        for (const std::string& line : Lines(text)) {
+          if (line.starts_with("Rung ") || line.starts_with("t.ld (")) continue;
+          ASSERT_LE(DisplayWidth(line), width) << "width " << width << ":\n" << text;
+        }
+      }
+    }
+  }
+}
+
+// 10 contacts and 2 coils at 60 columns: each part fits, the coils stand at the end of the
+// last one, and the short rung after them is as wide as it needs, not as the long one.
+TEST(DiagramLayout, ARungCutAtSixtyColumnsAndAShortRungBesideIt) {
+  std::string rungs = "RUNG\n";
+  for (int i = 0; i < 10; ++i) rungs += "CONTACTS Xin" + std::to_string(i) + " 0\n";
+  rungs += "COIL Ya 0 0 0\nCOIL Yb 0 0 0\nEND\nRUNG\nCONTACTS Xs 0\nCOIL Ys 0 0 0\nEND\n";
+  Ladder ladder(rungs);
+  const std::vector<std::string> lines = Lines(ladder.Text(60));
+  size_t longest = 0;
+  for (const std::string& line : lines) longest = std::max(longest, line.size());
+  EXPECT_LE(longest, 60u);
+  const std::vector<std::string> shortRung(lines.end() - 2, lines.end());
+  EXPECT_EQ(shortRung, (std::vector<std::string>{"| Xs    Ys  |", "|-[ ]---( )-|"}));  // kMinRungWidth
+  const auto at = std::find(lines.begin(), lines.end(), "Rung 1, part 2 of 2, continued from part 1");
+  ASSERT_NE(at, lines.end());
+  EXPECT_TRUE(at[2].starts_with(">--[ ]----[ ]----")) << at[2];
+  EXPECT_TRUE(at[2].ends_with("( )---( )-|")) << at[2];
+}
+
+// A cut falls between blocks where one fits, not inside the PARALLEL block.
+TEST(DiagramLayout, ACutFallsBetweenBlocksRatherThanInsideOne) {
+  Ladder ladder(
+      "RUNG\nCONTACTS Xa 0\nCONTACTS Xb 0\nPARALLEL\nSERIES\nCONTACTS Xc 0\nCONTACTS Xd 0\nCONTACTS Xe 0\nEND\n"
+      "CONTACTS Xf 0\nEND\nCOIL Y 0 0 0\nEND\n");
+  const RungGrid grid = ladder.Lay();
+  EXPECT_EQ(grid.depth, (std::vector<int32_t>{0, 0, 0, 1, 1, 0, 0}));
+  RungPlacement placement;
+  PlaceRung(grid, 30, placement);  // columns of 6: Xa Xb and Xc fit the first part
+  std::vector<std::pair<int32_t, int32_t>> parts;
+  for (const auto& part : placement.parts) parts.emplace_back(part.first, part.last);
+  EXPECT_EQ(parts, (std::vector<std::pair<int32_t, int32_t>>{{0, 2}, {2, 6}}));
+  // Only where no cut between blocks fits is a block cut inside.
+  PlaceRung(grid, 20, placement);
+  for (const auto& part : placement.parts) EXPECT_LE(placement.PartWidth(part), 20);
+  EXPECT_GT(placement.parts.size(), 2u);
 }
 
 TEST(DiagramLayout, MoveCompareTimerAndCounterTexts) {

@@ -184,4 +184,27 @@ TEST(LiveSession, TheRecordedSessionReplays) {
   EXPECT_NE(text.find("expect Xstart=1 Xstop=0 Ymotor=1"), std::string::npos) << text;
 }
 
+// Frames carry only the signals that changed since the frame a client saw last; a client
+// that saw none gets every signal that is not 0 (signals 0, 1, 2: Xstart, Xstop, Ymotor).
+TEST(LiveSession, FramesCarryOnlyWhatChanged) {
+  Rig rig;
+  LiveSession& session = *rig.session;
+  const auto set = [](const std::string& frame) { return frame.substr(frame.find("\"full\":")); };
+  uint64_t seen = 0;
+  std::string frame;
+  ASSERT_TRUE(session.NextFrame(seen, frame, std::chrono::seconds(5)));
+  EXPECT_EQ(set(frame), "\"full\":true,\"set\":[]}");
+  ASSERT_FALSE(session.Set("Xstart", 1));
+  rig.Step();
+  ASSERT_TRUE(session.NextFrame(seen, frame, std::chrono::seconds(5)));
+  EXPECT_EQ(set(frame), "\"full\":false,\"set\":[0,1,2,1]}") << "Xstart and the motor it starts";
+  rig.Step();
+  ASSERT_TRUE(session.NextFrame(seen, frame, std::chrono::seconds(5)));
+  EXPECT_EQ(set(frame), "\"full\":false,\"set\":[]}") << "a scan that changed nothing";
+  uint64_t fresh = 0;
+  ASSERT_TRUE(session.NextFrame(fresh, frame, std::chrono::seconds(5)));
+  EXPECT_EQ(set(frame), "\"full\":true,\"set\":[0,1,2,1]}");
+  session.Stop();
+}
+
 }  // namespace

@@ -4,7 +4,7 @@
 // downloaded and replayed by korvane-sim.
 // Usage: node live_page_test.mjs KORVANE_SIM EXAMPLES_DIR WORK_DIR
 import { spawn, spawnSync } from "node:child_process";
-import { mkdtempSync, writeFileSync, copyFileSync } from "node:fs";
+import { copyFileSync, existsSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { tmpdir } from "node:os";
 import puppeteer from "puppeteer-core";
@@ -80,9 +80,13 @@ async function sealIn() {
   await new Promise(r => setTimeout(r, 300));
   check(await coilOn(page), "the seal-in holds the motor once start is released");
 
-  await page.click('#target tr[data-name="Xstop"]');
-  check(await waitCoil(page, false), "pressing stop in the I/O table drops the motor");
-  await page.click('#target tr[data-name="Xstop"]');
+  await page.click('g.el.contact[data-name="Xstop"]');
+  check(await waitCoil(page, false), "pressing the stop contact drops the motor");
+  await page.click('g.el.contact[data-name="Xstop"]');
+  await page.waitForFunction(() => document.querySelector('#live tr[data-name="Xstop"] td.v').textContent === "0",
+                             { timeout: 5000 });
+  await new Promise(r => setTimeout(r, 300));
+  check(!(await coilOn(page)), "released, stop leaves the motor off");
 
   await page.click('#live tr[data-name="Ymotor"] button.f1');
   check(await waitCoil(page, true) || (await watched(page, "Ymotor")) === 1, "forcing Ymotor to 1 sets it");
@@ -129,7 +133,15 @@ async function sealIn() {
                                await scanOf(page));
   check(await coilOn(second), "a reloaded tab shows the current state: the motor on");
 
-  const stim = await page.evaluate(() => fetch("/api/session.stim").then(r => r.text()));
+  // Downloaded as a user does, with the page's link, into a folder of its own.
+  const downloads = mkdtempSync(join(work, "downloads-"));
+  const cdp = await browser.target().createCDPSession();
+  await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+  await page.$eval('a[href="/api/session.stim"]', a => a.click());
+  const saved = join(downloads, "session.stim");
+  for (let i = 0; i < 100 && !existsSync(saved); i++) await new Promise(r => setTimeout(r, 100));
+  check(existsSync(saved), "the session link downloads session.stim");
+  const stim = existsSync(saved) ? readFileSync(saved, "utf8") : "";
   writeFileSync(join(work, "session.stim"), stim);
   const replay = spawnSync(sim, ["seal_in.ld", "session.stim"], { cwd: work, encoding: "utf8" });
   check(replay.status === 0 && /expect .*Ymotor=1/.test(stim),

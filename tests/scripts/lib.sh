@@ -44,5 +44,5 @@ run_limited() {
   (ulimit -v "$kib" && exec timeout 300 "$binary" "$@" </dev/null >/dev/null 2>err)
   rc=$?
   at="limit $kib KiB"
-  ! { ((rc == 127)) && grep -q -e 'error while loading shared libraries' -e 'cannot allocate TLS' err; }
+  ! { ((rc == 127)) && grep -q -e 'error while loading shared libraries' -e 'cannot allocate TLS' -e '^out of memory$' err; }
 }

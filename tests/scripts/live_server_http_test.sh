@@ -29,6 +29,11 @@ post() { status POST "$1" -H "Content-Type: application/json" "${@:2}"; }
 xstart() { curl -s "${address}api/state" | grep -o '"Xstart":[01]'; }
 
 check "GET /api/state answers 200" test "$(status GET /api/state)" = 200
+# A browser asks for brotli and gzip; a local page is sent as it is (compressing a large
+# program's page took minutes).
+curl -s -D headers.txt -o page.html -H 'Accept-Encoding: br, gzip' "$address"
+check "the page is sent uncompressed to a browser that takes brotli" \
+  eval '! grep -qi "^content-encoding" headers.txt && grep -q "</html>" page.html'
 check "a foreign Host is refused with 403" test "$(status GET /api/state -H 'Host: evil.example:80')" = 403
 check "a foreign Host gets no page either" test "$(status GET / -H "Host: rebind.example:${host#*:}")" = 403
 check "localhost with the port is served" test "$(status GET /api/state -H "Host: localhost:${host#*:}")" = 200

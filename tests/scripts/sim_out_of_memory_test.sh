@@ -34,7 +34,7 @@ for ((limit_kib = 8000; limit_kib <= 400000; limit_kib += 2000)); do
   printf 'old wave\n' > wave.vcd
   run_sim "$limit_kib"
   at="limit $limit_kib KiB"
-  if ((rc == 127)) && grep -q -e 'error while loading shared libraries' -e 'cannot allocate TLS' err; then
+  if ((rc == 127)) && grep -q -e 'error while loading shared libraries' -e 'cannot allocate TLS' -e '^out of memory$' err; then
     not_started=$((not_started + 1))
   elif ((rc == 0)); then
     succeeded=1
