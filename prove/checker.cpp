@@ -225,25 +225,24 @@ std::vector<Watched> InputsOf(const Listing& listing) {
 
 Checker::Checker(const Listing& listing, std::vector<Expr> assumptions, CheckOptions options)
     : listing_(listing), assumptions_(std::move(assumptions)), options_(options),
-      inputs_(InputsOf(listing)) {
-  z3::context context;
-  ScanEncoder check(listing, context, options.fault);  // refuses looping code now
-}
+      inputs_(InputsOf(listing)), context_(std::make_unique<z3::context>()),
+      encoder_(std::make_unique<ScanEncoder>(listing, *context_, options.fault)),
+      bitVectors_(std::make_unique<z3::tactic>(*context_, "qfbv")) {}
 
-Verdict Checker::Check(const Property& property) {
+Verdict Checker::Check(const Property& property) const {
   const Clock::time_point deadline = Clock::now() + options_.timeout;
-  z3::context context;
-  const ScanEncoder encoder(listing_, context, options_.fault);
+  z3::context& context = *context_;
+  const ScanEncoder& encoder = *encoder_;
   // The base case from power-up gains from the bit-vector tactic's preprocessing, which folds
   // the constant start away; the step, from any state, from the incremental core (measured).
-  z3::solver base = z3::tactic(context, "qfbv").mk_solver();
+  z3::solver base = bitVectors_->mk_solver();
   z3::solver step(context);
   Run fromPowerUp(context, base, encoder, inputs_, property, assumptions_, "", true);
   Run fromAnywhere(context, step, encoder, inputs_, property, assumptions_, "k", false);
   Verdict verdict;
   uint64_t checked = 0;  // scans from power-up known not to break the property
   try {
-    for (uint64_t scan = 0;; ++scan) {
+    for (uint64_t scan = 0; scan < options_.maxScans; ++scan) {
       std::optional<z3::model> model;
       const z3::expr bad = fromPowerUp.Extend();
       z3::check_result result = Solve(base, bad, deadline, model);
