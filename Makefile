@@ -37,8 +37,10 @@ $(BUILD_RELEASE)/korvane-compile: FORCE
 	cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=ON
 	cmake --build $(BUILD_RELEASE) -j $(JOBS)
 
+# ctest names skipped tests without their reasons: those follow its summary.
 test: $(BUILD_RELEASE)/korvane-compile
-	cd $(BUILD_RELEASE) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_RELEASE) && ctest --output-on-failure -j $(JOBS); status=$$?; \
+	  bash $(CURDIR)/tools/skip_reasons.sh .; exit $$status
 
 sanitize:
 	bash tools/install-deps.sh test

@@ -4,6 +4,7 @@
 
 #include "checks/name_uses.h"
 #include "io/line_writer.h"
+#include "text/printable.h"
 #include "vm/vm_compiler.h"
 
 namespace {
@@ -123,14 +124,15 @@ CrossReference BuildCrossReference(const ProgramNames& names, const VM_COMPILER&
 
 void WriteCrossReference(LineWriter& out, const CrossReference& xref) {
   struct Row {
-    std::string_view name, kind;
+    std::string name;  // printable: the cross-reference goes to terminals
+    std::string_view kind;
     std::string address, declared, read, written;
   };
   std::vector<Row> rows;
   rows.push_back({"NAME", "KIND", "ADDRESS", "DECLARED", "READ", "WRITTEN"});
   for (const CrossReferenceEntry& entry : xref.entries) {
-    rows.push_back({entry.name, NameKindText(entry.kind),
-                    entry.address.empty() ? "-" : entry.address,
+    rows.push_back({Printable(entry.name), NameKindText(entry.kind),
+                    entry.address.empty() ? "-" : Printable(entry.address),
                     entry.declaredAt > 0 ? std::to_string(entry.declaredAt) : "-",
                     Lines(entry.readAt), Lines(entry.writtenAt)});
   }

@@ -1,5 +1,7 @@
 #include "checks/name_uses.h"
 
+#include <optional>
+
 #include "elements/contacts.h"
 #include "elements/counter.h"
 #include "elements/lists.h"
@@ -11,10 +13,21 @@
 
 namespace {
 
-NameUseKind IoKind(const ELEM_IO& entry) {
-  if (dynamic_cast<const ELEM_IO_INPUT*>(&entry) != nullptr) return NameUseKind::kInput;
-  if (dynamic_cast<const ELEM_IO_OUTPUT*>(&entry) != nullptr) return NameUseKind::kOutput;
-  return NameUseKind::kRelay;
+// How an entry of the I/O list uses its name; none for a node that is no entry.
+std::optional<NameUseKind> IoKind(const ELEM& entry) {
+  switch (entry.kind()) {
+    case Kind::kInput: return NameUseKind::kInput;
+    case Kind::kOutput: return NameUseKind::kOutput;
+    case Kind::kIo: case Kind::kRelay: return NameUseKind::kRelay;
+    case Kind::kComment: case Kind::kOpen: case Kind::kShort: case Kind::kContacts:
+    case Kind::kCoil: case Kind::kTimer: case Kind::kRto: case Kind::kTon: case Kind::kTof:
+    case Kind::kCtc: case Kind::kOneShotRising: case Kind::kOneShotFalling: case Kind::kMove:
+    case Kind::kEqu: case Kind::kSeries: case Kind::kParallel: case Kind::kProgram:
+    case Kind::kRung: case Kind::kList: case Kind::kTargetList: case Kind::kTarget:
+    case Kind::kIoList:
+      return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 NameUseKind CoilKind(const ELEM_COIL& coil) {
@@ -55,8 +68,8 @@ bool SetsName(NameUseKind kind) {
 ProgramNames::ProgramNames(const PLC& plc) {
   if (const ELEM_TARGET* target = plc.SelectedTarget()) {
     for (const ELEM* item : target->io_list->items) {
-      if (const auto* entry = dynamic_cast<const ELEM_IO*>(item)) {
-        Add(entry->name, IoKind(*entry), *entry, 0, 0);
+      if (const std::optional<NameUseKind> kind = IoKind(*item)) {
+        Add(static_cast<const ELEM_IO*>(item)->name, *kind, *item, 0, 0);
       }
     }
   }
@@ -65,26 +78,43 @@ ProgramNames::ProgramNames(const PLC& plc) {
 }
 
 void ProgramNames::Walk(const ELEM& element, int32_t rung) {
-  if (const auto* list = dynamic_cast<const ELEM_LIST*>(&element)) {
-    for (const ELEM* item : list->items) Walk(*item, rung);
-    return;
+  switch (element.kind()) {
+    case Kind::kProgram: case Kind::kRung: case Kind::kSeries: case Kind::kParallel:
+    case Kind::kList: case Kind::kTargetList: case Kind::kIoList:
+      for (const ELEM* item : static_cast<const ELEM_LIST&>(element).items) Walk(*item, rung);
+      return;
+    case Kind::kContacts:
+      Add(static_cast<const ELEM_CONTACTS&>(element).Name(), NameUseKind::kContact, element, 1, rung);
+      break;
+    case Kind::kCoil: {
+      const auto& coil = static_cast<const ELEM_COIL&>(element);
+      Add(coil.Name(), CoilKind(coil), element, 1, rung);
+      break;
+    }
+    case Kind::kTimer: case Kind::kRto: case Kind::kTon: case Kind::kTof:
+      Add(static_cast<const ELEM_TIMER&>(element).name, NameUseKind::kTimer, element, 1, rung);
+      break;
+    case Kind::kCtc:
+      Add(static_cast<const ELEM_CTC&>(element).Name(), NameUseKind::kCounter, element, 1, rung);
+      break;
+    case Kind::kMove: {
+      const auto& move = static_cast<const ELEM_MOVE&>(element);
+      if (!IsNumber(move.Dest())) Add(move.Dest(), NameUseKind::kMoveDest, element, 1, rung);
+      if (!IsNumber(move.Src())) Add(move.Src(), NameUseKind::kMoveSource, element, 2, rung);
+      break;
+    }
+    case Kind::kEqu: {
+      const auto& compare = static_cast<const ELEM_EQU&>(element);
+      if (!IsNumber(compare.Op1())) Add(compare.Op1(), NameUseKind::kCompare, element, 1, rung);
+      if (!IsNumber(compare.Op2())) Add(compare.Op2(), NameUseKind::kCompare, element, 2, rung);
+      break;
+    }
+    case Kind::kComment: case Kind::kOpen: case Kind::kShort: case Kind::kOneShotRising:
+    case Kind::kOneShotFalling: case Kind::kTarget: case Kind::kIo: case Kind::kInput:
+    case Kind::kOutput: case Kind::kRelay:
+      break;  // names nothing
   }
   leaves_.push_back(&element);
-  if (const auto* contact = dynamic_cast<const ELEM_CONTACTS*>(&element)) {
-    Add(contact->Name(), NameUseKind::kContact, element, 1, rung);
-  } else if (const auto* coil = dynamic_cast<const ELEM_COIL*>(&element)) {
-    Add(coil->Name(), CoilKind(*coil), element, 1, rung);
-  } else if (const auto* timer = dynamic_cast<const ELEM_TIMER*>(&element)) {
-    Add(timer->name, NameUseKind::kTimer, element, 1, rung);
-  } else if (const auto* counter = dynamic_cast<const ELEM_CTC*>(&element)) {
-    Add(counter->Name(), NameUseKind::kCounter, element, 1, rung);
-  } else if (const auto* move = dynamic_cast<const ELEM_MOVE*>(&element)) {
-    if (!IsNumber(move->Dest())) Add(move->Dest(), NameUseKind::kMoveDest, element, 1, rung);
-    if (!IsNumber(move->Src())) Add(move->Src(), NameUseKind::kMoveSource, element, 2, rung);
-  } else if (const auto* compare = dynamic_cast<const ELEM_EQU*>(&element)) {
-    if (!IsNumber(compare->Op1())) Add(compare->Op1(), NameUseKind::kCompare, element, 1, rung);
-    if (!IsNumber(compare->Op2())) Add(compare->Op2(), NameUseKind::kCompare, element, 2, rung);
-  }
 }
 
 void ProgramNames::Add(std::string_view name, NameUseKind kind, const ELEM& where, int32_t field,

@@ -32,8 +32,9 @@ class Checker {
 
   void CheckOperands() {
     for (const ELEM* leaf : names_.Leaves()) {
-      const auto* move = dynamic_cast<const ELEM_MOVE*>(leaf);
-      if (move == nullptr || !IsNumber(move->Dest())) continue;
+      if (leaf->kind() != Kind::kMove) continue;
+      const auto* move = static_cast<const ELEM_MOVE*>(leaf);
+      if (!IsNumber(move->Dest())) continue;
       Find(Diagnostic::Severity::kError, rule::kOperand, *leaf, 1,
            "MOVE needs a variable as destination, found the number " + Quoted(move->Dest()));
     }
@@ -45,11 +46,9 @@ class Checker {
       CheckDrivers(name);
       CheckCoilsOnInput(name);
       CheckBitAndVariable(name);
+      CheckSharedTimer(name);
     }
-    for (const ELEM* leaf : names_.Leaves()) {
-      if (const auto* timer = dynamic_cast<const ELEM_TIMER*>(leaf)) CheckDelay(*timer);
-      if (const auto* counter = dynamic_cast<const ELEM_CTC*>(leaf)) CheckLimit(*counter);
-    }
+    for (const ELEM* leaf : names_.Leaves()) CheckLeaf(*leaf);
   }
 
   std::vector<Diagnostic> Take() {
@@ -59,6 +58,24 @@ class Checker {
   }
 
  private:
+  // The warnings of one element's own fields.
+  void CheckLeaf(const ELEM& leaf) {
+    switch (leaf.kind()) {
+      case Kind::kTimer: case Kind::kRto: case Kind::kTon: case Kind::kTof:
+        CheckDelay(static_cast<const ELEM_TIMER&>(leaf));
+        return;
+      case Kind::kCtc:
+        CheckLimit(static_cast<const ELEM_CTC&>(leaf));
+        return;
+      case Kind::kComment: case Kind::kOpen: case Kind::kShort: case Kind::kContacts:
+      case Kind::kCoil: case Kind::kOneShotRising: case Kind::kOneShotFalling: case Kind::kMove:
+      case Kind::kEqu: case Kind::kSeries: case Kind::kParallel: case Kind::kProgram:
+      case Kind::kRung: case Kind::kList: case Kind::kTargetList: case Kind::kTarget:
+      case Kind::kIoList: case Kind::kIo: case Kind::kInput: case Kind::kOutput: case Kind::kRelay:
+        return;  // nothing of its own to check
+    }
+  }
+
   Diagnostic& Find(Diagnostic::Severity severity, std::string_view rule, const ELEM& at,
                    int32_t field, std::string reason) {
     Diagnostic& found = found_.emplace_back();
@@ -171,6 +188,25 @@ class Checker {
                                  (bitFirst ? "variable" : "bit") + " and elsewhere as a " +
                                  (bitFirst ? "bit" : "variable") + "; the two are not the same storage");
     Note(found, bitFirst ? *bit : *variable, std::string("used as a ") + (bitFirst ? "bit" : "variable") + " here");
+  }
+
+  // Two timers or counters on one name share one count: each writes it on every pass, so
+  // the unpowered one clears (or holds) what the powered one counts.
+  void CheckSharedTimer(const NameRecord& name) {
+    const auto counts = [](NameUseKind kind) {
+      return kind == NameUseKind::kTimer || kind == NameUseKind::kCounter;
+    };
+    const NameUse* first = FirstUse(name, counts);
+    if (first == nullptr) return;
+    for (const NameUse& use : name.uses) {
+      if (&use == first || !counts(use.kind)) continue;
+      const char* what = use.kind == NameUseKind::kTimer ? "timer " : "counter ";
+      Diagnostic& found = Warn(rule::kDuplicateTimer, use,
+                               what + Quoted(name.spelling) +
+                                   " is also used by another element; both write its count on "
+                                   "every scan, so neither counts alone");
+      Note(found, *first, "also used here");
+    }
   }
 
   void CheckDelay(const ELEM_TIMER& timer) {

@@ -5,15 +5,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "text/utf8.h"  // IsControl, NextCodePoint
+
 // Columns of one code point.
 int32_t CodePointWidth(char32_t cp);
-
-// True for the characters a diagram never prints as they are (C0, DEL and C1 controls).
-bool IsControl(char32_t cp);
-
-// Decodes the code point at text[pos] and advances pos past it; an ill-formed byte is
-// taken alone as U+FFFD.
-char32_t NextCodePoint(std::string_view text, size_t& pos);
 
 // Columns of a whole UTF-8 text.
 int32_t DisplayWidth(std::string_view text);

@@ -1,7 +1,6 @@
 #include "diagram/layout.h"
 
 #include <algorithm>
-#include <typeinfo>
 
 #include "diagram/display_width.h"
 #include "elements/contacts.h"
@@ -35,38 +34,43 @@ struct RungLayout::Frame {
 
 namespace {
 
-struct Kind {
+struct Look {
   Shape shape;
   Glyph glyph;
 };
 
-Kind Classify(const ELEM& node) {
-  const std::type_info& type = typeid(node);
-  if (type == typeid(ELEM_CONTACTS)) {
-    const auto& contact = static_cast<const ELEM_CONTACTS&>(node);
-    return {Shape::kLeaf, contact.Negated() ? Glyph::kNegatedContact : Glyph::kContact};
+Look Classify(const ELEM& node) {
+  switch (node.kind()) {
+    case Kind::kContacts: {
+      const auto& contact = static_cast<const ELEM_CONTACTS&>(node);
+      return {Shape::kLeaf, contact.Negated() ? Glyph::kNegatedContact : Glyph::kContact};
+    }
+    case Kind::kCoil: {
+      // The same order of the flags as the coil's code: negated wins, then set-only.
+      const auto& coil = static_cast<const ELEM_COIL&>(node);
+      if (coil.Negated()) return {Shape::kLeaf, Glyph::kNegatedCoil};
+      if (coil.SetOnly()) return {Shape::kLeaf, Glyph::kSetCoil};
+      if (coil.ResetOnly()) return {Shape::kLeaf, Glyph::kResetCoil};
+      return {Shape::kLeaf, Glyph::kCoil};
+    }
+    case Kind::kParallel: return {Shape::kParallel, Glyph::kOther};
+    case Kind::kSeries: case Kind::kRung: return {Shape::kSeries, Glyph::kOther};
+    case Kind::kComment: return {Shape::kComment, Glyph::kOther};
+    case Kind::kTon: return {Shape::kLeaf, Glyph::kOnDelay};
+    case Kind::kTof: return {Shape::kLeaf, Glyph::kOffDelay};
+    case Kind::kRto: return {Shape::kLeaf, Glyph::kRetentive};
+    case Kind::kCtc: return {Shape::kLeaf, Glyph::kCounter};
+    case Kind::kOneShotRising: return {Shape::kLeaf, Glyph::kRisingEdge};
+    case Kind::kOneShotFalling: return {Shape::kLeaf, Glyph::kFallingEdge};
+    case Kind::kMove: return {Shape::kLeaf, Glyph::kMove};
+    case Kind::kEqu: return {Shape::kLeaf, Glyph::kCompare};
+    case Kind::kOpen: return {Shape::kLeaf, Glyph::kOpen};
+    case Kind::kShort: return {Shape::kLeaf, Glyph::kShort};
+    case Kind::kTimer: case Kind::kProgram: case Kind::kList: case Kind::kTargetList:
+    case Kind::kTarget: case Kind::kIoList: case Kind::kIo: case Kind::kInput: case Kind::kOutput:
+    case Kind::kRelay:
+      return {Shape::kLeaf, Glyph::kOther};  // never in a rung
   }
-  if (type == typeid(ELEM_COIL)) {
-    // The same order of the flags as the coil's code: negated wins, then set-only.
-    const auto& coil = static_cast<const ELEM_COIL&>(node);
-    if (coil.Negated()) return {Shape::kLeaf, Glyph::kNegatedCoil};
-    if (coil.SetOnly()) return {Shape::kLeaf, Glyph::kSetCoil};
-    if (coil.ResetOnly()) return {Shape::kLeaf, Glyph::kResetCoil};
-    return {Shape::kLeaf, Glyph::kCoil};
-  }
-  if (type == typeid(ELEM_PARALLEL)) return {Shape::kParallel, Glyph::kOther};
-  if (type == typeid(ELEM_SERIES) || type == typeid(ELEM_RUNG)) return {Shape::kSeries, Glyph::kOther};
-  if (type == typeid(ELEM_COMMENT)) return {Shape::kComment, Glyph::kOther};
-  if (type == typeid(ELEM_TON)) return {Shape::kLeaf, Glyph::kOnDelay};
-  if (type == typeid(ELEM_TOF)) return {Shape::kLeaf, Glyph::kOffDelay};
-  if (type == typeid(ELEM_RTO)) return {Shape::kLeaf, Glyph::kRetentive};
-  if (type == typeid(ELEM_CTC)) return {Shape::kLeaf, Glyph::kCounter};
-  if (type == typeid(ELEM_ONE_SHOT_RISING)) return {Shape::kLeaf, Glyph::kRisingEdge};
-  if (type == typeid(ELEM_ONE_SHOT_FALLING)) return {Shape::kLeaf, Glyph::kFallingEdge};
-  if (type == typeid(ELEM_MOVE)) return {Shape::kLeaf, Glyph::kMove};
-  if (type == typeid(ELEM_EQU)) return {Shape::kLeaf, Glyph::kCompare};
-  if (type == typeid(ELEM_OPEN)) return {Shape::kLeaf, Glyph::kOpen};
-  if (type == typeid(ELEM_SHORT)) return {Shape::kLeaf, Glyph::kShort};
   return {Shape::kLeaf, Glyph::kOther};
 }
 
@@ -121,14 +125,14 @@ void RungLayout::Flatten(const ELEM_RUNG& rung, RungGrid& grid) {
     const ELEM* node = *top.next;
     ++top.next;
     const int32_t parent = top.item;
-    const Kind kind = Classify(*node);
-    if (kind.shape == Shape::kComment) {
+    const Look look = Classify(*node);
+    if (look.shape == Shape::kComment) {
       grid.comments.push_back(CommentWords(static_cast<const ELEM_COMMENT*>(node)->Text()));
       continue;
     }
     const auto index = static_cast<int32_t>(items_.size());
-    const bool block = kind.shape != Shape::kLeaf;
-    items_.push_back({node, parent, kind.shape, kind.glyph, block || IsOutput(kind.glyph)});
+    const bool block = look.shape != Shape::kLeaf;
+    items_.push_back({node, parent, look.shape, look.glyph, block || IsOutput(look.glyph)});
     ++items_[static_cast<size_t>(parent)].children;
     // `top` may have moved with the push below; it is not used again.
     if (block) stack_.push_back({index, static_cast<const ELEM_LIST*>(node)->items.begin()});

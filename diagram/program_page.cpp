@@ -156,7 +156,7 @@ void RungsPart::WriteBody(HtmlWriter& html) const {
   SvgLadder ladder(plc_.Program());
   int64_t number = 0;
   for (const ELEM* node : plc_.Program().items) {
-    const auto* rung = dynamic_cast<const ELEM_RUNG*>(node);
+    const auto* rung = AsRung(node);
     if (rung == nullptr) continue;
     const auto index = static_cast<size_t>(number++);
     const RungGrid& grid = ladder.Lay(*rung, number);

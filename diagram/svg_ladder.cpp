@@ -50,7 +50,7 @@ void Wire(HtmlWriter& html, int64_t x1, int64_t x2, int64_t y, int32_t net) {
 SvgLadder::SvgLadder(const ELEM_PROGRAM& program) {
   int64_t widest = kMinRungWidth;
   for (const ELEM* node : program.items) {
-    if (const auto* rung = dynamic_cast<const ELEM_RUNG*>(node)) {
+    if (const auto* rung = AsRung(node)) {
       layout_.Lay(*rung, grid_);
       widest = std::max(widest, NaturalWidth(grid_));
     }

@@ -132,7 +132,7 @@ void TextDiagram::Draw(const ELEM_PROGRAM& program, std::string_view title) {
   int64_t widest = kMinRungWidth;
   int64_t rungs = 0;
   for (const ELEM* node : program.items) {
-    const auto* rung = dynamic_cast<const ELEM_RUNG*>(node);
+    const auto* rung = AsRung(node);
     if (rung == nullptr) continue;
     layout_.Lay(*rung, grid_);
     widest = std::max(widest, NaturalWidth(grid_));
@@ -144,7 +144,7 @@ void TextDiagram::Draw(const ELEM_PROGRAM& program, std::string_view title) {
   out_.Put(line_).Put(" (").Put(std::to_string(rungs)).Put(rungs == 1 ? " rung)" : " rungs)").EndLine();
   int64_t number = 0;
   for (const ELEM* node : program.items) {
-    const auto* rung = dynamic_cast<const ELEM_RUNG*>(node);
+    const auto* rung = AsRung(node);
     if (rung != nullptr) DrawRung(*rung, ++number);
   }
 }

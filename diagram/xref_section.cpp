@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "checks/cross_reference.h"
+#include "elements/lists.h"
 #include "elements/plc.h"
 
 namespace {
@@ -24,7 +25,7 @@ class RungOfLine {
   explicit RungOfLine(const PLC& plc) {
     int32_t number = 0;
     for (const ELEM* node : plc.Program().items) {
-      const auto* rung = dynamic_cast<const ELEM_RUNG*>(node);
+      const auto* rung = AsRung(node);
       if (rung == nullptr) continue;
       ++number;
       // A rung's own line, else its first element's (a rung holding none holds no line).

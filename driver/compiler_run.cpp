@@ -13,6 +13,7 @@
 #include "diagram/program_page.h"
 #include "diagram/text_diagram.h"
 #include "driver/diagnostic_output.h"
+#include "driver/machine_outputs.h"
 #include "driver/options.h"
 #include "driver/output_plan.h"
 #include "driver/process_guard.h"
@@ -20,6 +21,7 @@
 #include "driver/run.h"
 #include "driver/source_lines.h"
 #include "elements/plc.h"
+#include "io/diagnostic_rules.h"
 #include "io/file_system.h"
 #include "io/line_writer.h"
 #include "reader/format.h"
@@ -150,7 +152,9 @@ bool Translate(const Options& options, const TextDiagramStyle& style, PLC& plc,
   }
   result.diagnostics = plc.TakeDiagnostics();
   if (loaded && !plc.ProgramFound()) {
-    result.diagnostics.emplace_back().reason = NoProgramReason(content);
+    Diagnostic& found = result.diagnostics.emplace_back();
+    found.rule = rule::kSyntax;
+    found.reason = NoProgramReason(content);
   }
   if (!loaded) {
     AttachSourceLines(content, result.diagnostics);
@@ -195,7 +199,10 @@ class CompilerMode {
   bool Handle(const OutputPlan& plan);
   bool HandleInput(const OutputPlan& plan);
   bool WriteOutputs(const OutputPlan& plan, const PLC& plc, StreamedOutput& listing,
-                    StreamedOutput& page, const Compiled& compiled);
+                    StreamedOutput& page, const Compiled& compiled, const MachineOutputs& machine);
+  // The image and the firmware, when asked for; false (and reported) when they cannot be made.
+  bool MakeMachine(const OutputPlan& plan, const PLC& plc, const TextBlocks& listing,
+                   MachineOutputs& machine);
   bool ListingToStandardOutput() const;
   TextDiagramStyle DiagramStyle() const;
   // A failure of the run, about `file` when it concerns one.
@@ -208,6 +215,7 @@ class CompilerMode {
   LineWriter out_;
   LineWriter errors_;
   int64_t diagramsShown_ = 0;
+  bool standardOutputFailed_ = false;
   std::unique_ptr<DiagnosticOutput> diagnostics_ =
       MakeDiagnosticOutput(options_, errors_, env_.errIsTerminal && !env_.noColor);
 };
@@ -259,9 +267,7 @@ bool CompilerMode::Report(const OutputPlan& plan, std::vector<Diagnostic>& found
 bool CompilerMode::WriteXref(const OutputPlan& plan, const TextBlocks& xref) {
   if (!options_.xref) return true;
   if (plan.xref) return Write(*plan.xref, xref);
-  if (out_.Flush() && xref.WriteTo(env_.out)) return true;
-  Error("cannot write standard output: " + env_.out.Reason());
-  return false;
+  return WriteStandardOutput(xref);
 }
 
 bool CompilerMode::Write(const std::string& path, const TextBlocks& text) {
@@ -294,7 +300,9 @@ bool CompilerMode::Finish(const std::string& path, StreamedOutput& output) {
 
 bool CompilerMode::WriteStandardOutput(const TextBlocks& text) {
   if (out_.Flush() && text.WriteTo(env_.out)) return true;
-  Error("cannot write standard output: " + env_.out.Reason());
+  // Said once: every later output meant for it fails for the same reason.
+  if (!standardOutputFailed_) Error("cannot write standard output: " + env_.out.Reason());
+  standardOutputFailed_ = true;
   return false;
 }
 
@@ -316,8 +324,26 @@ TextDiagramStyle CompilerMode::DiagramStyle() const {
   return style;
 }
 
+bool CompilerMode::MakeMachine(const OutputPlan& plan, const PLC& plc, const TextBlocks& listing,
+                               MachineOutputs& machine) {
+  if (!plan.image && !plan.hex) return true;
+  std::string text;
+  for (const std::string& block : listing.blocks) text += block;
+  try {
+    machine = MakeMachineOutputs(plc, text, plan.image.has_value(), plan.hex.has_value());
+  } catch (const MachineOutputError& error) {
+    Error(plan.displayName + ": " + error.what(), plan.displayName);
+    return false;
+  }
+  if (options_.verbose && machine.hex) {
+    errors_.Put(plan.displayName).Put(": ").Put(machine.usage).EndLine().Flush();
+  }
+  return true;
+}
+
 bool CompilerMode::WriteOutputs(const OutputPlan& plan, const PLC& plc, StreamedOutput& listing,
-                                StreamedOutput& page, const Compiled& compiled) {
+                                StreamedOutput& page, const Compiled& compiled,
+                                const MachineOutputs& machine) {
   bool written = true;
   if (plan.listing) {
     written = Finish(*plan.listing, listing);
@@ -337,6 +363,11 @@ bool CompilerMode::WriteOutputs(const OutputPlan& plan, const PLC& plc, Streamed
     written = WriteStandardOutput(compiled.diagram) && written;
   }
   if (plan.html) written = Finish(*plan.html, page) && written;
+  const auto bytes = [](const std::string& data) {
+    return [&data](OutputSink& file) { file.Write(data); };
+  };
+  if (plan.image) written = WriteFile(*plan.image, bytes(*machine.image)) && written;
+  if (plan.hex) written = WriteFile(*plan.hex, bytes(*machine.hex)) && written;
   return WriteXref(plan, compiled.xref) && written;
 }
 
@@ -352,7 +383,8 @@ bool CompilerMode::HandleInput(const OutputPlan& plan) {
   PLC plc(console);
   plc.useFileCycle = true;
   StreamedOutput listing;
-  listing.keep = options_.htmlFile.has_value();
+  // The page shows the listing; the image and the firmware are made from it.
+  listing.keep = options_.htmlFile.has_value() || plan.image || plan.hex;
   listing.unwanted = options_.check || (!plan.listing && !ListingToStandardOutput() && !listing.keep);
   if (plan.listing && !options_.check) listing.file = env_.files.Create(*plan.listing, listing.reason);
   StreamedOutput page;
@@ -363,7 +395,9 @@ bool CompilerMode::HandleInput(const OutputPlan& plan) {
       Translate(options_, DiagramStyle(), plc, content, plan.displayName, listing, page, compiled);
   if (Report(plan, compiled.diagnostics) || !translated) return false;  // no file is left
   if (options_.check) return WriteXref(plan, compiled.xref);
-  return WriteOutputs(plan, plc, listing, page, compiled);
+  MachineOutputs machine;
+  if (!MakeMachine(plan, plc, listing.held, machine)) return false;
+  return WriteOutputs(plan, plc, listing, page, compiled, machine);
 }
 
 bool CompilerMode::Handle(const OutputPlan& plan) {

@@ -10,6 +10,7 @@
 #include "io/diagnostic_rules.h"
 #include "io/json_writer.h"
 #include "io/line_writer.h"
+#include "text/printable.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ class TextOutput : public DiagnosticOutput {
     PrintDiagnostic(errors_, file, found, color_);
   }
   void Problem(std::string_view, std::string_view text) override {
-    ReportProblem(errors_, "error: " + std::string(text));
+    ReportProblem(errors_, "error: " + Printable(text));
   }
 
  private:
@@ -86,11 +87,12 @@ class JsonOutput : public DiagnosticOutput {
   std::vector<Kept> kept_;
 };
 
-// A file name as a relative URI reference: every byte but the unreserved ones and "/"
-// percent-encoded.
+// A file name as a URI: a relative reference, or a file: URI for an absolute path (a
+// reference beginning with "/" would not combine with a base); every byte but the
+// unreserved ones and "/" percent-encoded.
 std::string UriOf(std::string_view path) {
   constexpr char kHex[] = "0123456789ABCDEF";
-  std::string uri;
+  std::string uri = path.starts_with('/') ? "file://" : "";
   for (const char c : path) {
     const unsigned char byte = static_cast<unsigned char>(c);
     const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
@@ -151,6 +153,8 @@ class SarifOutput : public DiagnosticOutput {
       json.BeginObject()
           .Key("id").String(info.name)
           .Key("shortDescription").BeginObject().Key("text").String(info.summary).EndObject()
+          .Key("fullDescription").BeginObject().Key("text").String(info.meaning).EndObject()
+          .Key("help").BeginObject().Key("text").String(info.remedy).EndObject()
           .Key("defaultConfiguration").BeginObject().Key("level").String(SeverityName(info.severity)).EndObject()
           .EndObject();
     }
@@ -174,14 +178,18 @@ class SarifOutput : public DiagnosticOutput {
     json.EndArray().EndObject().EndArray();
   }
 
+  // A result about the whole file ("no program in this file") is placed at its start, as
+  // code-scanning services need a region to show it.
   static void WritePhysical(JsonWriter& json, std::string_view file, int64_t line, int64_t column,
-                            std::string_view source) {
+                            std::string_view source, bool result = false) {
     json.Key("physicalLocation").BeginObject()
         .Key("artifactLocation").BeginObject().Key("uri").String(UriOf(file)).EndObject();
     if (line > 0) {
       json.Key("region").BeginObject().Key("startLine").Int(line);
       if (column > 0) json.Key("startColumn").Int(column);
       json.Key("snippet").BeginObject().Key("text").String(source).EndObject().EndObject();
+    } else if (result) {
+      json.Key("region").BeginObject().Key("startLine").Int(1).EndObject();
     }
     json.EndObject();
   }
@@ -196,7 +204,7 @@ class SarifOutput : public DiagnosticOutput {
     json.Key("level").String(SeverityName(found.severity))
         .Key("message").BeginObject().Key("text").String(found.reason).EndObject()
         .Key("locations").BeginArray().BeginObject();
-    WritePhysical(json, result.file, found.line, found.column, found.sourceLine);
+    WritePhysical(json, result.file, found.line, found.column, found.sourceLine, true);
     json.EndObject().EndArray();
     if (!found.notes.empty()) {
       json.Key("relatedLocations").BeginArray();

@@ -2,6 +2,7 @@
 
 #include "io/diagnostic_rules.h"
 #include "io/line_writer.h"
+#include "text/printable.h"
 
 namespace {
 
@@ -12,16 +13,17 @@ constexpr std::string_view kNoteColor = "\033[1;36m";
 constexpr std::string_view kCaretColor = "\033[1;32m";
 constexpr std::string_view kNoColor = "\033[0m";
 
-bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-// Blanks up to the column, keeping the line's own tabs so the caret lines up under them.
+// Blanks up to the column, keeping the line's own tabs so the caret lines up under them, and
+// as many blanks as an escaped character takes in the printed line.
 void PutCaretLine(LineWriter& errors, std::string_view line, int64_t column, bool color) {
   int64_t at = 1;
-  for (char c : line) {
-    if (at >= column) break;
-    if (IsContinuationByte(c)) continue;
-    errors.Put(c == '\t' ? '\t' : ' ');
-    ++at;
+  for (size_t pos = 0; pos < line.size() && at < column; ++at) {
+    if (line[pos] == '\t') {
+      errors.Put('\t');
+      ++pos;
+      continue;
+    }
+    for (size_t blanks = PrintableLength(line, pos); blanks > 0; --blanks) errors.Put(' ');
   }
   for (; at < column; ++at) errors.Put(' ');
   if (color) errors.Put(kCaretColor);
@@ -31,7 +33,7 @@ void PutCaretLine(LineWriter& errors, std::string_view line, int64_t column, boo
 }
 
 void PutPlace(LineWriter& errors, std::string_view fileName, int64_t line, int64_t column) {
-  errors.Put(fileName);
+  errors.Put(Printable(fileName));
   if (line > 0) errors.Put(':').Put(std::to_string(line));
   if (line > 0 && column > 0) errors.Put(':').Put(std::to_string(column));
   errors.Put(": ");
@@ -47,7 +49,7 @@ void PutSeverity(LineWriter& errors, std::string_view word, std::string_view col
 void PutSource(LineWriter& errors, int64_t line, int64_t column, std::string_view source,
                bool color) {
   if (line <= 0) return;
-  errors.Put(source).EndLine();
+  errors.Put(Printable(source)).EndLine();
   if (column > 0) PutCaretLine(errors, source, column, color);
 }
 
@@ -69,14 +71,14 @@ void PrintDiagnostic(LineWriter& errors, std::string_view fileName, const Diagno
   const bool error = found.severity == Diagnostic::Severity::kError;
   PutPlace(errors, fileName, found.line, found.column);
   PutSeverity(errors, error ? "error" : "warning", error ? kErrorColor : kWarningColor, color);
-  errors.Put(found.reason);
+  errors.Put(Printable(found.reason));
   PutRule(errors, found);
   errors.EndLine();
   PutSource(errors, found.line, found.column, found.sourceLine, color);
   for (const DiagnosticNote& note : found.notes) {
     PutPlace(errors, fileName, note.line, note.column);
     PutSeverity(errors, "note", kNoteColor, color);
-    errors.Put(note.reason).EndLine();
+    errors.Put(Printable(note.reason)).EndLine();
     PutSource(errors, note.line, note.column, note.sourceLine, color);
   }
 }

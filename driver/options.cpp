@@ -116,7 +116,8 @@ constexpr OptionRow kOptions[] = {
      ".ld2"},
     {"--xref", Takes::kOptional, "--xref[=FILE]",
      "also write the cross-reference of every name: its kind, its address and the"
-     "\nlines that read and write it; to standard output unless FILE (one input only)",
+     "\nlines that read and write it; to FILE (one input only), or to standard output"
+     "\nwhen nothing else goes there: with --check, -o FILE, -d DIR or --html",
      [](Options& o, Value v, Error) {
        o.xref = true;
        if (!v.empty()) o.xrefFile = std::string(v);
@@ -146,6 +147,23 @@ constexpr OptionRow kOptions[] = {
        if (v.empty()) return e = "option --html= needs a file name", false;
        return o.htmlFile = std::string(v), true;
      }},
+    {"--image", Takes::kEquals, "--image=FILE",
+     "also write the program as a byte-code image for the runtime interpreter"
+     "\n(one input only); korvane-sim runs it",
+     [](Options& o, Value v, Error e) {
+       if (v.empty()) return e = "option --image= needs a file name", false;
+       return o.imageFile = std::string(v), true;
+     }},
+    {"--hex", Takes::kEquals, "--hex=FILE",
+     "also write firmware for the target's AVR chip in Intel HEX, timed by its"
+     "\nCRYSTAL= and CYCLE= (one input only)",
+     [](Options& o, Value v, Error e) {
+       if (v.empty()) return e = "option --hex= needs a file name", false;
+       return o.hexFile = std::string(v), true;
+     }},
+    {"-v", Takes::kNothing, "-v, --verbose", "print the flash and RAM the firmware uses",
+     [](Options& o, Value, Error) { return o.verbose = true; }},
+    {"--verbose", Takes::kNothing, "", "", [](Options& o, Value, Error) { return o.verbose = true; }},
     {"--check", Takes::kNothing, "--check", "read and diagnose only; write nothing",
      [](Options& o, Value, Error) { return o.check = true; }},
     {"-Werror", Takes::kNothing, "-Werror", "treat warnings as errors",
@@ -274,6 +292,12 @@ bool ParseOne(const std::vector<std::string>& args, size_t& i, Options& options,
   return row->apply(options, value, error);
 }
 
+// Where the compile writes the listing when nothing else takes standard output.
+bool ListingOnStandardOutput(const Options& options) {
+  if (options.output) return *options.output == "-";
+  return !options.directory && !options.diagram && !options.htmlFile;
+}
+
 bool CheckCombination(const Options& options, std::string& error) {
   if (options.help || options.version || options.listChips) return true;
   const bool standardInput =
@@ -288,10 +312,21 @@ bool CheckCombination(const Options& options, std::string& error) {
     error = "--ld2 needs a file name for standard input (--ld2=FILE)";
   else if (options.diagramFile && options.inputs.size() > 1) error = "--diagram=FILE takes one input only";
   else if (options.htmlFile && options.inputs.size() > 1) error = "--html=FILE takes one input only";
+  else if (options.imageFile && options.inputs.size() > 1) error = "--image=FILE takes one input only";
+  else if (options.hexFile && options.inputs.size() > 1) error = "--hex=FILE takes one input only";
   else if (options.check && (options.diagram || options.htmlFile)) {
     error = "--check writes nothing: it cannot be used with --diagram or --html";
   } else if (options.diagram && !options.diagramFile && options.output == "-") {
     error = "--diagram and -o - would both write standard output";
+  } else if (options.xref && !options.xrefFile && !options.check) {
+    // One output per stream, as a compiler does: the cross-reference shares standard output
+    // with nothing.
+    if (options.diagram && !options.diagramFile) {
+      error = "--xref and --diagram would both write standard output; give one of them =FILE";
+    } else if (ListingOnStandardOutput(options)) {
+      error = "--xref and the listing would both write standard output; give --xref=FILE, "
+              "-o FILE, or --check to print the cross-reference alone";
+    }
   }
   return error.empty();
 }

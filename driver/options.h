@@ -35,6 +35,10 @@ struct Options {
   std::optional<std::string> htmlFile;   // --html=FILE
   std::optional<int64_t> width;          // --width N
   bool ascii = false;                    // --ascii
+  // Outputs that run the program elsewhere: a byte-code image, AVR firmware.
+  std::optional<std::string> imageFile;  // --image=FILE
+  std::optional<std::string> hexFile;    // --hex=FILE
+  bool verbose = false;                  // -v: what the firmware uses of its chip
 };
 
 // The options, or nullopt with `usageError` set to the reason.

@@ -23,6 +23,8 @@ OutputPlan PlanOne(const Options& options, const std::string& input) {
   plan.diagram = options.diagramFile;
   plan.html = options.htmlFile;
   if (options.check) return plan;
+  plan.image = options.imageFile;
+  plan.hex = options.hexFile;
   if (options.directory) {
     const fs::path dir(*options.directory);
     plan.listing = (dir / (Stem(input) + ".lst")).string();
@@ -50,8 +52,10 @@ struct Named {
   std::string_view role = {};
 };
 
+}  // namespace
+
 // Named files found by identity in constant time; a special file is never kept.
-class FileTable {
+class OutputClaims::Table {
  public:
   void Add(const Named& file) {
     if (file.identity.kind != FileIdentity::Kind::kSpecial) files_.emplace(Key(file.identity), file);
@@ -70,20 +74,30 @@ class FileTable {
   std::unordered_map<std::string, Named> files_;  // the first file of each identity
 };
 
-// Why these outputs may not be written, or "": one is an input, two are one file, or one is
-// an output of an earlier input.
-std::string Clash(const FileTable& inputs, const FileTable& taken,
-                  const std::vector<Named>& outputs) {
+OutputClaims::OutputClaims(FileSystem& files)
+    : files_(files), inputs_(std::make_unique<Table>()), taken_(std::make_unique<Table>()) {}
+
+OutputClaims::~OutputClaims() = default;
+
+void OutputClaims::AddInput(const std::string& path) {
+  if (path != "-") inputs_->Add({files_.Identify(path), path, ""});
+}
+
+std::string OutputClaims::Claim(const std::string& owner, const std::vector<PlannedFile>& planned) {
+  std::vector<Named> outputs;
+  for (const PlannedFile& file : planned) {
+    outputs.push_back({files_.Identify(file.path), file.path, owner, file.role});
+  }
   for (const Named& output : outputs) {
-    if (const Named* input = inputs.Find(output.identity)) {
+    if (const Named* input = inputs_->Find(output.identity)) {
       return "output " + output.name + " would overwrite the input " + input->name;
     }
-    if (const Named* earlier = taken.Find(output.identity)) {
+    if (const Named* earlier = taken_->Find(output.identity)) {
       const std::string also = earlier->name == output.name ? "an output" : "the output " + earlier->name;
       return "output " + output.name + " is also " + also + " of " + earlier->owner;
     }
   }
-  FileTable earlier;
+  Table earlier;
   for (const Named& output : outputs) {
     if (const Named* same = earlier.Find(output.identity)) {
       return std::string(same->role) + " " + same->name + " and " + std::string(output.role) +
@@ -91,18 +105,14 @@ std::string Clash(const FileTable& inputs, const FileTable& taken,
     }
     earlier.Add(output);
   }
+  for (const Named& output : outputs) taken_->Add(output);
   return "";
 }
 
-}  // namespace
-
 std::vector<OutputPlan> PlanOutputs(const Options& options, FileSystem& files) {
-  FileTable inputs;
-  for (const std::string& input : options.inputs) {
-    if (input != "-") inputs.Add({files.Identify(input), input, ""});
-  }
+  OutputClaims claims(files);
+  for (const std::string& input : options.inputs) claims.AddInput(input);
   std::vector<OutputPlan> plans;
-  FileTable taken;  // outputs of earlier inputs
   for (const std::string& input : options.inputs) {
     OutputPlan plan = PlanOne(options, input);
     const struct {
@@ -110,15 +120,13 @@ std::vector<OutputPlan> PlanOutputs(const Options& options, FileSystem& files) {
       std::string_view role;
     } roles[] = {{plan.listing, "the listing"}, {plan.ld2, "the 2.0 file"},
                  {plan.xref, "the cross-reference"}, {plan.diagram, "the diagram"},
-                 {plan.html, "the page"}};
-    std::vector<Named> outputs;
+                 {plan.html, "the page"}, {plan.image, "the image"},
+                 {plan.hex, "the firmware"}};
+    std::vector<PlannedFile> outputs;
     for (const auto& [path, role] : roles) {
-      if (path) outputs.push_back({files.Identify(*path), *path, plan.displayName, role});
+      if (path) outputs.push_back({*path, role});
     }
-    if (plan.refusal.empty()) plan.refusal = Clash(inputs, taken, outputs);
-    if (plan.refusal.empty()) {
-      for (const Named& output : outputs) taken.Add(output);
-    }
+    if (plan.refusal.empty()) plan.refusal = claims.Claim(plan.displayName, outputs);
     plans.push_back(std::move(plan));
   }
   return plans;

@@ -7,6 +7,7 @@ class ELEM_COMMENT : public ELEM_LEAF {
  public:
   ELEM_COMMENT(PLC* owner, std::string_view line);
   std::string_view Marker() const override;
+  Kind kind() const override { return Kind::kComment; }
   void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
   void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
   std::string_view Text() const { return comment; }
@@ -19,6 +20,7 @@ class ELEM_OPEN : public ELEM_LEAF {
  public:
   ELEM_OPEN(PLC* owner, std::string_view line);
   std::string_view Marker() const override;
+  Kind kind() const override { return Kind::kOpen; }
   void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
   void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
 };
@@ -27,6 +29,7 @@ class ELEM_SHORT : public ELEM_LEAF {
  public:
   ELEM_SHORT(PLC* owner, std::string_view line);
   std::string_view Marker() const override;
+  Kind kind() const override { return Kind::kShort; }
   void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
   void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
 };
@@ -35,6 +38,7 @@ class ELEM_CONTACTS : public ELEM_LEAF {
  public:
   ELEM_CONTACTS(PLC* owner, std::string_view line);
   std::string_view Marker() const override;
+  Kind kind() const override { return Kind::kContacts; }
   void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
   void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
   std::string_view Name() const { return name; }
@@ -50,6 +54,7 @@ class ELEM_COIL : public ELEM_LEAF {
  public:
   ELEM_COIL(PLC* owner, std::string_view line);
   std::string_view Marker() const override;
+  Kind kind() const override { return Kind::kCoil; }
   void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
   void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
   std::string_view Name() const { return name; }

@@ -9,6 +9,7 @@ class ELEM_CTC : public ELEM_LEAF {
   ELEM_CTC(PLC* owner, std::string_view line);
   ~ELEM_CTC() override;
   std::string_view Marker() const override;
+  Kind kind() const override { return Kind::kCtc; }
   void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
   void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
   std::string_view Name() const { return name; }
@@ -26,6 +27,7 @@ class ELEM_ONE_SHOT_RISING : public ELEM_LEAF {
  public:
   ELEM_ONE_SHOT_RISING(PLC* owner, std::string_view line);
   std::string_view Marker() const override;
+  Kind kind() const override { return Kind::kOneShotRising; }
   void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
   void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
 };
@@ -34,6 +36,7 @@ class ELEM_ONE_SHOT_FALLING : public ELEM_LEAF {
  public:
   ELEM_ONE_SHOT_FALLING(PLC* owner, std::string_view line);
   std::string_view Marker() const override;
+  Kind kind() const override { return Kind::kOneShotFalling; }
   void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
   void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
 };

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "elements/kinds.h"
 #include "text/arena.h"
 
 class PLC;
@@ -22,6 +23,9 @@ class ELEM {
   ELEM() = default;
   explicit ELEM(PLC* owner) : FOwner(owner) {}
   virtual std::string_view Marker() const;
+  // What the node is. Our passes switch over it, so that a kind one of them leaves out fails
+  // the build rather than falling through a chain of type tests.
+  virtual Kind kind() const = 0;
   virtual void WriteToTextStream(LineWriter& sw, std::string_view Indent) const;
   virtual void LoadFromTextStream(LineReader& sr);
   // `StateInOut` is the rung state bit: set while power reaches this point of the rung.
@@ -107,6 +111,7 @@ class ELEM_LIST : public ELEM {
   ELEM_LIST() = default;
   explicit ELEM_LIST(PLC* owner) : ELEM(owner) {}
   std::string_view Marker() const override;
+  Kind kind() const override { return Kind::kList; }
   void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
   int32_t Count() const { return static_cast<int32_t>(items.size()); }
   void Add(std::unique_ptr<ELEM> item) { items.push_back(std::move(item)); }

@@ -108,3 +108,18 @@ std::string_view ELEM_ONE_SHOT_FALLING::Marker() const {
 }
 std::string_view ELEM_MOVE::Marker() const { return RowOf(Kind::kMove).keyword; }
 std::string_view ELEM_EQU::Marker() const { return RowOf(Kind::kEqu).keyword; }
+
+const ELEM_RUNG* AsRung(const ELEM* node) {
+  switch (node->kind()) {
+    case Kind::kRung: case Kind::kSeries: case Kind::kParallel:
+      return static_cast<const ELEM_RUNG*>(node);
+    case Kind::kComment: case Kind::kOpen: case Kind::kShort: case Kind::kContacts:
+    case Kind::kCoil: case Kind::kTimer: case Kind::kRto: case Kind::kTon: case Kind::kTof:
+    case Kind::kCtc: case Kind::kOneShotRising: case Kind::kOneShotFalling: case Kind::kMove:
+    case Kind::kEqu: case Kind::kProgram: case Kind::kList: case Kind::kTargetList:
+    case Kind::kTarget: case Kind::kIoList: case Kind::kIo: case Kind::kInput: case Kind::kOutput:
+    case Kind::kRelay:
+      return nullptr;
+  }
+  return nullptr;
+}

@@ -7,6 +7,7 @@ class ELEM_PROGRAM : public ELEM_LIST {
  public:
   explicit ELEM_PROGRAM(PLC* owner) : ELEM_LIST(owner) {}
   std::string_view Marker() const override;
+  Kind kind() const override { return Kind::kProgram; }
   void LoadFromTextStream(LineReader& sr) override;
   void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
 };
@@ -16,6 +17,7 @@ class ELEM_RUNG : public ELEM_LIST {
   ELEM_RUNG() = default;
   explicit ELEM_RUNG(PLC* owner) : ELEM_LIST(owner) {}
   std::string_view Marker() const override;
+  Kind kind() const override { return Kind::kRung; }
   void LoadFromTextStream(LineReader& sr) override;
   void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
 };
@@ -24,6 +26,7 @@ class ELEM_SERIES : public ELEM_RUNG {
  public:
   explicit ELEM_SERIES(PLC* owner) : ELEM_RUNG(owner) {}
   std::string_view Marker() const override;
+  Kind kind() const override { return Kind::kSeries; }
   void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
 };
 
@@ -33,6 +36,7 @@ class ELEM_PARALLEL : public ELEM_RUNG {
   explicit ELEM_PARALLEL(PLC* owner);
   ~ELEM_PARALLEL() override;
   std::string_view Marker() const override;
+  Kind kind() const override { return Kind::kParallel; }
   void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
 };
 
@@ -40,4 +44,8 @@ class ELEM_TARGET_LIST : public ELEM_LIST {
  public:
   explicit ELEM_TARGET_LIST(PLC* owner) : ELEM_LIST(owner) {}
   std::string_view Marker() const override;
+  Kind kind() const override { return Kind::kTargetList; }
 };
+
+// `node` as a rung, when it is one or a block that stands for one; else null.
+const ELEM_RUNG* AsRung(const ELEM* node);

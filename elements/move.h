@@ -7,6 +7,7 @@ class ELEM_MOVE : public ELEM_LEAF {
  public:
   ELEM_MOVE(PLC* owner, std::string_view line);
   std::string_view Marker() const override;
+  Kind kind() const override { return Kind::kMove; }
   void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
   void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
   std::string_view Src() const { return src; }
@@ -21,6 +22,7 @@ class ELEM_EQU : public ELEM_LEAF {
  public:
   ELEM_EQU(PLC* owner, std::string_view line);
   std::string_view Marker() const override;
+  Kind kind() const override { return Kind::kEqu; }
   void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
   void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
   std::string_view Op1() const { return op1; }

@@ -9,6 +9,7 @@ class ELEM_IO_LIST : public ELEM_LIST {
  public:
   explicit ELEM_IO_LIST(PLC* owner) : ELEM_LIST(owner) {}
   std::string_view Marker() const override;
+  Kind kind() const override { return Kind::kIoList; }
   void LoadFromTextStream(LineReader& sr) override;
   void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
   // Reads one "name at pin" line of the old I/O list and appends its entry.
@@ -25,6 +26,7 @@ class ELEM_TARGET : public ELEM {
  public:
   explicit ELEM_TARGET(PLC* owner);
   std::string_view Marker() const override;
+  Kind kind() const override { return Kind::kTarget; }
   void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
   void LoadFromTextStream(LineReader& sr) override;
   void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
@@ -44,6 +46,7 @@ class ELEM_IO : public ELEM {
   ELEM_IO() = default;
   ELEM_IO(PLC* owner, std::string_view line);
   std::string_view Marker() const override;
+  Kind kind() const override { return Kind::kIo; }
   void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
   void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
 
@@ -60,6 +63,7 @@ class ELEM_IO_INPUT : public ELEM_IO {
   ELEM_IO_INPUT() = default;
   ELEM_IO_INPUT(PLC* owner, std::string_view line) : ELEM_IO(owner, line) {}
   std::string_view Marker() const override;
+  Kind kind() const override { return Kind::kInput; }
 };
 
 class ELEM_IO_OUTPUT : public ELEM_IO {
@@ -67,6 +71,7 @@ class ELEM_IO_OUTPUT : public ELEM_IO {
   ELEM_IO_OUTPUT() = default;
   ELEM_IO_OUTPUT(PLC* owner, std::string_view line) : ELEM_IO(owner, line) {}
   std::string_view Marker() const override;
+  Kind kind() const override { return Kind::kOutput; }
 };
 
 class ELEM_IO_RELAY : public ELEM_IO {
@@ -74,4 +79,5 @@ class ELEM_IO_RELAY : public ELEM_IO {
   ELEM_IO_RELAY() = default;
   ELEM_IO_RELAY(PLC* owner, std::string_view line) : ELEM_IO(owner, line) {}
   std::string_view Marker() const override;
+  Kind kind() const override { return Kind::kRelay; }
 };

@@ -10,6 +10,7 @@ class ELEM_TIMER : public ELEM_LEAF {
   ELEM_TIMER(PLC* owner, std::string_view line);
   ~ELEM_TIMER() override;
   std::string_view Marker() const override;
+  Kind kind() const override { return Kind::kTimer; }
   void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
   int32_t Period() const;
 
@@ -28,6 +29,7 @@ class ELEM_RTO : public ELEM_TIMER {
  public:
   ELEM_RTO(PLC* owner, std::string_view line) : ELEM_TIMER(owner, line) {}
   std::string_view Marker() const override;
+  Kind kind() const override { return Kind::kRto; }
   void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
 };
 
@@ -35,6 +37,7 @@ class ELEM_TON : public ELEM_TIMER {
  public:
   ELEM_TON(PLC* owner, std::string_view line) : ELEM_TIMER(owner, line) {}
   std::string_view Marker() const override;
+  Kind kind() const override { return Kind::kTon; }
   void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
 };
 
@@ -42,6 +45,7 @@ class ELEM_TOF : public ELEM_TIMER {
  public:
   ELEM_TOF(PLC* owner, std::string_view line);
   std::string_view Marker() const override;
+  Kind kind() const override { return Kind::kTof; }
   void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
 
  private:

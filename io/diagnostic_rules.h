@@ -18,11 +18,10 @@ inline constexpr std::string_view kUnknownPin = "unknown-pin";
 inline constexpr std::string_view kDuplicatePin = "duplicate-pin";
 inline constexpr std::string_view kDuplicateIoName = "duplicate-io-name";
 inline constexpr std::string_view kInvalidUtf8 = "invalid-utf8";
-inline constexpr std::string_view kUnclosedBlock = "unclosed-block";
-inline constexpr std::string_view kFlagToken = "flag-token";
 // Warnings of the static checks on a program that was read without errors.
 inline constexpr std::string_view kUnsetContact = "unset-contact";
 inline constexpr std::string_view kDuplicateCoil = "duplicate-coil";
+inline constexpr std::string_view kDuplicateTimer = "duplicate-timer";
 inline constexpr std::string_view kCoilOnInput = "coil-on-input";
 inline constexpr std::string_view kBitAndVariable = "bit-and-variable";
 inline constexpr std::string_view kCounterLimit = "counter-limit";
@@ -33,6 +32,8 @@ struct RuleInfo {
   std::string_view name;
   Diagnostic::Severity severity;  // of the findings the rule makes
   std::string_view summary;       // one line, for --help and the rule lists of SARIF
+  std::string_view meaning;       // what a finding of the rule means for the program
+  std::string_view remedy;        // how to fix it, and for a warning how to silence it
 };
 
 // Every rule, errors first, then warnings in the order --help lists them.

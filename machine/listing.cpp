@@ -66,3 +66,10 @@ uint32_t Listing::InstructionAtLine(int64_t line) const {
                                    static_cast<uint32_t>(std::max<int64_t>(line, 0)));
   return static_cast<uint32_t>(at - lines_.begin());
 }
+
+std::vector<std::pair<std::string_view, uint32_t>> Listing::BitsTableRows() const {
+  std::vector<std::pair<std::string_view, uint32_t>> rows;
+  rows.reserve(rows_.size());
+  for (const Row& row : rows_) rows.emplace_back(row.name, row.slot);
+  return rows;
+}

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "io/diagnostic.h"
@@ -79,6 +80,8 @@ class Listing {
   // The names a user may give: the bits table's names that are not the machine's own ("$..."),
   // then the variables, as the listing spells them.
   std::vector<std::string_view> UserNames() const;
+  // The bits table's rows in order: each name with its bit slot.
+  std::vector<std::pair<std::string_view, uint32_t>> BitsTableRows() const;
 
   // Two decodings of one listing are equal, whether from text or from records.
   friend bool operator==(const Listing&, const Listing&) = default;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "io/line_writer.h"
+#include "text/printable.h"
 
 namespace {
 constexpr size_t kScanWidth = 6;
@@ -23,8 +24,9 @@ TraceTable::TraceTable(LineWriter& out, const ScanClock& clock, std::span<const 
   Cell("time", timeWidth_);
   for (const Watched& watched : watches) {
     const size_t least = watched.kind == Watched::Kind::kBit ? 1 : kVariableWidth;
-    widths_.push_back(std::max(least, watched.name.size()));
-    Cell(watched.name, widths_.back());
+    const std::string name = Printable(watched.name);
+    widths_.push_back(std::max(least, name.size()));
+    Cell(name, widths_.back());
   }
   out_.EndLine();
 }

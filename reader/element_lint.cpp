@@ -52,18 +52,19 @@ bool ReportFieldError(const KindRow& row, LineReader& sr, const LineTokens& toke
   return false;
 }
 
-void WarnAboutFlags(const KindRow& row, LineReader& sr, const LineTokens& tokens) {
+// A flag field holds 0, 1 or one of its two words. The console run reads anything else by
+// its first letter, so "NC" is a normally open contact: here it is an error, since a stop
+// button read the wrong way round stops nothing.
+void ReportFlagErrors(const KindRow& row, LineReader& sr, const LineTokens& tokens) {
   for (size_t i = 1; i < tokens.count; ++i) {
     const Ld2Field& field = row.ld2Fields[i - 1];
     if (!IsFlag(field)) continue;
     const std::string_view token = tokens.token[i];
     const FlagWordsAt words = FlagWordsOf(field, i - 1);
     if (token == "0" || token == "1" || token == words.own || token == words.off) continue;
-    const bool readAs = FlagToken(token, words.own);
-    sr.Report(Diagnostic::Severity::kWarning, rule::kFlagToken, token,
+    sr.Report(Diagnostic::Severity::kError, rule::kSyntax, token,
               std::string(row.keyword) + " " + std::string(field.what) + " " + Quoted(token) +
-                  " is read as " + (readAs ? "true" : "false") + " (accepted: 0, 1, " +
-                  Quoted(words.own) + ", " + Quoted(words.off) + ")");
+                  " is not a flag: write 0, 1, " + Quoted(words.own) + " or " + Quoted(words.off));
   }
 }
 
@@ -98,7 +99,7 @@ std::unique_ptr<ELEM> ReadElement(const KindRow& row, PLC* owner, LineReader& sr
     sr.Report(Diagnostic::Severity::kError, rule::kSyntax, malformed.At(), malformed.what());
     return nullptr;
   }
-  WarnAboutFlags(row, sr, tokens);
+  ReportFlagErrors(row, sr, tokens);
   return element;
 }
 

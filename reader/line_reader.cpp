@@ -207,14 +207,18 @@ void LineReader::ReportNotClosedBefore(std::string_view at, size_t keep, std::st
 void LineReader::ReportUnclosed(std::string_view marker) {
   if (unclosedReported_) return;
   unclosedReported_ = true;
-  if (!compilerMode || openBlocks_.empty()) {
-    Report(Diagnostic::Severity::kWarning, rule::kUnclosedBlock, {},
+  // A rung the file cuts short is not the rung its author wrote: compiling it would run
+  // a guess. The console run reads it as far as it goes, as it always has.
+  const Diagnostic::Severity severity =
+      compilerMode ? Diagnostic::Severity::kError : Diagnostic::Severity::kWarning;
+  if (openBlocks_.empty()) {
+    Report(severity, rule::kSyntax, {},
            std::string(marker) + " not closed by END at the end of the file");
     return;
   }
   const OpenBlock& culprit = LikelyUnclosed(0);
   Diagnostic& found =
-      ReportAt(Diagnostic::Severity::kWarning, rule::kUnclosedBlock, culprit.line, culprit.column,
+      ReportAt(severity, rule::kSyntax, culprit.line, culprit.column,
                std::string(culprit.keyword) + " is not closed by END before the end of the file");
   found.notes.push_back({lineNumber_, 0, "the file ends here", std::string(currentLine_)});
 }

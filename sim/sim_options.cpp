@@ -1,9 +1,9 @@
 #include "sim/sim_options.h"
 
 #include <charconv>
-#include <filesystem>
 #include <string_view>
 
+#include "driver/options.h"
 #include "text/number.h"
 #include "text/quoted.h"
 
@@ -11,7 +11,8 @@ const char* const kSimHelpText =
     "usage: korvane-sim [OPTIONS] PROGRAM [STIMULUS]\n"
     "Runs a ladder program on the virtual PLC machine, scan by scan.\n"
     "  PROGRAM is a 0.1 or 2.0 program (compiled as compiler mode compiles it)\n"
-    "          or a listing (.lst)\n"
+    "          or a listing (.lst) or a byte-code image (--image)\n"
+    "          (\"-\" reads standard input, for the program or the stimulus)\n"
     "  STIMULUS holds lines \"TIME NAME=VALUE ...\" and \"TIME expect NAME=VALUE ...\"\n"
     "\n"
     "  --scans N | --for DURATION    how long to run (default: to the stimulus's last line + 1 s)\n"
@@ -27,6 +28,8 @@ const char* const kSimHelpText =
     "  --listen ADDR                 with --serve, listen on ADDR instead of the loopback\n"
     "  --watchdog N                  stop a scan that runs more than N instructions\n"
     "                                (default: the listing's instructions + 25% + 1000)\n"
+    "  -w, -Werror, -Wall, -Wno-NAME, -WNAME\n"
+    "                                the program's warnings, as korvane-compile takes them\n"
     "  --help                        print this help\n";
 
 namespace {
@@ -132,6 +135,14 @@ bool ParseOne(const std::vector<std::string>& args, size_t& i, SimOptions& optio
       return false;
     }
     options.listen = value;
+  } else if (arg == "-w" || arg.starts_with("-W")) {
+    // Checked by the compiler's own reading of them, so both tools know the same names.
+    std::string compilerError;
+    if (!ParseOptions({arg, "-"}, compilerError)) {
+      error = compilerError;
+      return false;
+    }
+    options.warningOptions.push_back(arg);
   } else if (Named(arg, "--trace")) {
     if (!TakeValue(args, i, value, error)) return false;
     if (value != "all" && value != "changes") {
@@ -160,17 +171,6 @@ std::string ServeConflict(const SimOptions& options) {
   return "";
 }
 
-// Whether two paths name one file, as far as their spelling shows.
-bool SamePath(const std::string& a, const std::string& b) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const auto key = [&](const std::string& path) {
-    const fs::path absolute = fs::absolute(path, error);
-    return (error ? fs::path(path) : absolute).lexically_normal();
-  };
-  return key(a) == key(b);
-}
-
 }  // namespace
 
 std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args,
@@ -194,6 +194,8 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args,
   } else if (files.size() > 2) {
     usageError = "one program and at most one stimulus file, found " +
                  std::to_string(files.size()) + " files";
+  } else if (files.size() == 2 && files[0] == "-" && files[1] == "-") {
+    usageError = "standard input (\"-\") can give the program or the stimulus, not both";
   } else if (options.scans && options.duration) {
     usageError = "--scans and --for cannot be used together";
   }
@@ -208,13 +210,6 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args,
     usageError = std::string(options.html ? "--html" : "--serve") +
                  " draws a program, and a listing (.lst) holds none";
     return std::nullopt;
-  }
-  for (const std::optional<std::string>* output : {&options.vcd, &options.html}) {
-    if (*output && (SamePath(**output, options.program) ||
-                    (options.stimulus && SamePath(**output, *options.stimulus)))) {
-      usageError = "output " + **output + " would overwrite an input";
-      return std::nullopt;
-    }
   }
   return options;
 }

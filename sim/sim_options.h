@@ -18,6 +18,9 @@ struct SimOptions {
   bool everyScan = false;                   // --trace all
   std::optional<int> serve;                 // --serve[=PORT]: 0 for a free port
   std::string listen;                       // --listen ADDR (with --serve)
+  // -w, -Werror, -Wall, -WNAME and -Wno-NAME, as given: for the compile of the program,
+  // which takes them as korvane-compile does.
+  std::vector<std::string> warningOptions;
   bool help = false;
   bool version = false;
 };

@@ -5,6 +5,7 @@
 
 #include "checks/name_uses.h"
 #include "diagram/layout.h"
+#include "elements/lists.h"
 #include "diagram/program_page.h"
 #include "elements/contacts.h"
 #include "elements/counter.h"
@@ -103,7 +104,7 @@ void SimPage::Record(Machine& machine, RunRecording& recording, std::span<const 
   RungLayout layout;
   RungGrid grid;
   for (const ELEM* node : plc_->Program().items) {
-    const auto* rung = dynamic_cast<const ELEM_RUNG*>(node);
+    const auto* rung = AsRung(node);
     if (rung == nullptr) continue;
     layout.Lay(*rung, grid);
     std::vector<int32_t>& signals = rungSignals_.emplace_back();

@@ -1,10 +1,15 @@
 #include "sim/sim_run.h"
 
+#include <algorithm>
+#include <climits>
 #include <memory>
+#include <new>
 
 #include "driver/diagnostic_printer.h"
+#include "driver/output_plan.h"
 #include "driver/run.h"
 #include "elements/plc.h"
+#include "image/image_listing.h"
 #include "io/file_system.h"
 #include "io/line_writer.h"
 #include "machine/run_recording.h"
@@ -24,6 +29,9 @@ namespace {
 constexpr int32_t kDefaultCycle = 10000;  // what compiler mode divides by without CYCLE=
 constexpr uint64_t kSecond = 1000000;
 
+// "-" is standard input, named in messages as the compiler names it.
+std::string Shown(const std::string& path) { return path == "-" ? "<stdin>" : path; }
+
 // The listing as compiler mode writes it, in memory. Out of memory is thrown on, for the
 // compile to report as such, rather than taken for a standard output that failed.
 class ListingText : public OutputSink {
@@ -40,16 +48,32 @@ struct Stop {
   int exitCode;
 };
 
+// Ends the run after the first scan whose rows could not be written: a closed pipe or a full
+// disk is not a reason to go on scanning for nobody.
+class StopOnFailedOutput : public ScanObserver {
+ public:
+  explicit StopOnFailedOutput(const LineWriter& out) : out_(out) {}
+  struct Failed {};
+  void AfterScan(uint64_t, std::span<const int32_t>) override {
+    if (!out_.ok()) throw Failed{};
+  }
+
+ private:
+  const LineWriter& out_;
+};
+
 class SimulatorRun {
  public:
   SimulatorRun(const SimOptions& options, RunEnvironment& env)
       : options_(options), env_(env), out_(env.out, LineWriter::LineEnd::kLf),
-        errors_(env.err, LineWriter::LineEnd::kLf) {}
+        errors_(env.err, LineWriter::LineEnd::kLf), program_(Shown(options.program)),
+        stimulusName_(Shown(options.stimulus.value_or(""))) {}
   ~SimulatorRun() { errors_.Flush(); }
 
   int Run();
 
  private:
+  void PlanOutputs();
   std::string ReadFile(const std::string& path);
   // The listing of the program, and its cycle time in `cycle`.
   std::string ListingOf(const std::string& content, int32_t& cycle);
@@ -68,6 +92,8 @@ class SimulatorRun {
   RunEnvironment& env_;
   LineWriter out_;
   LineWriter errors_;
+  const std::string program_;       // as messages name it
+  const std::string stimulusName_;  // as messages name it; empty without a stimulus
 };
 
 void SimulatorRun::Fail(const std::string& text, int exitCode) {
@@ -83,6 +109,10 @@ void SimulatorRun::Fail(std::string_view file, const Diagnostic& found) {
 std::string SimulatorRun::ReadFile(const std::string& path) {
   std::string content;
   std::string reason;
+  if (path == "-") {
+    if (!env_.in.ReadAll(content, reason)) Fail("error: " + Shown(path) + ": " + reason);
+    return content;
+  }
   const ReadResult result = env_.files.ReadWhole(path, content, reason);
   if (result == ReadResult::kTooLarge) Fail("error: " + path + ": " + reason);
   if (result != ReadResult::kRead) Fail("error: cannot read " + path + ": " + reason);
@@ -90,13 +120,23 @@ std::string SimulatorRun::ReadFile(const std::string& path) {
 }
 
 std::string SimulatorRun::ListingOf(const std::string& content, int32_t& cycle) {
-  const std::string& path = options_.program;
+  const std::string& path = program_;
   if (path.ends_with(".lst")) {
     cycle = options_.cycle.value_or(kDefaultCycle);
     return content;
   }
-  // The program's own CYCLE= times its timers in the listing; the scan time follows it.
-  {
+  // An image runs as the listing it encodes, at the cycle it was compiled for.
+  std::string imageListing;
+  if (LooksLikeImage(content)) {
+    try {
+      ImageProgram image = ReadImage(content);
+      imageListing = std::move(image.listing);
+      cycle = static_cast<int32_t>(std::min<uint32_t>(image.cycleMicros, INT32_MAX));
+    } catch (const ImageError& error) {
+      Fail("error: " + path + ": not a usable image: " + error.what());
+    }
+  } else {
+    // The program's own CYCLE= times its timers in the listing; the scan time follows it.
     NullSink nowhere;
     LineWriter console(nowhere);
     PLC plc(console);
@@ -119,6 +159,7 @@ std::string SimulatorRun::ListingOf(const std::string& content, int32_t& cycle) 
           .PutInt(cycle).Put(" us").EndLine();
     }
   }
+  if (LooksLikeImage(content)) return imageListing;
   // Compiled as compiler mode compiles it, by compiler mode itself: its findings go to
   // standard error as they would from korvane-compile.
   MemoryFileSystem input;
@@ -126,7 +167,9 @@ std::string SimulatorRun::ListingOf(const std::string& content, int32_t& cycle) 
   ListingText listing;
   errors_.Flush();
   RunEnvironment compile{input, listing, env_.err, env_.in};
-  if (::Run({"--", path}, compile) != 0) throw Stop{1};
+  std::vector<std::string> args = options_.warningOptions;
+  args.insert(args.end(), {"--", path});
+  if (::Run(args, compile) != 0) throw Stop{1};
   return std::move(listing.text);
 }
 
@@ -163,7 +206,7 @@ std::unique_ptr<SimPage> SimulatorRun::PageOf(const std::string& content,
                                               const Listing& listing) {
   if (!options_.html) return nullptr;
   try {
-    return std::make_unique<SimPage>(content, options_.program, listingText, listing);
+    return std::make_unique<SimPage>(content, program_, listingText, listing);
   } catch (const std::runtime_error& error) {
     Fail(std::string("internal error: ") + error.what());
   }
@@ -186,8 +229,8 @@ void SimulatorRun::WritePage(SimPage& page, RunView view) {
 int SimulatorRun::Serve(const std::string& content, std::string_view listingText,
                         const Listing& listing, const ScanClock& clock, const Stimulus& stimulus) {
   try {
-    return ServeProgram({content, options_.program, listingText, listing, clock, stimulus,
-                         options_.stimulus.value_or(""), WatchesOf(listing),
+    return ServeProgram({content, program_, listingText, listing, clock, stimulus,
+                         stimulusName_, WatchesOf(listing),
                          {options_.listen, *options_.serve}},
                         out_, errors_);
   } catch (const std::runtime_error& error) {
@@ -204,16 +247,33 @@ size_t ExpectationsChecked(const Stimulus& stimulus, uint64_t scans) {
   return count;
 }
 
+// Refuses outputs that are an input or one another, by what the files are, before anything
+// is read or written.
+void SimulatorRun::PlanOutputs() {
+  OutputClaims claims(env_.files);
+  claims.AddInput(options_.program);
+  if (options_.stimulus) claims.AddInput(*options_.stimulus);
+  std::vector<PlannedFile> outputs;
+  if (options_.vcd) outputs.push_back({*options_.vcd, "the waveform"});
+  if (options_.html) outputs.push_back({*options_.html, "the page"});
+  const std::string refusal = claims.Claim(options_.program, outputs);
+  if (!refusal.empty()) Fail("error: " + options_.program + ": " + refusal + "; nothing written");
+}
+
 int SimulatorRun::Run() {
+  PlanOutputs();
   int32_t cycle = 0;
   const std::string content = ReadFile(options_.program);
+  if (LooksLikeImage(content) && (options_.html || options_.serve)) {
+    Fail(std::string("error: ") + (options_.html ? "--html" : "--serve") +
+             " draws a program, and an image holds none", 2);
+  }
   const std::string listingText = ListingOf(content, cycle);
   Listing listing;
   try {
     listing = Listing::Decode(listingText);
   } catch (const ListingError& error) {
-    Fail(options_.program.ends_with(".lst") ? options_.program
-                                            : "listing of " + options_.program,
+    Fail(program_.ends_with(".lst") ? program_ : "listing of " + program_,
          error.where);
   }
   const ScanClock clock(cycle);
@@ -222,7 +282,7 @@ int SimulatorRun::Run() {
     try {
       stimulus = Stimulus::Parse(ReadFile(*options_.stimulus), listing, clock);
     } catch (const StimulusError& error) {
-      for (const Diagnostic& found : error.all) PrintDiagnostic(errors_, *options_.stimulus, found);
+      for (const Diagnostic& found : error.all) PrintDiagnostic(errors_, stimulusName_, found);
       throw Stop{1};
     }
   }
@@ -234,6 +294,11 @@ int SimulatorRun::Run() {
   Simulation simulation(machine, stimulus, WatchesOf(listing));
   TraceTable table(out_, clock, simulation.Watches(), options_.everyScan, scans == 0 ? 0 : scans - 1);
   simulation.AddObserver(table);
+  // The header at once: a standard output that takes nothing stops a run that may print
+  // little else before its end.
+  out_.Flush();
+  StopOnFailedOutput stopOnFailedOutput(out_);
+  simulation.AddObserver(stopOnFailedOutput);
   RunRecording recording(machine);
   if (page != nullptr) {
     page->Record(machine, recording, simulation.Watches());
@@ -248,7 +313,7 @@ int SimulatorRun::Run() {
     vcdFile = env_.files.Create(*options_.vcd, reason);
     if (vcdFile == nullptr) Fail("error: cannot write " + *options_.vcd + ": " + reason);
     vcdOut = std::make_unique<LineWriter>(*vcdFile, LineWriter::LineEnd::kLf);
-    const std::string& program = options_.program;
+    const std::string& program = program_ == "<stdin>" ? "stdin" : program_;
     const size_t slash = program.rfind('/');
     const std::string base = program.substr(slash == std::string::npos ? 0 : slash + 1);
     vcd = std::make_unique<VcdWriter>(*vcdOut, clock, simulation.Watches(),
@@ -262,12 +327,13 @@ int SimulatorRun::Run() {
   } catch (const MachineFault& fault) {
     out_.Flush();
     Fail(std::string("error: ") + fault.what() + " (--watchdog N lets a scan run N instructions)");
+  } catch (const StopOnFailedOutput::Failed&) {
   }
   if (!out_.Flush()) Fail("error: cannot write standard output: " + env_.out.Reason());
   if (vcd != nullptr && (!vcdOut->Flush() || !vcdFile->Commit())) {
     Fail("error: cannot write " + *options_.vcd + ": " + vcdFile->Reason());
   }
-  const std::string& stimulusName = options_.stimulus.value_or("");
+  const std::string& stimulusName = stimulusName_;
   const std::vector<const StimulusStep*> unchecked = simulation.Unchecked();
   if (page != nullptr) {
     size_t notReached = 0;
@@ -306,5 +372,12 @@ int RunSimulator(const std::vector<std::string>& args, RunEnvironment& env) {
     return SimulatorRun(*options, env).Run();
   } catch (const Stop& stop) {
     return stop.exitCode;
+  } catch (const std::bad_alloc&) {
+    // Everything the run held is released by now; said by pieces, without allocating.
+    const std::string_view program = options->program == "-" ? "<stdin>" : options->program;
+    env.err.Write("korvane-sim: ");
+    env.err.Write(program);
+    env.err.Write(": out of memory\n");
+    return 1;
   }
 }

@@ -169,7 +169,7 @@ TEST_F(Compile, OpenClearsTheRungAndShortOnlyComments) {
 
 TEST_F(Compile, CommentAndPlainLeafReachTheBaseVersion) {
   Run(ELEM_COMMENT(&plc, "COMMENT blink"));
-  const ELEM_LEAF leaf(&plc);
+  const PlainLeaf leaf(&plc);
   EXPECT_EQ(leaf.Marker(), "*Error* ELEM Marker");
   Run(leaf);
   EXPECT_EQ(Listing(), (Lines{"Oops : *ERROR* ELEM  vmCompile2 : COMMENT",

@@ -61,6 +61,13 @@ TEST(CompilerOptions, UsageAndWarningOptions) {
       {{"--ld2", "-"}, 2, "--ld2 needs a file name for standard input"},
       {{"--xref=a.xref", "p.ld", "q.ld"}, 2, "--xref=FILE takes one input only"},
       {{"--xref", "p.xref"}, 2, "--xref=p.xref"},
+      // One output per stream: the cross-reference shares standard output with nothing.
+      {{"--xref", "p.ld"}, 2, "--xref and the listing would both write standard output"},
+      {{"--xref", "-o", "-", "p.ld"}, 2, "--xref and the listing would both write"},
+      {{"--xref", "--diagram", "p.ld"}, 2, "--xref and --diagram would both write standard output"},
+      {{"--xref", "-o", "p.lst", "p.ld"}, 0, "[-Wduplicate-coil]"},
+      {{"--xref", "--diagram=p.txt", "p.ld"}, 0, "[-Wduplicate-coil]"},
+      {{"--xref", "--html=p.html", "p.ld"}, 0, "[-Wduplicate-coil]"},
       {{"--color", "p.ld"}, 2, "option --color needs a value: --color=WHEN"},
       {{"--diagnostics-format=xml", "p.ld"}, 2, "takes text, json or sarif, not \"xml\""},
       {{"-Wno-duplicate-coils", "p.ld"}, 2, "(did you mean -Wno-duplicate-coil?)"},
@@ -165,6 +172,37 @@ TEST(CompilerReading, Ld2RungInsideRung) {
   EXPECT_EQ(run.err,
             "p.ld2:4:5: error: PARALLEL is not closed before the next RUNG\n    PARALLEL\n    ^\n"
             "p.ld2:8:3: note: the next RUNG starts here\n  RUNG\n  ^\n");
+}
+
+// What the console run reads by a guess is an error here: a flag token that is none of the
+// accepted ones, and a file that ends inside a rung or block (reported where it opens).
+// The console run keeps its reading and still writes its listing.
+TEST(CompilerReading, GuessedReadingsAreErrors) {
+  const std::string rung = "Korvane0.1\nPROGRAM\nRUNG\n";
+  struct Case {
+    std::string program, name, first;  // the first line of standard error
+  } cases[] = {
+      {rung + "CONTACTS Xstop NC\nCOIL Ya 0 0 0\nEND\n", "p.ld",
+       "p.ld:4:16: error: CONTACTS flag \"NC\" is not a flag: write 0, 1, \"negated\" or \"normal\""},
+      {rung + "CONTACTS Xa 0\nCOIL Ya 0 yes 0\nEND\n", "p.ld",
+       "p.ld:5:11: error: COIL set-only flag \"yes\" is not a flag: write 0, 1, \"setOnly\" or \"False\""},
+      {rung + "CONTACTS Xa 0\nCOIL Ya 0 0 0\n", "p.ld",
+       "p.ld:3:1: error: RUNG is not closed by END before the end of the file"},
+      {rung + "  PARALLEL\n    CONTACTS Xa 0\n    CONTACTS Xb 0\n  END\n  SERIES\n    COIL Ya 0 0 0\n", "p.ld",
+       "p.ld:8:3: error: SERIES is not closed by END before the end of the file"},
+      {"Korvane2.0\nPROGRAM\n  RUNG\n    CONTACTS Xa normal\n    COIL Yb False False False\n", "p.ld2",
+       "p.ld2:3:3: error: RUNG is not closed by END before the end of the file"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = Check(c.program, {}, c.name);
+    EXPECT_EQ(run.exitCode, 1) << c.program;
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.first) << run.err;
+    EXPECT_EQ(Count(run.err, ": error: "), 1u) << run.err;
+    if (c.name != "p.ld") continue;
+    const ToolRun console = RunOnBlink(c.program);
+    EXPECT_EQ(console.exitCode, 0) << console.out;
+    EXPECT_TRUE(console.files.files.contains("Test.ld")) << c.program;
+  }
 }
 
 // Warnings of the checks would be guesses about a program that was not read whole.

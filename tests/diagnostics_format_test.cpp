@@ -21,7 +21,7 @@ const char* const kWarned =
     "END\n"
     "PROGRAM\n"
     "RUNG\n"
-    "CONTACTS Xa maybe\n"
+    "TON Tshort 15000\n"
     "COIL Yb 0 0 0\n"
     "END\n"
     "RUNG\n"
@@ -58,9 +58,9 @@ struct Expected {
 
 const std::vector<Expected>& ExpectedFindings() {
   static const std::vector<Expected> expected = {
-      {"warned.ld", 7, 13, "warning", "flag-token",
-       "CONTACTS flag \"maybe\" is read as false (accepted: 0, 1, \"negated\", \"normal\")", {},
-       "CONTACTS Xa maybe"},
+      {"warned.ld", 7, 12, "warning", "timer-delay",
+       "delay 15000 is not a multiple of the cycle time (10000); it is truncated to 10000 (1 cycle)",
+       {}, "TON Tshort 15000"},
       {"warned.ld", 12, 6, "warning", "duplicate-coil",
        "coil \"Yb\" is also driven in another rung; the later rung decides its value",
        {{8, 6, "first driven here"}}, "COIL Yb 0 0 0"},
@@ -144,15 +144,18 @@ TEST(DiagnosticsFormat, SarifHasOneRunWithRulesResultsAndLocations) {
   EXPECT_EQ(driver["name"].text, "korvane-compile");
   EXPECT_EQ(driver["version"].text, "1.0.0");
   // The rules the results name, once each, in the order of the rule table.
-  const std::vector<std::string> ruleIds = {"syntax", "flag-token", "duplicate-coil"};
+  const std::vector<std::string> ruleIds = {"syntax", "duplicate-coil", "timer-delay"};
   ASSERT_EQ(driver["rules"].items.size(), ruleIds.size());
   for (size_t i = 0; i < ruleIds.size(); ++i) {
     const JsonValue& rule = driver["rules"][i];
     const RuleInfo* info = FindRule(ruleIds[i]);
     ASSERT_NE(info, nullptr);
-    EXPECT_EQ(rule.Keys(), (std::vector<std::string>{"id", "shortDescription", "defaultConfiguration"}));
+    EXPECT_EQ(rule.Keys(), (std::vector<std::string>{"id", "shortDescription", "fullDescription",
+                                                     "help", "defaultConfiguration"}));
     EXPECT_EQ(rule["id"].text, ruleIds[i]);
     EXPECT_EQ(rule["shortDescription"]["text"].text, info->summary);
+    EXPECT_EQ(rule["fullDescription"]["text"].text, info->meaning);
+    EXPECT_EQ(rule["help"]["text"].text, info->remedy);
     EXPECT_EQ(rule["defaultConfiguration"]["level"].text,
               info->severity == Diagnostic::Severity::kError ? "error" : "warning");
   }
@@ -226,6 +229,37 @@ TEST(DiagnosticsFormat, StringsAreEscapedAndValidUtf8) {
   std::string out;
   AppendJsonString(out, std::string("a\"b\\c\n\t\x01\xff", 9));
   EXPECT_EQ(ParseJson(out).text, "a\"b\\c\n\t\x01\xEF\xBF\xBD");
+}
+
+// Code-scanning services show a finding with its rule's full description and help: every
+// rule has both, and a warning's help says how to silence it.
+TEST(DiagnosticsFormat, EveryRuleSaysWhatItMeansAndWhatToDo) {
+  for (const RuleInfo& info : AllRules()) {
+    SCOPED_TRACE(info.name);
+    EXPECT_GT(info.meaning.size(), info.summary.size());
+    EXPECT_FALSE(info.remedy.empty());
+    const std::string silence = "Silence with -Wno-" + std::string(info.name) + ".";
+    const bool warning = info.severity == Diagnostic::Severity::kWarning;
+    EXPECT_EQ(info.remedy.find(silence) != std::string_view::npos, warning) << info.remedy;
+  }
+}
+
+// An absolute path is a file: URI, which a base cannot be combined with; a relative one stays
+// a relative reference.
+TEST(DiagnosticsFormat, SarifUrisOfAbsoluteAndRelativePaths) {
+  MemoryFileSystem files;
+  files.files["/abs/p q.ld"] = kBroken;
+  files.files["rel/p.ld"] = kBroken;
+  const ToolRun run = RunTool({"--check", "--diagnostics-format=sarif", "/abs/p q.ld", "rel/p.ld"},
+                              std::move(files));
+  const JsonValue sarif = ParseJson(run.err);
+  const JsonValue& results = sarif["runs"][0]["results"];
+  ASSERT_EQ(results.items.size(), 2u) << run.err;
+  const auto uri = [&](size_t i) {
+    return results[i]["locations"][0]["physicalLocation"]["artifactLocation"]["uri"].text;
+  };
+  EXPECT_EQ(uri(0), "file:///abs/p%20q.ld");
+  EXPECT_EQ(uri(1), "rel/p.ld");
 }
 
 }  // namespace

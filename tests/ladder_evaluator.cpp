@@ -2,10 +2,10 @@
 
 #include <cctype>
 #include <map>
-#include <typeinfo>
 
 #include "elements/contacts.h"
 #include "elements/counter.h"
+#include "elements/lists.h"
 #include "elements/move.h"
 #include "elements/timers.h"
 
@@ -35,14 +35,6 @@ bool IsLiteral(std::string_view text) {
   return true;
 }
 
-bool IsBlock(const std::type_info& type) {
-  return type == typeid(ELEM_SERIES) || type == typeid(ELEM_PARALLEL);
-}
-
-bool IsTimer(const std::type_info& type) {
-  return type == typeid(ELEM_TON) || type == typeid(ELEM_TOF) || type == typeid(ELEM_RTO);
-}
-
 // Every name an element writes or reads, with how often timers use it and whether anything
 // else does.
 struct NameUse {
@@ -50,40 +42,57 @@ struct NameUse {
   bool other = false;
 };
 
-bool CollectUses(const ELEM_LIST& list, std::map<std::string, NameUse>& variables) {
-  for (const ELEM* item : list.items) {
-    const ELEM& element = *item;
-    const std::type_info& type = typeid(element);
-    if (type == typeid(ELEM_CONTACTS)) {
-      if (!Plain(static_cast<const ELEM_CONTACTS&>(element).Name())) return false;
-    } else if (type == typeid(ELEM_COIL)) {
-      if (!Plain(static_cast<const ELEM_COIL&>(element).Name())) return false;
-    } else if (IsTimer(type)) {
+bool CollectUses(const ELEM_LIST& list, std::map<std::string, NameUse>& variables);
+
+// Adds the names `element` uses; false when it is one the evaluator cannot model.
+bool CollectUse(const ELEM& element, std::map<std::string, NameUse>& variables) {
+  const auto operands = [&](std::string_view a, std::string_view b) {
+    for (const std::string_view operand : {a, b}) {
+      if (IsLiteral(operand)) continue;
+      if (!Plain(operand)) return false;
+      variables[Key(operand)].other = true;
+    }
+    return true;
+  };
+  switch (element.kind()) {
+    case Kind::kContacts: return Plain(static_cast<const ELEM_CONTACTS&>(element).Name());
+    case Kind::kCoil: return Plain(static_cast<const ELEM_COIL&>(element).Name());
+    case Kind::kTon: case Kind::kTof: case Kind::kRto: {
       const std::string_view name = static_cast<const ELEM_TIMER&>(element).name;
       if (!Plain(name)) return false;
       ++variables[Key(name)].timers;
-    } else if (type == typeid(ELEM_CTC)) {
+      return true;
+    }
+    case Kind::kCtc: {
       const std::string_view name = static_cast<const ELEM_CTC&>(element).Name();
       if (!Plain(name)) return false;
       variables[Key(name)].other = true;
-    } else if (type == typeid(ELEM_MOVE) || type == typeid(ELEM_EQU)) {
-      const bool move = type == typeid(ELEM_MOVE);
-      const std::string_view a = move ? static_cast<const ELEM_MOVE&>(element).Dest()
-                                      : static_cast<const ELEM_EQU&>(element).Op1();
-      const std::string_view b = move ? static_cast<const ELEM_MOVE&>(element).Src()
-                                      : static_cast<const ELEM_EQU&>(element).Op2();
-      for (const std::string_view operand : {a, b}) {
-        if (IsLiteral(operand)) continue;
-        if (!Plain(operand)) return false;
-        variables[Key(operand)].other = true;
-      }
-    } else if (type == typeid(ELEM_RUNG) || IsBlock(type)) {
-      if (!CollectUses(static_cast<const ELEM_LIST&>(element), variables)) return false;
-    } else if (type != typeid(ELEM_OPEN) && type != typeid(ELEM_SHORT) &&
-               type != typeid(ELEM_COMMENT) && type != typeid(ELEM_ONE_SHOT_RISING) &&
-               type != typeid(ELEM_ONE_SHOT_FALLING)) {
-      return false;
+      return true;
     }
+    case Kind::kMove: {
+      const auto& move = static_cast<const ELEM_MOVE&>(element);
+      return operands(move.Dest(), move.Src());
+    }
+    case Kind::kEqu: {
+      const auto& equ = static_cast<const ELEM_EQU&>(element);
+      return operands(equ.Op1(), equ.Op2());
+    }
+    case Kind::kRung: case Kind::kSeries: case Kind::kParallel:
+      return CollectUses(static_cast<const ELEM_LIST&>(element), variables);
+    case Kind::kOpen: case Kind::kShort: case Kind::kComment: case Kind::kOneShotRising:
+    case Kind::kOneShotFalling:
+      return true;
+    case Kind::kTimer: case Kind::kProgram: case Kind::kList: case Kind::kTargetList:
+    case Kind::kTarget: case Kind::kIoList: case Kind::kIo: case Kind::kInput: case Kind::kOutput:
+    case Kind::kRelay:
+      return false;
+  }
+  return false;
+}
+
+bool CollectUses(const ELEM_LIST& list, std::map<std::string, NameUse>& variables) {
+  for (const ELEM* item : list.items) {
+    if (!CollectUse(*item, variables)) return false;
   }
   return true;
 }
@@ -98,18 +107,30 @@ LadderEvaluator::LadderEvaluator(const ELEM_PROGRAM& program, int32_t cycle)
 void LadderEvaluator::CollectNames(const ELEM_LIST& list) {
   for (const ELEM* item : list.items) {
     const ELEM& element = *item;
-    const std::type_info& type = typeid(element);
-    if (type == typeid(ELEM_CONTACTS)) {
-      contactNames_.insert(Key(static_cast<const ELEM_CONTACTS&>(element).Name()));
-    } else if (type == typeid(ELEM_COIL)) {
-      coilNames_.insert(Key(static_cast<const ELEM_COIL&>(element).Name()));
-    } else if (type == typeid(ELEM_CTC)) {
-      countedNames_.insert(Key(static_cast<const ELEM_CTC&>(element).Name()));
-    } else if (type == typeid(ELEM_MOVE)) {
-      const std::string_view dest = static_cast<const ELEM_MOVE&>(element).Dest();
-      if (!IsLiteral(dest)) countedNames_.insert(Key(dest));
-    } else if (IsBlock(type)) {
-      CollectNames(static_cast<const ELEM_LIST&>(element));
+    switch (element.kind()) {
+      case Kind::kContacts:
+        contactNames_.insert(Key(static_cast<const ELEM_CONTACTS&>(element).Name()));
+        break;
+      case Kind::kCoil:
+        coilNames_.insert(Key(static_cast<const ELEM_COIL&>(element).Name()));
+        break;
+      case Kind::kCtc:
+        countedNames_.insert(Key(static_cast<const ELEM_CTC&>(element).Name()));
+        break;
+      case Kind::kMove: {
+        const std::string_view dest = static_cast<const ELEM_MOVE&>(element).Dest();
+        if (!IsLiteral(dest)) countedNames_.insert(Key(dest));
+        break;
+      }
+      case Kind::kSeries: case Kind::kParallel:
+        CollectNames(static_cast<const ELEM_LIST&>(element));
+        break;
+      case Kind::kComment: case Kind::kOpen: case Kind::kShort: case Kind::kTimer: case Kind::kRto:
+      case Kind::kTon: case Kind::kTof: case Kind::kOneShotRising: case Kind::kOneShotFalling:
+      case Kind::kEqu: case Kind::kProgram: case Kind::kRung: case Kind::kList:
+      case Kind::kTargetList: case Kind::kTarget: case Kind::kIoList: case Kind::kIo:
+      case Kind::kInput: case Kind::kOutput: case Kind::kRelay:
+        break;
     }
   }
 }
@@ -157,63 +178,68 @@ bool LadderEvaluator::Parallel(const ELEM_LIST& list, bool power) {
 }
 
 bool LadderEvaluator::Evaluate(const ELEM& element, bool power) {
-  const std::type_info& type = typeid(element);
   Memory& memory = memory_[&element];
-  if (type == typeid(ELEM_CONTACTS)) {
-    const auto& contacts = static_cast<const ELEM_CONTACTS&>(element);
-    return power && (Bit(contacts.Name()) != contacts.Negated());
-  }
-  if (type == typeid(ELEM_COIL)) return Coil(element, power);
-  if (type == typeid(ELEM_OPEN)) return false;
-  if (type == typeid(ELEM_SHORT) || type == typeid(ELEM_COMMENT)) return power;
-  if (type == typeid(ELEM_ONE_SHOT_RISING) || type == typeid(ELEM_ONE_SHOT_FALLING)) {
-    const bool rising = type == typeid(ELEM_ONE_SHOT_RISING);
-    const bool out = rising ? power && !memory.previous : !power && memory.previous;
-    memory.previous = power;
-    return out;
-  }
-  if (type == typeid(ELEM_TON) || type == typeid(ELEM_RTO)) {
-    // On once the delay has passed with power: the scan after P powered scans.
-    const int64_t period = Period(static_cast<const ELEM_TIMER&>(element).delay);
-    if (!power) {
-      if (type == typeid(ELEM_TON)) memory.scans = 0;
-      return false;
+  switch (element.kind()) {
+    case Kind::kContacts: {
+      const auto& contacts = static_cast<const ELEM_CONTACTS&>(element);
+      return power && (Bit(contacts.Name()) != contacts.Negated());
     }
-    if (memory.scans <= period) ++memory.scans;
-    return memory.scans > period;
-  }
-  if (type == typeid(ELEM_TOF)) {
-    // On with the power and for P scans after it goes; off until power first comes.
-    const int64_t period = Period(static_cast<const ELEM_TIMER&>(element).delay);
-    if (power) {
-      memory.sinceOff = 0;
-      return true;
+    case Kind::kCoil: return Coil(element, power);
+    case Kind::kOpen: return false;
+    case Kind::kShort: case Kind::kComment: return power;
+    case Kind::kOneShotRising: case Kind::kOneShotFalling: {
+      const bool rising = element.kind() == Kind::kOneShotRising;
+      const bool out = rising ? power && !memory.previous : !power && memory.previous;
+      memory.previous = power;
+      return out;
     }
-    if (memory.sinceOff < 0) return false;
-    if (memory.sinceOff <= period) ++memory.sinceOff;
-    return memory.sinceOff <= period;
-  }
-  if (type == typeid(ELEM_CTC)) {
-    // Counts each scan power arrives; past the limit it starts again from 0.
-    const auto& counter = static_cast<const ELEM_CTC&>(element);
-    if (power && !memory.previous) {
-      int32_t& count = variables_[Key(counter.Name())];
-      count = int64_t{count} + 1 > counter.Max() ? 0 : count + 1;
+    case Kind::kTon: case Kind::kRto: {
+      // On once the delay has passed with power: the scan after P powered scans.
+      const int64_t period = Period(static_cast<const ELEM_TIMER&>(element).delay);
+      if (!power) {
+        if (element.kind() == Kind::kTon) memory.scans = 0;
+        return false;
+      }
+      if (memory.scans <= period) ++memory.scans;
+      return memory.scans > period;
     }
-    memory.previous = power;
-    return power;
+    case Kind::kTof: {
+      // On with the power and for P scans after it goes; off until power first comes.
+      const int64_t period = Period(static_cast<const ELEM_TIMER&>(element).delay);
+      if (power) {
+        memory.sinceOff = 0;
+        return true;
+      }
+      if (memory.sinceOff < 0) return false;
+      if (memory.sinceOff <= period) ++memory.sinceOff;
+      return memory.sinceOff <= period;
+    }
+    case Kind::kCtc: {
+      // Counts each scan power arrives; past the limit it starts again from 0.
+      const auto& counter = static_cast<const ELEM_CTC&>(element);
+      if (power && !memory.previous) {
+        int32_t& count = variables_[Key(counter.Name())];
+        count = int64_t{count} + 1 > counter.Max() ? 0 : count + 1;
+      }
+      memory.previous = power;
+      return power;
+    }
+    case Kind::kMove: {
+      const auto& move = static_cast<const ELEM_MOVE&>(element);
+      if (power) variables_[Key(move.Dest())] = ValueOf(move.Src());
+      return power;
+    }
+    case Kind::kEqu: {
+      const auto& equ = static_cast<const ELEM_EQU&>(element);
+      return power && ValueOf(equ.Op1()) == ValueOf(equ.Op2());
+    }
+    case Kind::kSeries: return Series(static_cast<const ELEM_LIST&>(element), power);
+    case Kind::kParallel: return Parallel(static_cast<const ELEM_LIST&>(element), power);
+    case Kind::kTimer: case Kind::kProgram: case Kind::kRung: case Kind::kList:
+    case Kind::kTargetList: case Kind::kTarget: case Kind::kIoList: case Kind::kIo:
+    case Kind::kInput: case Kind::kOutput: case Kind::kRelay:
+      break;
   }
-  if (type == typeid(ELEM_MOVE)) {
-    const auto& move = static_cast<const ELEM_MOVE&>(element);
-    if (power) variables_[Key(move.Dest())] = ValueOf(move.Src());
-    return power;
-  }
-  if (type == typeid(ELEM_EQU)) {
-    const auto& equ = static_cast<const ELEM_EQU&>(element);
-    return power && ValueOf(equ.Op1()) == ValueOf(equ.Op2());
-  }
-  if (type == typeid(ELEM_SERIES)) return Series(static_cast<const ELEM_LIST&>(element), power);
-  if (type == typeid(ELEM_PARALLEL)) return Parallel(static_cast<const ELEM_LIST&>(element), power);
   throw UnmodelledElement("the evaluator does not model " + std::string(element.Marker()));
 }
 

@@ -67,6 +67,13 @@ compare_file() {
     fi
 }
 
+for required in expected.out expected.rc; do
+    if [ ! -f "$case_dir/$required" ]; then
+        echo "ERROR [$case_name]: $required is missing"
+        exit 1
+    fi
+done
+
 if [ -f "$case_dir/blink.ld" ]; then
     cp "$case_dir/blink.ld" "$run_dir/blink.ld"
 fi

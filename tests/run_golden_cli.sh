@@ -12,8 +12,8 @@
 #   expected.err   exact standard error (absent: must be empty)
 #   expected.rc    exit code
 #   expected/      every file the run creates or changes, with its exact bytes; any other
-#                  file the run creates or changes fails the case
-# Standard input is empty.
+#                  file the run creates, changes or deletes fails the case
+# Standard input is empty. File names may hold blanks.
 set -u
 
 binary=$(realpath "$1")
@@ -32,7 +32,12 @@ compare() {  # what expected actual
     diff <(cat -A "$2") <(cat -A "$3") | head -40
   fi
 }
-snapshot() { (cd "$work/run" && find . -type f -exec md5sum {} + | LC_ALL=C sort); }
+# One line per file: its name, a tab, its digest (names with blanks stay whole).
+snapshot() {
+  (cd "$work/run" && find . -type f -print0 | LC_ALL=C sort -z |
+    while IFS= read -r -d '' f; do printf '%s\t%s\n' "${f#./}" "$(md5sum <"$f")"; done)
+}
+[ -f "$case_dir/expected.rc" ] || { echo "ERROR [$case_name]: expected.rc is missing"; exit 1; }
 
 before=$(snapshot)
 mapfile -t args < "$case_dir/args"
@@ -51,18 +56,22 @@ done
 expected_rc=$(tr -d '[:space:]' <"$case_dir/expected.rc")
 [ "$rc" = "$expected_rc" ] || fail "exit code $rc, expected $expected_rc"
 
-# Files the run created or changed must be exactly the expected ones.
-changed=$(comm -13 <(echo "$before") <(snapshot) | awk '{print $2}' | sed 's|^\./||')
+# Files the run created or changed must be exactly the expected ones, and none may be gone.
+after=$(snapshot)
 declare -A expected_files=()
 if [ -d "$case_dir/expected" ]; then
-  while IFS= read -r f; do expected_files[$f]=1; done < <(cd "$case_dir/expected" && find . -type f | sed 's|^\./||')
+  while IFS= read -r -d '' f; do expected_files[${f#./}]=1; done < <(cd "$case_dir/expected" && find . -type f -print0)
 fi
 for f in "${!expected_files[@]}"; do
   if [ -f "$work/run/$f" ]; then compare "$f" "$case_dir/expected/$f" "$work/run/$f"; else fail "$f was not written"; fi
 done
-for f in $changed; do
+while IFS=$'\t' read -r f _; do
+  [ -n "$f" ] || continue
   [ -n "${expected_files[$f]:-}" ] || fail "$f was written but no file was expected"
-done
+done < <(LC_ALL=C comm -13 <(echo "$before") <(echo "$after"))
+while IFS=$'\t' read -r f _; do
+  [ -n "$f" ] && [ ! -e "$work/run/$f" ] && fail "$f was there before the run and is gone"
+done < <(echo "$before")
 
 [ "$failures" -eq 0 ] || exit 1
 echo "PASS [$case_name]"

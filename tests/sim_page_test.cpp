@@ -328,9 +328,13 @@ TEST(ProgramPages, TheSimulatorRefusesPagesItCannotDraw) {
   };
   const Case cases[] = {
       {{"--html", "m.html", "m.lst"}, 2, "--html draws a program, and a listing (.lst) holds none"},
-      {{"--html=m.ld", "m.ld"}, 2, "output m.ld would overwrite an input"},
-      {{"--html=./m.stim", "m.ld", "m.stim"}, 2, "output ./m.stim would overwrite an input"},
-      {{"--vcd", "m.ld", "m.ld"}, 2, "output m.ld would overwrite an input"},
+      {{"--html=m.ld", "m.ld"}, 1,
+       "error: m.ld: output m.ld would overwrite the input m.ld; nothing written"},
+      {{"--html=./m.stim", "m.ld", "m.stim"}, 1,
+       "error: m.ld: output ./m.stim would overwrite the input m.stim; nothing written"},
+      {{"--vcd", "m.ld", "m.ld"}, 1, "error: m.ld: output m.ld would overwrite the input m.ld; nothing written"},
+      {{"--vcd=m.html", "--html=m.html", "m.ld"}, 1,
+       "error: m.ld: the waveform m.html and the page m.html are one file; nothing written"},
       {{"--html="}, 2, "--html needs a file name"},
       {{"--html=full.html", "m.ld"}, 1, "cannot write full.html: No space left on device"},
   };

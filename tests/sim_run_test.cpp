@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/fd_input.h"
+#include "driver/run.h"
 #include "sim/sim_run.h"
 #include "test_support.h"
 
@@ -90,6 +92,70 @@ TEST(SimRun, AProgramWithoutCycleRunsAtTheCompilersDivisor) {
             std::string::npos)
       << overridden.err;
   EXPECT_NE(overridden.out.find("0.005s"), std::string::npos) << overridden.out;
+}
+
+// "-" is standard input, for the program or the stimulus (not both), as for korvane-compile;
+// messages name it <stdin>.
+TEST(SimRun, StandardInputIsDash) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string in;
+    int exitCode;
+    std::string err;  // a part of standard error; empty: nothing at all
+  } cases[] = {
+      {{"--scans", "4", "-", "s.stim"}, kTimer, 0, ""},
+      {{"--scans", "4", "timer.ld", "-"}, "0 Xa=1\n3 expect Ya=1\n", 0, ""},
+      {{"--scans", "4", "timer.ld", "-"}, "0 Xa=1\n1 expect Ya=1\n", 1, "<stdin>:2: "},
+      {{"-"}, "Korvane0.1\nPROGRAM\nRUNG\nCONTACT Xa 0\nEND\n", 1, "<stdin>:4:1: error: "},
+      {{"-", "-"}, kTimer, 2, "can give the program or the stimulus, not both"},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem files = Files("0 Xa=1\n3 expect Ya=1\n");
+    StringSink out, err;
+    StringInput in(c.in);
+    RunEnvironment env{files, out, err, in};
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(RunSimulator(c.args, env), c.exitCode) << err.text;
+    if (c.err.empty()) {
+      EXPECT_EQ(err.text, "");
+    } else {
+      EXPECT_NE(err.text.find(c.err), std::string::npos) << err.text;
+    }
+  }
+}
+
+// The program's warnings are the compiler's, and the same options choose them.
+TEST(SimRun, WarningOptionsAsTheCompilerTakesThem) {
+  const std::string twoTimers =
+      "Korvane0.1\nPROGRAM\nRUNG\nCONTACTS Xa 0\nTON Tt 20000\nEND\n"
+      "RUNG\nCONTACTS Xb 0\nTON Tt 20000\nEND\n";
+  struct Case {
+    std::vector<std::string> options;
+    int exitCode;
+    std::string err;  // a part of standard error; empty: nothing at all
+  } cases[] = {
+      {{}, 0, "warning: timer \"Tt\" is also used by another element"},
+      {{"-w"}, 0, ""},
+      {{"-Wno-duplicate-timer"}, 0, ""},
+      {{"-Werror"}, 1, "[-Werror=duplicate-timer]"},
+      {{"-w", "-Werror"}, 0, ""},
+      {{"-Wno-duplicate-timer", "-Wall"}, 0, "[-Wduplicate-timer]"},
+      {{"-Wno-duplicate-timers"}, 2, "(did you mean -Wno-duplicate-timer?)"},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem files;
+    files.files["t.ld"] = twoTimers;
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"--scans", "1", "t.ld"});
+    const ToolRun run = Simulate(args, std::move(files));
+    SCOPED_TRACE(args[0]);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    if (c.err.empty()) {
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    }
+  }
 }
 
 }  // namespace

@@ -188,3 +188,11 @@ inline ToolRun RunOnBlink(std::string source) {
   files.files["blink.ld"] = std::move(source);
   return RunTool({}, std::move(files));
 }
+
+// A leaf that overrides none of the element operations, so they reach their base versions;
+// only its kind must be given.
+class PlainLeaf : public ELEM_LEAF {
+ public:
+  using ELEM_LEAF::ELEM_LEAF;
+  Kind kind() const override { return Kind::kComment; }
+};

@@ -257,7 +257,7 @@ TEST_F(Writer, EveryLeafWritesOneSeparatedLine) {
 }
 
 TEST_F(Writer, BaseVersionWritesItsErrorLine) {
-  const ELEM_LEAF leaf(&plc);
+  const PlainLeaf leaf(&plc);
   EXPECT_EQ(LineOf(leaf, "  "), "  *Error* ELEM Marker*ERROR* ELEM WriteToTextStream : can't be used");
 }
 

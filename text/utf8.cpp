@@ -88,3 +88,26 @@ void AppendRepairedUtf8(std::string_view text, std::string& out, std::vector<siz
   }
   out.append(text.substr(validStart));
 }
+
+bool IsControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp < 0xA0); }
+
+char32_t NextCodePoint(std::string_view text, size_t& pos) {
+  size_t invalid = 0;
+  const size_t length = ValidSequenceLength(text, pos, invalid);
+  if (length == 0) {
+    pos += 1;
+    return 0xFFFD;
+  }
+  const auto byte = [&](size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(text[pos + i])); };
+  char32_t cp = 0;
+  switch (length) {
+    case 1: cp = byte(0); break;
+    case 2: cp = ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F); break;
+    case 3: cp = ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F); break;
+    default:
+      cp = ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) |
+           (byte(3) & 0x3F);
+  }
+  pos += length;
+  return cp;
+}

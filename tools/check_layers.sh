@@ -14,10 +14,13 @@ declare -A allowed=(
   [compile]="compile elements vm io text"
   [diagram]="diagram checks elements vm io text"
   [checks]="checks elements vm io text"
-  [driver]="driver diagram checks compile writer reader elements vm io text"
+  [driver]="driver firmware image machine diagram checks compile writer reader elements vm io text"
   [machine]="machine vm io text"
+  [runtime]="runtime"
+  [image]="image runtime machine vm io text"
+  [firmware]="firmware image runtime machine vm io text"
   [live]="live machine vm io text"
-  [sim]="sim live machine driver diagram checks compile writer reader elements vm io text"
+  [sim]="sim image live machine driver diagram checks compile writer reader elements vm io text"
   [prove]="prove machine driver diagram checks compile writer reader elements vm io text"
 )
 

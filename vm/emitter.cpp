@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "io/diagnostic_rules.h"
 #include "io/line_writer.h"
 #include "vm/instruction_set.h"
 #include "vm/vm_compiler.h"
@@ -184,6 +185,7 @@ void VM_COMPILER::Report(Diagnostic::Severity severity, int32_t line, int32_t co
                          std::string reason) {
   Diagnostic& found = diagnostics_.emplace_back();
   found.severity = severity;
+  found.rule = rule::kOperand;  // every finding of the compile is about an element's operand
   found.line = line;
   found.column = column;
   found.reason = std::move(reason);

@@ -150,13 +150,24 @@ else
   check "0444 file: refused" said "korvane-compile: error: cannot write readonly.lst: Permission denied"
   check "0444 file: untouched" eval '[[ $(cat readonly.lst) == old ]]'
 fi
-# The same as a normal user, when this test runs as root and can become one.
+# The same as a normal user, when this test runs as root and can become one. The probe runs
+# what the check runs, from where it runs it: a clone under a folder closed to other users
+# (mode 700, as mktemp -d makes) lets nobody start neither the binary nor timeout on it.
 as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups -- "$@"; }
 chmod 755 "$work"
-if ((EUID == 0)) && command -v setpriv >/dev/null && as_nobody "$binary" --version >/dev/null 2>&1
-then
-  fresh && printf 'old\n' > readonly.lst && chmod 444 readonly.lst
-  chmod 777 . && chmod 644 a.ld
+fresh && printf 'old\n' > readonly.lst && chmod 444 readonly.lst
+chmod 777 . && chmod 644 a.ld
+unable=""
+if ((EUID != 0)); then
+  unable="this test does not run as root, so it cannot become a normal user"
+elif ! command -v setpriv >/dev/null; then
+  unable="setpriv is not installed"
+else
+  as_nobody timeout 60 "$binary" --version </dev/null >/dev/null 2>probe.err
+  probe_rc=$?
+  ((probe_rc == 0)) || unable="the normal user cannot run $binary through timeout (exit $probe_rc: $(head -c 200 probe.err)); a folder above it may be closed to other users"
+fi
+if [[ -z $unable ]]; then
   as_nobody timeout 60 "$binary" -o readonly.lst a.ld </dev/null >run.out 2>run.err
   rc=$?
   check "0444 file as a normal user: exit code 1" test "$rc" -eq 1
@@ -164,7 +175,7 @@ then
     said "korvane-compile: error: cannot write readonly.lst: Permission denied"
   check "0444 file as a normal user: untouched" eval '[[ $(cat readonly.lst) == old ]]'
 else
-  echo "ok: 0444 file as a normal user: skipped, this test cannot become one"
+  echo "ok: 0444 file as a normal user: skipped: $unable"
 fi
 chmod 700 "$work"
 check "no temporary left" no_temps

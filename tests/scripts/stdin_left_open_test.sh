@@ -9,12 +9,14 @@ cd "$work"
 printf 'PROGRAM\nRUNG\nCONTACTS Xa 0\nCOIL Yb 0 0 0\nEND\n' > x.ld
 fail() { echo "FAIL: $*"; exit 1; }
 
-start=$(date +%s)
-timeout 20 "$binary" x.ld < <(sleep 30) > out.txt 2> err.txt
+# Standard input is a FIFO this shell holds open for writing and never writes: open and silent,
+# with no child process left behind to hold the test's own output open after it ends.
+mkfifo in
+exec 3<>in
+timeout 10 "$binary" x.ld <in > out.txt 2> err.txt
 rc=$?
-elapsed=$(( $(date +%s) - start ))
+exec 3>&-
 [ "$rc" -eq 0 ] || fail "exit code $rc (124 means it waited for input)"
-[ "$elapsed" -lt 10 ] || fail "took $elapsed s"
 grep -q '^;=== Bits Table ===$' out.txt || fail "no listing on standard output"
 [ ! -s err.txt ] || fail "standard error: $(cat err.txt)"
-echo "ok: ended in ${elapsed} s with standard input open"
+echo "ok: ended with standard input open"

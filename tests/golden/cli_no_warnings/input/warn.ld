@@ -14,3 +14,5 @@ RUNG
     COIL Yaÿ 0 0 0
     SERIES
         OPEN
+    END
+END

@@ -22,6 +22,6 @@ RUNG
     COIL Ymotor 0 0 0
 END
 RUNG
-    CONTACTS Rlatch maybe
+    CONTACTS Rlatch 0
     COIL Ylamp 0 0 0
 END

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Checks that our passes find an element's kind by switching over kind(), which the build
+# checks for completeness, never by type tests that let a forgotten kind build. Usage:
+# check_kinds.sh SOURCE_DIR
+set -euo pipefail
+cd "$1"
+
+found=$(grep -nE 'dynamic_cast<(const )?ELEM|typeid\(' \
+  checks/*.cpp diagram/*.cpp driver/*.cpp sim/*.cpp machine/*.cpp live/*.cpp \
+  tests/ladder_evaluator.cpp 2>/dev/null || true)
+if [[ -n $found ]]; then
+  echo "$found" >&2
+  echo "these find an element's kind by a type test: switch over element.kind() instead" >&2
+  exit 1
+fi
