@@ -7,7 +7,7 @@
 #                           the crafted-name case gets half of it)
 #   BENCH_KEEP=1            keep the listings and written files under BUILD_DIR/bench
 #   BENCH_CASES="..."       run only these of: wide short crafted batch peak views machine live
-#                           memory (default all eight)
+#                           memory prove (default all)
 # Cases:
 #   two program shapes at 10k, 100k and 1M lines: the generator's mixed program ("wide") and
 #     short lines of contacts and coils on tens of thousands of names ("short"); each run is
@@ -19,6 +19,7 @@
 #     korvane-sim's page of blink run for 100,000 and 1,000,000 scans
 #   the machine: instructions and scans a second, and how loading a listing grows
 #   compiler mode's peak memory on programs whose 2.0 text is many times their size
+#   the prover: korvane-prove on star-delta starters of 10, 100 and 1,000 rungs
 # Exit status: 0 when every target is met, 1 when one is missed or a run went wrong.
 # The parts sourced below read and set the variables shared here.
 # shellcheck disable=SC2034,SC2154
@@ -58,7 +59,7 @@ measure=$scratch/measure
 
 # shellcheck source=/dev/null
 for part in bench_lib bench_shapes bench_crafted bench_batch bench_views bench_machine \
-  bench_memory; do
+  bench_memory bench_prove; do
   source "$src/$part.sh"
 done
 
@@ -86,7 +87,7 @@ bench_live() {
   echo "  SIGINT to exit: $((($(date +%s%N) - started) / 1000000)) ms, exit $rc"
 }
 
-cases=" ${BENCH_CASES:-wide short crafted batch peak views machine memory live} "
+cases=" ${BENCH_CASES:-wide short crafted batch peak views machine memory live prove} "
 wanted() { [[ $cases == *" $1 "* ]]; }
 
 echo "korvane-compile benchmark: $runs timed runs per case on $(nproc) cores"
@@ -99,6 +100,7 @@ if wanted views; then bench_views; fi
 if wanted machine; then bench_machine; fi
 if wanted memory; then bench_memory; fi
 if wanted live; then bench_live; fi
+if wanted prove; then bench_prove; fi
 
 if (( ${#missed[@]} )); then
   echo "RESULT: FAIL (${#missed[@]} target(s) missed: ${missed[*]})${skipped:+; $skipped}"
