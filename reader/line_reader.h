@@ -79,6 +79,7 @@ class LineReader {
   // sections) with where they were opened, so a missing END is reported where it belongs:
   // the section opened by the trimmed line `at`, whose first word is `keyword`.
   void OpenedBlock(std::string_view keyword, std::string_view at);
+  bool HasOpenBlocks() const { return !openBlocks_.empty(); }
   // The trimmed END line `at` closes the innermost open block. An END that stands at the
   // indentation of an enclosing block, not of the one it closes, marks the one it closes as
   // the likely owner of a missing END.

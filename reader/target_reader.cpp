@@ -104,6 +104,8 @@ void ELEM_TARGET::LoadFromTextStream(LineReader& sr) {
       ReadRecovering(sr, [&] { ReadKeyLine(sr, line); });
     }
   }
+  // The file ended before PROGRAM: an I/O list without its END is one the file cut short.
+  if (sr.HasOpenBlocks()) sr.ReportUnclosed("IO LIST");
 }
 
 void ELEM_TARGET::ReadKeyLine(LineReader& sr, std::string_view line) {

@@ -190,6 +190,8 @@ TEST(CompilerReading, GuessedReadingsAreErrors) {
        "p.ld:3:1: error: RUNG is not closed by END before the end of the file"},
       {rung + "  PARALLEL\n    CONTACTS Xa 0\n    CONTACTS Xb 0\n  END\n  SERIES\n    COIL Ya 0 0 0\n", "p.ld",
        "p.ld:8:3: error: SERIES is not closed by END before the end of the file"},
+      {"Korvane0.1\nIO LIST\n    Xa at 10\n", "p.ld",
+       "p.ld:2:1: error: IO LIST is not closed by END before the end of the file"},
       {"Korvane2.0\nPROGRAM\n  RUNG\n    CONTACTS Xa normal\n    COIL Yb False False False\n", "p.ld2",
        "p.ld2:3:3: error: RUNG is not closed by END before the end of the file"},
   };

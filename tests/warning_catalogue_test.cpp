@@ -60,6 +60,12 @@ std::vector<Case> Cases() {
        "p.ld:15:10: error: coil \"Yb\" is also driven in another rung; the later rung decides its value "
        "[-Werror=duplicate-coil]",
        0, "p.ld:11:10: note: first driven here"},
+      {"duplicate-timer",
+       std::string(kHeader) + "RUNG\n    CONTACTS Xa 0\n    TON Tn 20000\n    COIL Yb 0 0 0\nEND\n"
+       "RUNG\n    CONTACTS Xa 1\n    TON Tn 20000\nEND\n",
+       "p.ld:16:9: error: timer \"Tn\" is also used by another element; both write its count on every "
+       "scan, so neither counts alone [-Werror=duplicate-timer]",
+       0, "p.ld:11:9: note: also used here"},
       {"coil-on-input", std::string(kHeader) + "RUNG\n    CONTACTS Xa 0\n    COIL Xa 0 1 0\nEND\n" + rung,
        "p.ld:11:10: error: coil on \"Xa\", an input of the I/O list; the input overwrites it [-Werror=coil-on-input]",
        0, "p.ld:5:5: note: declared as an input here"},
