@@ -1,6 +1,8 @@
 # The machine: instructions and scans a second on examples/blink.ld and on a 10,000-rung
-# program (target: 100 M instructions a second), and loading a listing ten times as long
-# (target: at most 11 times the time). The figures come from korvane-machine-bench.
+# program (target: 100 M instructions a second), loading a listing ten times as long (target:
+# at most 11 times the time), and the machine, plain and fused, against the same listing as C
+# built with cc -O2 at 10, 1,000 and 10,000 rungs (target: within 10 times native at 1,000).
+# The figures come from korvane-machine-bench.
 # Sourced by run_bench.sh.
 # shellcheck shell=bash disable=SC2034,SC2154
 

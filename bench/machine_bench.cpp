@@ -1,19 +1,26 @@
 // The machine's speed: instructions and scans a second on examples/blink.ld and on a generated
 // 10,000-rung program, and how loading a listing grows with its size (10 times the lines must
-// take at most 11 times the time). Prints every figure, then "RESULT: PASS" or "RESULT: FAIL".
-// Usage: korvane-machine-bench BLINK_LD
+// take at most 11 times the time); then the machine, plain and fused, against the same listing
+// as straight-line C (korvane-compile's C output, built with cc -O2) at 10, 1,000 and 10,000
+// rungs (target: within 10 times native at 1,000 rungs), with the final states compared.
+// Prints every figure, then "RESULT: PASS" or "RESULT: FAIL".
+// Usage: korvane-machine-bench BLINK_LD     (CC: the C compiler, default cc)
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 #include <vector>
 
 #include "driver/fd_input.h"
+#include "emitc/c_program.h"
 #include "driver/run.h"
 #include "io/file_system.h"
 #include "io/line_writer.h"
@@ -75,22 +82,30 @@ struct Speed {
   uint64_t instructionsPerScan;
 };
 
-// Runs scans for at least `seconds`, flipping a few inputs between scans as a plant would.
-Speed Measure(const std::string& listingText, double seconds) {
-  const Listing listing = Listing::Decode(listingText);
-  Machine machine(listing);
+// The bits a plant's inputs flip, by slot.
+std::vector<uint32_t> PlantInputs(const Listing& listing) {
   std::vector<uint32_t> inputs;
   for (const char* name : {"Xstart", "Xstop", "Xin0", "Xin1", "Xin2", "Xin3"}) {
     if (const std::optional<Watched> input = listing.FindBit(name)) inputs.push_back(input->slot);
   }
+  return inputs;
+}
+
+// Input i before scan `scan`: bit i + 2 of the scan's number, so inputs change every few scans.
+void SetPlantInputs(Machine& machine, const std::vector<uint32_t>& inputs, uint64_t scan) {
+  for (size_t i = 0; i < inputs.size(); ++i) machine.SetBit(inputs[i], ((scan >> (i + 2)) & 1u) != 0);
+}
+
+// Runs scans for at least `seconds`, flipping a few inputs between scans as a plant would.
+Speed Measure(const Listing& listing, double seconds, Decoding decoding = Decoding::kFused) {
+  Machine machine(listing, decoding);
+  const std::vector<uint32_t> inputs = PlantInputs(listing);
   uint64_t scans = 0;
   const double start = CpuSeconds();
   double elapsed = 0;
   while (elapsed < seconds) {
     for (int batch = 0; batch < 64; ++batch, ++scans) {
-      for (size_t i = 0; i < inputs.size(); ++i) {
-        machine.SetBit(inputs[i], ((scans >> (i + 2)) & 1u) != 0);
-      }
+      SetPlantInputs(machine, inputs, scans);
       machine.Scan();
     }
     elapsed = CpuSeconds() - start;
@@ -137,7 +152,7 @@ size_t Lines(const std::string& text) {
 }
 
 bool Report(const char* what, const std::string& listing, double seconds) {
-  const Speed speed = Measure(listing, seconds);
+  const Speed speed = Measure(Listing::Decode(listing), seconds);
   const bool met = speed.instructionsPerSecond >= kTargetInstructionsPerSecond;
   std::printf(
       "%-28s %9zu listing lines  %8llu instructions/scan  %7.1f M instructions/s  %12.0f scans/s  "
@@ -145,6 +160,158 @@ bool Report(const char* what, const std::string& listing, double seconds) {
       what, Lines(listing), static_cast<unsigned long long>(speed.instructionsPerScan),
       speed.instructionsPerSecond / 1e6, speed.scansPerSecond, met ? "PASS" : "FAIL");
   return met;
+}
+
+
+// --- the native baseline ---
+
+constexpr double kNativeTarget = 10.0;  // the machine's time at most 10 times native code's
+constexpr uint64_t kCheckedScans = 300;
+
+// The machine's state after `scans` scans of the plant's inputs: every bit, then every
+// variable, as the native harness prints it.
+std::string StateAfter(const Listing& listing, uint64_t scans) {
+  Machine machine(listing);
+  const std::vector<uint32_t> inputs = PlantInputs(listing);
+  for (uint64_t scan = 0; scan < scans; ++scan) {
+    SetPlantInputs(machine, inputs, scan);
+    machine.Scan();
+  }
+  std::string state;
+  for (uint32_t slot = 0; slot < listing.BitSlots(); ++slot) state += machine.Bit(slot) ? '1' : '0';
+  for (uint32_t slot = 0; slot < listing.VariableSlots(); ++slot) {
+    state += " " + std::to_string(machine.Variable(slot));
+  }
+  return state;
+}
+
+// Includes the program's C and drives it as Measure drives the machine: the state after
+// kCheckedScans scans from power-up, then from power-up again as many scans as fit in
+// `seconds` of CPU time.
+std::string NativeHarness(const std::vector<uint32_t>& inputs, double seconds) {
+  std::string slots;
+  for (const uint32_t slot : inputs) slots += std::to_string(slot) + "u, ";
+  return R"C(#include "program.c"
+#include <stdio.h>
+#include <time.h>
+void korvane_read_inputs(struct korvane_state *state) { (void)state; }
+void korvane_write_outputs(const struct korvane_state *state) { (void)state; }
+void korvane_wait_cycle(void) {}
+static const uint32_t inputs[] = {)C" + slots + R"C(0u};
+static void set_inputs(struct korvane_state *state, unsigned long scan)
+{
+  unsigned long i;
+  for (i = 0; i + 1 < sizeof inputs / sizeof inputs[0]; ++i)
+    state->bits[inputs[i]] = (unsigned char)((scan >> (i + 2)) & 1u);
+}
+int main(void)
+{
+  static struct korvane_state state;
+  unsigned long scan, i;
+  double elapsed = 0;
+  clock_t start;
+  korvane_power_up(&state);
+  for (scan = 0; scan < )C" + std::to_string(kCheckedScans) + R"C(; ++scan) {
+    set_inputs(&state, scan);
+    if (korvane_scan(&state) != 0) return 3;
+  }
+  for (i = 0; i != KORVANE_BITS; ++i) putchar('0' + state.bits[i]);
+  for (i = 0; i != KORVANE_VARIABLES; ++i) printf(" %ld", (long)state.variables[i]);
+  putchar('\n');
+  korvane_power_up(&state);
+  start = clock();
+  scan = 0;
+  while (elapsed < )C" + std::to_string(seconds) + R"C() {
+    for (i = 0; i < 64; ++i, ++scan) {
+      set_inputs(&state, scan);
+      korvane_scan(&state);
+    }
+    elapsed = (double)(clock() - start) / CLOCKS_PER_SEC;
+  }
+  printf("%lu %.6f\n", scan, elapsed);
+  return 0;
+}
+)C";
+}
+
+struct Native {
+  bool ran = false;
+  double buildSeconds = 0;  // cc's CPU time
+  double scansPerSecond = 0;
+  std::string state;        // after kCheckedScans scans
+};
+
+// The CPU time of the children that ended so far.
+double ChildrenCpuSeconds() {
+  struct rusage usage {};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+// Builds `listing` as C with cc -O2 in `folder` and runs it.
+Native RunNative(const Listing& listing, const std::filesystem::path& folder, double seconds) {
+  Native native;
+  {
+    std::ofstream program(folder / "program.c", std::ios::binary);
+    StringSink text;
+    {
+      LineWriter writer(text, LineWriter::LineEnd::kLf);
+      CProgramOptions options;
+      options.programName = "plant.ld";
+      WriteCProgram(listing, options, writer);
+    }
+    program << text.text;
+    std::ofstream(folder / "harness.c", std::ios::binary) << NativeHarness(PlantInputs(listing), seconds);
+  }
+  const char* cc = std::getenv("CC");
+  const std::string build = std::string(cc != nullptr && *cc != '\0' ? cc : "cc") +
+                            " -O2 -std=c99 -o '" + (folder / "harness").string() + "' '" +
+                            (folder / "harness.c").string() + "'";
+  const double before = ChildrenCpuSeconds();
+  if (std::system(build.c_str()) != 0) return native;
+  native.buildSeconds = ChildrenCpuSeconds() - before;
+  const std::string run = "'" + (folder / "harness").string() + "' > '" + (folder / "out").string() + "'";
+  if (std::system(run.c_str()) != 0) return native;
+  std::ifstream out(folder / "out");
+  unsigned long long scans = 0;
+  double elapsed = 0;
+  if (!std::getline(out, native.state) || !(out >> scans >> elapsed) || elapsed <= 0) return native;
+  native.scansPerSecond = static_cast<double>(scans) / elapsed;
+  native.ran = true;
+  return native;
+}
+
+// The machine, plain and fused, against native code on one plant; true when the fused machine
+// is within `limit` times native (0: reported only).
+bool CompareWithNative(int rungs, const std::filesystem::path& folder, double limit) {
+  const Listing listing = Listing::Decode(Compile(Plant(rungs)));
+  const double seconds = rungs >= 10000 ? 3.0 : 2.0;
+  const Speed plain = Measure(listing, seconds, Decoding::kPlain);
+  const Speed fused = Measure(listing, seconds, Decoding::kFused);
+  const Native native = RunNative(listing, folder, seconds);
+  std::printf("%6d rungs, %7llu instructions/scan:\n", rungs,
+              static_cast<unsigned long long>(fused.instructionsPerScan));
+  std::printf("   machine, plain decoding  %8.1f M instructions/s  %12.0f scans/s\n",
+              plain.instructionsPerSecond / 1e6, plain.scansPerSecond);
+  std::printf("   machine, fused decoding  %8.1f M instructions/s  %12.0f scans/s  (%.2fx plain)\n",
+              fused.instructionsPerSecond / 1e6, fused.scansPerSecond,
+              fused.scansPerSecond / plain.scansPerSecond);
+  if (!native.ran) {
+    std::printf("   native C: could not be built or run (see above)  FAIL\n");
+    return false;
+  }
+  const double ratio = native.scansPerSecond / fused.scansPerSecond;
+  const bool same = native.state == StateAfter(listing, kCheckedScans);
+  std::printf("   native C (cc -O2, built in %.1f s CPU)  %8.1f M instructions/s  %12.0f scans/s\n",
+              native.buildSeconds,
+              native.scansPerSecond * static_cast<double>(fused.instructionsPerScan) / 1e6,
+              native.scansPerSecond);
+  std::printf("   machine/native time: plain %.1fx, fused %.1fx%s; states after %llu scans %s\n",
+              native.scansPerSecond / plain.scansPerSecond, ratio,
+              limit > 0 ? (ratio <= limit ? " (target 10x) PASS" : " (target 10x) FAIL") : "",
+              static_cast<unsigned long long>(kCheckedScans), same ? "equal" : "DIFFER  FAIL");
+  return same && (limit <= 0 || ratio <= limit);
 }
 
 }  // namespace
@@ -178,6 +345,18 @@ int main(int argc, char** argv) {
               Lines(plant), small * 1e3, Lines(large), lineRatio, big * 1e3, ratio,
               kLinearityLimit, linear ? "PASS" : "FAIL");
   met = met && linear;
+
+  std::printf("the machine against the same listing as straight-line C (CPU time)\n");
+  std::string folder = (std::filesystem::temp_directory_path() / "korvane-native-XXXXXX").string();
+  if (mkdtemp(folder.data()) == nullptr) {
+    std::fprintf(stderr, "cannot make a scratch folder\n");
+    return 2;
+  }
+  for (const int rungs : {10, 1000, 10000}) {
+    met = CompareWithNative(rungs, folder, rungs == 1000 ? kNativeTarget : 0) && met;
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
   std::printf("RESULT: %s\n", met ? "PASS" : "FAIL");
   return met ? 0 : 1;
 }

@@ -2,13 +2,11 @@
 // open always interrupts the power and short always passes it.
 #include <string>
 
-#include "compile/user_names.h"
 #include "elements/contacts.h"
 #include "vm/vm_compiler.h"
 
 void ELEM_CONTACTS::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
   vmc.Comment({Marker(), " ", name});
-  CheckNotReserved(vmc, *this, "bit", name);
   vmc.AllocateBit(*symbol, name);
   if (negated) {
     vmc.vmSkipIfBitClear(*symbol);
@@ -20,7 +18,6 @@ void ELEM_CONTACTS::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const
 
 void ELEM_COIL::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
   vmc.Comment({Marker(), " ", name});
-  CheckNotReserved(vmc, *this, "bit", name);
   vmc.AllocateBit(*symbol, name);
   if (negated) {
     vmc.vmClearBit(vmc.Accumulator(), "set $Bit used by GetBit/PutBit");
@@ -40,9 +37,8 @@ void ELEM_COIL::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
 }
 
 void ELEM_COMMENT::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
-  // The console run keeps its fixed listing, where a comment has no code.
-  if (!vmc.compilerMode) return ELEM_LEAF::vmCompile2(vmc, StateInOut);
-  vmc.Comment(comment);
+  // The console run's listing gives a comment no code: it reaches the base version.
+  ELEM_LEAF::vmCompile2(vmc, StateInOut);
 }
 
 void ELEM_OPEN::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {

@@ -2,9 +2,7 @@
 // on a rising or falling edge. Each keeps the previous pass's power in a one-shot bit.
 #include <string>
 
-#include "compile/user_names.h"
 #include "elements/counter.h"
-#include "vm/instruction_set.h"
 #include "vm/vm_compiler.h"
 
 void ELEM_CTC::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
@@ -16,24 +14,12 @@ void ELEM_CTC::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
   vmc.vmGoto(end);
   vmc.vmSkipIfBitClear(previous);
   vmc.vmGoto(end);
-  if (vmc.compilerMode) {
-    // Compared before counting, so the count never passes the limit, even at INT32_MAX.
-    CheckVariableName(vmc, *this, Marker(), name);
-    vmc.vmLoadA(max);
-    vmc.vmLoadB(name);
-    vmc.vmSub("", "limit - count");
-    vmc.vmSkipIfFlagSet(ConditionName(Condition::kGreater), "below the limit");
-    vmc.vmClear(name, "at the limit: restart from 0");
-    vmc.vmSkipIfFlagSet(ConditionName(Condition::kLessOrEqual), "at the limit");
-    vmc.vmInc(name, "up");
-  } else {
-    vmc.vmInc(name);
-    vmc.vmLoadA(name);
-    vmc.vmLoadB(max);
-    vmc.vmSub("", "up ?");
-    vmc.vmSkipIfFlagSet("GT");
-    vmc.vmClear(name, "restart from 0");
-  }
+  vmc.vmInc(name);
+  vmc.vmLoadA(name);
+  vmc.vmLoadB(max);
+  vmc.vmSub("", "up ?");
+  vmc.vmSkipIfFlagSet("GT");
+  vmc.vmClear(name, "restart from 0");
   vmc.vmLabel(end);
   vmc.vmGetBit(StateInOut);
   vmc.vmPutBit(previous);

@@ -2,7 +2,6 @@
 // destination; the compare clears the rung state unless its operands are equal.
 #include <string>
 
-#include "compile/user_names.h"
 #include "elements/move.h"
 #include "text/number.h"
 #include "vm/vm_compiler.h"
@@ -10,13 +9,8 @@
 void ELEM_MOVE::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
   const Label end = vmc.GenLabelOneShot("MOVE_End");
   vmc.Comment({Marker(), " ", dest, " = ", src});
-  CheckNotReserved(vmc, *this, "variable", dest);
-  CheckNotReserved(vmc, *this, "variable", src);
   if (IsNumber(dest)) {
-    // Compiler mode's checks report it (checks/static_checks.cpp) and nothing is written.
-    if (!vmc.compilerMode) {
-      vmc.CompileError("Move instruction: " + std::string(dest) + " not a valid destination.");
-    }
+    vmc.CompileError("Move instruction: " + std::string(dest) + " not a valid destination.");
     return;
   }
   vmc.vmSkipIfBitSet(StateInOut);
@@ -29,8 +23,6 @@ void ELEM_MOVE::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
 void ELEM_EQU::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
   const Label end = vmc.GenLabelOneShot("EQU_End");
   vmc.Comment({Marker(), " ", op1, " == ", op2});
-  CheckNotReserved(vmc, *this, "variable", op1);
-  CheckNotReserved(vmc, *this, "variable", op2);
   vmc.vmSkipIfBitSet(StateInOut);
   vmc.vmGoto(end);
   vmc.vmLoadA(op1);

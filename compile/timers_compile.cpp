@@ -1,35 +1,11 @@
 // The timers count passes in their variable and compare the count with the period in cycles:
 // retentive keeps its count, on-delay restarts it when power goes, off-delay counts without power.
-// Compiler mode's code is the one the machine's definition makes right (docs/formats.md); the
-// console run keeps the code it has always printed.
+// This is the console run's code; compiler mode has its own (compiler/timer_code.cpp).
 #include <string>
 
-#include "compile/user_names.h"
 #include "elements/plc.h"
 #include "elements/timers.h"
-#include "vm/instruction_set.h"
 #include "vm/vm_compiler.h"
-
-namespace {
-
-// While powered and short of the period, counts the scan and holds the power back; a count
-// that has reached the period lets the power through. vmSub gives period - count.
-void CountTowardsPeriod(VM_COMPILER& vmc, const Symbol& state, std::string_view name,
-                        int32_t period, Label end, bool retentive) {
-  vmc.vmLoadA(period);
-  vmc.vmLoadB(name);
-  vmc.vmSub("", "period - count");
-  vmc.vmSkipIfFlagSet(ConditionName(Condition::kGreater), "still counting");
-  vmc.vmGoto(end, "elapsed: the power passes");
-  if (retentive) {
-    vmc.vmIncTmr(name);
-  } else {
-    vmc.vmInc(name);
-  }
-  vmc.vmClearBit(state);
-}
-
-}  // namespace
 
 int32_t ELEM_TIMER::Period() const {
   const int32_t cycle = FOwner != nullptr ? FOwner->CycleTime() : 0;
@@ -45,17 +21,6 @@ void ELEM_TIMER::CommentLine(VM_COMPILER& vmc) const {
 }
 
 void ELEM_RTO::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
-  if (vmc.compilerMode) {
-    // Unpowered: the count is kept and the power stays off.
-    const Label end = vmc.GenLabelOneShot("RTO_End");
-    CommentLine(vmc);
-    CheckVariableName(vmc, *this, Marker(), name);
-    vmc.vmSkipIfBitSet(StateInOut);
-    vmc.vmGoto(end);
-    CountTowardsPeriod(vmc, StateInOut, name, Period(), end, true);
-    vmc.vmLabel(end);
-    return;
-  }
   const Label elapsed = vmc.GenLabelOneShot("RTO_Elapsed");
   const Label end = vmc.GenLabelOneShot("RTO_End");
   CommentLine(vmc);
@@ -74,20 +39,6 @@ void ELEM_RTO::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
 }
 
 void ELEM_TON::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
-  if (vmc.compilerMode) {
-    const Label restart = vmc.GenLabelOneShot("TON_Lbl");
-    const Label end = vmc.GenLabelOneShot("TON_End");
-    CommentLine(vmc);
-    CheckVariableName(vmc, *this, Marker(), name);
-    vmc.vmSkipIfBitSet(StateInOut);
-    vmc.vmGoto(restart);
-    CountTowardsPeriod(vmc, StateInOut, name, Period(), end, false);
-    vmc.vmGoto(end);
-    vmc.vmLabel(restart);
-    vmc.vmClear(name, "unpowered: start again");
-    vmc.vmLabel(end);
-    return;
-  }
   const Label restart = vmc.GenLabelOneShot("TON_Lbl");
   const Label end = vmc.GenLabelOneShot("TON_End");
   CommentLine(vmc);
@@ -108,7 +59,6 @@ void ELEM_TON::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
 
 void ELEM_TOF::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
   CommentLine(vmc);
-  if (vmc.compilerMode) CheckVariableName(vmc, *this, Marker(), name);
   const Label initialised = vmc.GenLabelOneShot("TOF_Lbl");
   const Label end = vmc.GenLabelOneShot("TOF_End");
   if (!antiglitch->HasRow()) {
@@ -130,19 +80,11 @@ void ELEM_TOF::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
   vmc.vmSkipIfBitClear(StateInOut);
   vmc.vmGoto(end);
   // Power absent: keep the rung powered until the count reaches the period.
-  if (vmc.compilerMode) {
-    vmc.vmLoadA(Period());
-    vmc.vmLoadB(name);
-    vmc.vmSub("", "period - count");
-    vmc.vmSkipIfFlagSet(ConditionName(Condition::kGreater), "still counting");
-    vmc.vmGoto(end, "elapsed: the power stays off");
-  } else {
-    vmc.vmLoadA(name);
-    vmc.vmLoadB(Period());
-    vmc.vmSub("");
-    vmc.vmSkipIfFlagSet("LE");
-    vmc.vmGoto(end);
-  }
+  vmc.vmLoadA(name);
+  vmc.vmLoadB(Period());
+  vmc.vmSub("");
+  vmc.vmSkipIfFlagSet("LE");
+  vmc.vmGoto(end);
   vmc.vmInc(name);
   vmc.vmSetBit(StateInOut);
   vmc.vmLabel(end);

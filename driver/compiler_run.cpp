@@ -9,6 +9,7 @@
 #include "checks/cross_reference.h"
 #include "checks/name_uses.h"
 #include "checks/static_checks.h"
+#include "compiler/target_code.h"
 #include "diagram/listing_marks.h"
 #include "diagram/program_page.h"
 #include "diagram/text_diagram.h"
@@ -21,9 +22,11 @@
 #include "driver/run.h"
 #include "driver/source_lines.h"
 #include "elements/plc.h"
+#include "emitc/c_program.h"
 #include "io/diagnostic_rules.h"
 #include "io/file_system.h"
 #include "io/line_writer.h"
+#include "machine/listing.h"
 #include "reader/format.h"
 #include "reader/line_reader.h"
 #include "reader/mcu_catalogue.h"
@@ -98,12 +101,10 @@ void Compile(const Options& options, PLC& plc, const ProgramNames& names, Stream
     ListingMarks marks(listing);
     LineWriter sw(marks, LineWriter::LineEnd::kLf);
     VM_COMPILER vmc(sw, plc.Names());
-    vmc.compilerMode = true;
-    vmc.parallelAsOr = !options.legacyParallel;
     vmc.Mnemo0_1();
     vmc.Reset();
     if (options.htmlFile) marks.Follow(vmc, sw);
-    plc.vmCompile2(vmc, vmc.MasterRelay());
+    CompileTargetCode(vmc, plc, {.parallelAsOr = !options.legacyParallel});
     marks.MarkEnd(sw);
     result.rungSpans = std::move(marks.spans);
     sw.Line("");
@@ -151,6 +152,7 @@ bool Translate(const Options& options, const TextDiagramStyle& style, PLC& plc,
     loaded = IsFormat2_0(content) ? plc.LoadFrom2_0(sr) : plc.LoadFromLines(sr);
   }
   result.diagnostics = plc.TakeDiagnostics();
+  plc.TimeTimersBy(plc.FileCycleTime());
   if (loaded && !plc.ProgramFound()) {
     Diagnostic& found = result.diagnostics.emplace_back();
     found.rule = rule::kSyntax;
@@ -203,6 +205,8 @@ class CompilerMode {
   // The image and the firmware, when asked for; false (and reported) when they cannot be made.
   bool MakeMachine(const OutputPlan& plan, const PLC& plc, const TextBlocks& listing,
                    MachineOutputs& machine);
+  // The program as C, translated from its listing as the simulator decodes it.
+  bool WriteC(const OutputPlan& plan, const PLC& plc, const TextBlocks& listing);
   bool ListingToStandardOutput() const;
   TextDiagramStyle DiagramStyle() const;
   // A failure of the run, about `file` when it concerns one.
@@ -368,7 +372,20 @@ bool CompilerMode::WriteOutputs(const OutputPlan& plan, const PLC& plc, Streamed
   };
   if (plan.image) written = WriteFile(*plan.image, bytes(*machine.image)) && written;
   if (plan.hex) written = WriteFile(*plan.hex, bytes(*machine.hex)) && written;
+  if (plan.emitC) written = WriteC(plan, plc, listing.held) && written;
   return WriteXref(plan, compiled.xref) && written;
+}
+
+bool CompilerMode::WriteC(const OutputPlan& plan, const PLC& plc, const TextBlocks& listing) {
+  const Listing decoded = Listing::Decode(listing.Joined());
+  CProgramOptions c;
+  c.programName = plan.displayName;
+  c.cycleMicroseconds = plc.CycleTime();
+  return WriteFile(*plan.emitC, [&](OutputSink& file) {
+    LineWriter writer(file, LineWriter::LineEnd::kLf);
+    WriteCProgram(decoded, c, writer);
+    writer.Flush();
+  });
 }
 
 bool CompilerMode::HandleInput(const OutputPlan& plan) {
@@ -381,10 +398,10 @@ bool CompilerMode::HandleInput(const OutputPlan& plan) {
   NullSink nowhere;
   LineWriter console(nowhere);
   PLC plc(console);
-  plc.useFileCycle = true;
   StreamedOutput listing;
-  // The page shows the listing; the image and the firmware are made from it.
-  listing.keep = options_.htmlFile.has_value() || plan.image || plan.hex;
+  // The page shows the listing; the image, the firmware and the C are made
+  // from it.
+  listing.keep = options_.htmlFile.has_value() || plan.image || plan.hex || plan.emitC;
   listing.unwanted = options_.check || (!plan.listing && !ListingToStandardOutput() && !listing.keep);
   if (plan.listing && !options_.check) listing.file = env_.files.Create(*plan.listing, listing.reason);
   StreamedOutput page;

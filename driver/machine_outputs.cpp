@@ -19,9 +19,9 @@ std::vector<ImagePin> PinsOf(const ELEM_TARGET* target) {
   std::vector<ImagePin> pins;
   if (target == nullptr || target->io_list == nullptr) return pins;
   for (const ELEM* item : target->io_list->items) {
-    const auto& entry = static_cast<const ELEM_IO&>(*item);
-    if (entry.port.empty()) continue;
-    pins.push_back({entry.port + ":#" + std::to_string(entry.bit), entry.kind() != Kind::kInput});
+    const ELEM_IO* entry = AsIoEntry(item);
+    if (entry == nullptr || entry->port.empty()) continue;
+    pins.push_back({entry->port + ":#" + std::to_string(entry->bit), entry->kind() != Kind::kInput});
   }
   return pins;
 }

@@ -164,6 +164,13 @@ constexpr OptionRow kOptions[] = {
     {"-v", Takes::kNothing, "-v, --verbose", "print the flash and RAM the firmware uses",
      [](Options& o, Value, Error) { return o.verbose = true; }},
     {"--verbose", Takes::kNothing, "", "", [](Options& o, Value, Error) { return o.verbose = true; }},
+    {"--emit-c", Takes::kEquals, "--emit-c=FILE",
+     "also write the program as C99: a scan function and the platform"
+     "\ninterface it needs (one input only)",
+     [](Options& o, Value v, Error e) {
+       if (v.empty()) return e = "option --emit-c= needs a file name", false;
+       return o.emitCFile = std::string(v), true;
+     }},
     {"--check", Takes::kNothing, "--check", "read and diagnose only; write nothing",
      [](Options& o, Value, Error) { return o.check = true; }},
     {"-Werror", Takes::kNothing, "-Werror", "treat warnings as errors",
@@ -314,6 +321,7 @@ bool CheckCombination(const Options& options, std::string& error) {
   else if (options.htmlFile && options.inputs.size() > 1) error = "--html=FILE takes one input only";
   else if (options.imageFile && options.inputs.size() > 1) error = "--image=FILE takes one input only";
   else if (options.hexFile && options.inputs.size() > 1) error = "--hex=FILE takes one input only";
+  else if (options.emitCFile && options.inputs.size() > 1) error = "--emit-c=FILE takes one input only";
   else if (options.check && (options.diagram || options.htmlFile)) {
     error = "--check writes nothing: it cannot be used with --diagram or --html";
   } else if (options.diagram && !options.diagramFile && options.output == "-") {

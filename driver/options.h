@@ -33,6 +33,7 @@ struct Options {
   bool diagram = false;                  // --diagram or --diagram=FILE
   std::optional<std::string> diagramFile;
   std::optional<std::string> htmlFile;   // --html=FILE
+  std::optional<std::string> emitCFile;  // --emit-c=FILE: the program as C
   std::optional<int64_t> width;          // --width N
   bool ascii = false;                    // --ascii
   // Outputs that run the program elsewhere: a byte-code image, AVR firmware.

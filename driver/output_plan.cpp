@@ -22,6 +22,7 @@ OutputPlan PlanOne(const Options& options, const std::string& input) {
   plan.xref = options.xrefFile;
   plan.diagram = options.diagramFile;
   plan.html = options.htmlFile;
+  plan.emitC = options.emitCFile;
   if (options.check) return plan;
   plan.image = options.imageFile;
   plan.hex = options.hexFile;
@@ -121,7 +122,7 @@ std::vector<OutputPlan> PlanOutputs(const Options& options, FileSystem& files) {
     } roles[] = {{plan.listing, "the listing"}, {plan.ld2, "the 2.0 file"},
                  {plan.xref, "the cross-reference"}, {plan.diagram, "the diagram"},
                  {plan.html, "the page"}, {plan.image, "the image"},
-                 {plan.hex, "the firmware"}};
+                 {plan.hex, "the firmware"}, {plan.emitC, "the C program"}};
     std::vector<PlannedFile> outputs;
     for (const auto& [path, role] : roles) {
       if (path) outputs.push_back({*path, role});

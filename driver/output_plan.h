@@ -19,6 +19,7 @@ struct OutputPlan {
   std::optional<std::string> xref;     // the cross-reference's file, when asked for one
   std::optional<std::string> diagram;  // --diagram=FILE (plain --diagram: standard output)
   std::optional<std::string> html;     // --html=FILE
+  std::optional<std::string> emitC;    // --emit-c=FILE
   std::optional<std::string> image;    // --image=FILE
   std::optional<std::string> hex;      // --hex=FILE
   std::string refusal;                 // why nothing may be written for this input, if so

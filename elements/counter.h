@@ -14,6 +14,8 @@ class ELEM_CTC : public ELEM_LEAF {
   void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
   std::string_view Name() const { return name; }
   int32_t Max() const { return max; }
+  // The interned name: the prefix of the counter's one-shot bits.
+  Symbol& NameSymbol() const { return *symbol; }
 
  private:
   void Count();

@@ -123,3 +123,18 @@ const ELEM_RUNG* AsRung(const ELEM* node) {
   }
   return nullptr;
 }
+
+const ELEM_IO* AsIoEntry(const ELEM* node) {
+  switch (node->kind()) {
+    case Kind::kIo: case Kind::kInput: case Kind::kOutput: case Kind::kRelay:
+      return static_cast<const ELEM_IO*>(node);
+    case Kind::kComment: case Kind::kOpen: case Kind::kShort: case Kind::kContacts:
+    case Kind::kCoil: case Kind::kTimer: case Kind::kRto: case Kind::kTon: case Kind::kTof:
+    case Kind::kCtc: case Kind::kOneShotRising: case Kind::kOneShotFalling: case Kind::kMove:
+    case Kind::kEqu: case Kind::kSeries: case Kind::kParallel: case Kind::kProgram:
+    case Kind::kRung: case Kind::kList: case Kind::kTargetList: case Kind::kTarget:
+    case Kind::kIoList:
+      return nullptr;
+  }
+  return nullptr;
+}

@@ -11,9 +11,8 @@ PLC::PLC(LineWriter& console)
   console_.Line("PLC created");
 }
 
-int32_t PLC::CycleTime() const {
-  constexpr int32_t kLegacyCycle = 10000;
-  if (!useFileCycle || selTarget == nullptr || selTarget->cycleTime <= 0) return kLegacyCycle;
+int32_t PLC::FileCycleTime() const {
+  if (selTarget == nullptr || selTarget->cycleTime <= 0) return kLegacyCycle;
   return selTarget->cycleTime;
 }
 

@@ -20,6 +20,9 @@ class OutputSink;
 class TextBlocks;
 class VM_COMPILER;
 
+// The cycle the timers of the fixed listing have always been timed by, in microseconds.
+inline constexpr int32_t kLegacyCycle = 10000;
+
 class PLC {
  public:
   // `console` takes the progress lines of loading.
@@ -42,9 +45,12 @@ class PLC {
   bool WriteText(OutputSink& sink) const;
   // The whole 2.0 file as text in memory.
   TextBlocks ToText() const;
-  // The divisor of every timer's period: 10000, or with `useFileCycle` the file's CYCLE=
-  // value when that is positive.
-  int32_t CycleTime() const;
+  // The divisor of every timer's period, in microseconds: 10000 unless the run times the
+  // timers by another cycle (compiler mode gives the file's own, FileCycleTime()).
+  int32_t CycleTime() const { return timerCycle_; }
+  void TimeTimersBy(int32_t cycle) { timerCycle_ = cycle; }
+  // The selected target's CYCLE= when it is positive, else 10000.
+  int32_t FileCycleTime() const;
   void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const;
 
   // A new node of this project, in its arena.
@@ -73,14 +79,13 @@ class PLC {
   // True when some loaded rung holds a timer or a counter.
   bool HoldsTimerOrCounter() const { return timersAndCounters_ > 0; }
 
-  bool useFileCycle = false;
-
  private:
   friend class ELEM_PARALLEL;
   friend class ELEM_TIMER;
   friend class ELEM_CTC;
 
   LineWriter& console_;
+  int32_t timerCycle_ = kLegacyCycle;
   int64_t parallelBlocks_ = 0;  // declared before the tree, so it outlives it
   int64_t timersAndCounters_ = 0;  // likewise
   Arena arena_;          // likewise

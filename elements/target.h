@@ -81,3 +81,6 @@ class ELEM_IO_RELAY : public ELEM_IO {
   std::string_view Marker() const override;
   Kind kind() const override { return Kind::kRelay; }
 };
+
+// `node` as an entry of the I/O list, when it is one; else null.
+const ELEM_IO* AsIoEntry(const ELEM* node);

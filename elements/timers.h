@@ -13,13 +13,11 @@ class ELEM_TIMER : public ELEM_LEAF {
   Kind kind() const override { return Kind::kTimer; }
   void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
   int32_t Period() const;
+  // The comment line every timer opens with: marker, name, delay and period.
+  void CommentLine(VM_COMPILER& vmc) const;
 
   std::string_view name;
   int32_t delay = 0;
-
- protected:
-  // The comment line every timer opens with: marker, name, delay and period.
-  void CommentLine(VM_COMPILER& vmc) const;
 
  private:
   void Count();
@@ -47,6 +45,8 @@ class ELEM_TOF : public ELEM_TIMER {
   std::string_view Marker() const override;
   Kind kind() const override { return Kind::kTof; }
   void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
+  // The bit that tells the count has had its first value.
+  Symbol& Antiglitch() const { return *antiglitch; }
 
  private:
   Symbol* antiglitch = nullptr;  // "$<name>_antiglitch", interned when read

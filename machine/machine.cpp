@@ -9,8 +9,9 @@
 
 #include "vm/instruction_set.h"
 
-Machine::Machine(const Listing& listing)
+Machine::Machine(const Listing& listing, Decoding decoding)
     : listing_(listing),
+      decoding_(decoding),
       forced_{std::vector<uint8_t>(listing.BitSlots(), 0),
               std::vector<uint8_t>(listing.VariableSlots(), 0)},
       bits_(listing.BitSlots(), 0),
@@ -81,7 +82,7 @@ void Machine::Rebuild() {
   std::vector<uint32_t> entries;
   entries.reserve(probes_.size());
   for (const ProbeSite& site : probes_) entries.push_back(site.instruction);
-  code_.emplace(listing_, forced_, entries);
+  code_.emplace(listing_, forced_, entries, decoding_);
   // A probe stands in for the step at its instruction; a second probe there for the first.
   const std::span<Step> steps = code_->Steps();
   for (uint32_t probe = 0; probe < probes_.size(); ++probe) {
@@ -116,19 +117,40 @@ void Machine::Trip(uint64_t executed, uint32_t step) {
   throw MachineFault(std::move(message), scan, line);
 }
 
+// Each handler ends in its own dispatch: under GCC and Clang a jump through a table of label
+// addresses (labels as values), which the processor predicts per handler; elsewhere a switch
+// in a loop (also with -DKORVANE_PORTABLE_DISPATCH).
+#if defined(__GNUC__) && !defined(KORVANE_PORTABLE_DISPATCH)
+#define KORVANE_THREADED_DISPATCH 1
+#define HANDLER(code) L_##code:
+#define DISPATCH() goto* kCode[step.code]
+#define NEXT()             \
+  step = *pc++;            \
+  executed += step.weight; \
+  DISPATCH()
+#else
+#define KORVANE_THREADED_DISPATCH 0
+#define HANDLER(code) case Step::code:
+#define DISPATCH() goto dispatch
+#define NEXT() continue
+#endif
+
 void Machine::RunScan() {
-  // One label per step code, in the order of Step::Code: each step jumps straight to the next
-  // one's code (GCC's and Clang's labels as values), with no range check and one indirect
-  // branch per step, which the processor predicts per step.
+#if KORVANE_THREADED_DISPATCH
+  // One label per step code, in the order of Step::Code.
   static constexpr void* kCode[] = {
-      &&set_bit, &&clear_bit, &&get_bit, &&put_bit, &&skip_if_bit_set, &&skip_if_bit_clear,
-      &&go_to, &&go_back, &&clear, &&load_a, &&load_a_number, &&load_b, &&load_b_number,
-      &&load_r, &&load_r_number, &&store_r, &&sub, &&skip_if_less_or_equal,
-      &&skip_if_greater_or_equal, &&skip_if_greater, &&skip_if_equal, &&skip_if_less,
-      &&skip_if_not_equal, &&inc, &&add_r, &&sub_r, &&mul_r, &&div_r, &&mod_r, &&end,
-      &&probe, &&keep, &&sub_forced,
+      &&L_kSetBit, &&L_kClearBit, &&L_kGetBit, &&L_kPutBit, &&L_kSkipIfBitSet,
+      &&L_kSkipIfBitClear, &&L_kGoto, &&L_kGotoBack, &&L_kClear, &&L_kLoadA, &&L_kLoadANumber,
+      &&L_kLoadB, &&L_kLoadBNumber, &&L_kLoadR, &&L_kLoadRNumber, &&L_kStoreR, &&L_kSub,
+      &&L_kSkipIfLessOrEqual, &&L_kSkipIfGreaterOrEqual, &&L_kSkipIfGreater, &&L_kSkipIfEqual,
+      &&L_kSkipIfLess, &&L_kSkipIfNotEqual, &&L_kInc, &&L_kAddR, &&L_kSubR, &&L_kMulR,
+      &&L_kDivR, &&L_kModR, &&L_kEnd, &&L_kProbe, &&L_kKeep, &&L_kSubForced,
+      &&L_kSetIfClear, &&L_kClearIfClear, &&L_kSetIfSet, &&L_kClearIfSet, &&L_kCopyBit,
+      &&L_kJumpIfClear, &&L_kJumpIfSet, &&L_kLoadAB, &&L_kLoadABNumber, &&L_kLoadANumberB,
+      &&L_kSubSkip,
   };
   static_assert(std::size(kCode) == Step::kCodeCount);
+#endif
   const Step* const code = code_->Steps().data();
   uint8_t* const bits = bits_.data();
   int32_t* const variables = variables_.data();
@@ -139,65 +161,68 @@ void Machine::RunScan() {
   const Step* pc = code;
   Step step;
 
-#define NEXT()               \
-  step = *pc++;              \
-  executed += step.weight;   \
-  goto* kCode[step.code]
-
+#if KORVANE_THREADED_DISPATCH
   NEXT();
-set_bit:
+#else
+  for (;;) {
+    step = *pc++;
+    executed += step.weight;
+  dispatch:
+    switch (step.code) {
+#endif
+HANDLER(kSetBit)
   bits[step.a] = 1;
   NEXT();
-clear_bit:
+HANDLER(kClearBit)
   bits[step.a] = 0;
   NEXT();
-get_bit:
+HANDLER(kGetBit)
   bits[kAccumulatorSlot] = bits[step.a];
   NEXT();
-put_bit:
+HANDLER(kPutBit)
   bits[step.a] = bits[kAccumulatorSlot];
   NEXT();
-skip_if_bit_set:
+HANDLER(kSkipIfBitSet)
   pc += bits[step.a];
   NEXT();
-skip_if_bit_clear:
+HANDLER(kSkipIfBitClear)
   pc += 1u - bits[step.a];
   NEXT();
-go_to:
+HANDLER(kGoto)
   pc = code + step.a;
   NEXT();
-go_back:
+HANDLER(kGotoBack)
   if (executed > watchdog) {
     a_ = a, b_ = b, r_ = r;
     Trip(executed, static_cast<uint32_t>(pc - 1 - code));
   }
   pc = code + step.a;
   NEXT();
-clear:
+HANDLER(kClear)
   variables[step.a] = 0;
   NEXT();
-load_a:
+HANDLER(kLoadA)
   a = variables[step.a];
   NEXT();
-load_a_number:
+HANDLER(kLoadANumber)
   a = static_cast<int32_t>(step.a);
   NEXT();
-load_b:
+HANDLER(kLoadB)
   b = variables[step.a];
   NEXT();
-load_b_number:
+HANDLER(kLoadBNumber)
   b = static_cast<int32_t>(step.a);
   NEXT();
-load_r:
+HANDLER(kLoadR)
   r = variables[step.a];
   NEXT();
-load_r_number:
+HANDLER(kLoadRNumber)
   r = static_cast<int32_t>(step.a);
   NEXT();
-store_r:
+HANDLER(kStoreR)
   variables[step.a] = r;
   NEXT();
-sub: {
+HANDLER(kSub) {
   // Exact: A - B of two 32-bit values always fits in 64 bits.
   const int64_t difference = int64_t{a} - int64_t{b};
   bits[kZeroSlot] = difference == 0;
@@ -205,63 +230,135 @@ sub: {
   bits[kCarrySlot] = static_cast<uint32_t>(a) < static_cast<uint32_t>(b);
   NEXT();
 }
-sub_forced: {
+HANDLER(kSubForced) {
   const int64_t difference = int64_t{a} - int64_t{b};
   if (forcedBits[kZeroSlot] == 0) bits[kZeroSlot] = difference == 0;
   if (forcedBits[kNegativeSlot] == 0) bits[kNegativeSlot] = difference < 0;
   if (forcedBits[kCarrySlot] == 0) bits[kCarrySlot] = static_cast<uint32_t>(a) < static_cast<uint32_t>(b);
   NEXT();
 }
-skip_if_less_or_equal:
+HANDLER(kSkipIfLessOrEqual)
   pc += bits[kZeroSlot] | bits[kNegativeSlot];
   NEXT();
-skip_if_greater_or_equal:
+HANDLER(kSkipIfGreaterOrEqual)
   pc += 1u - bits[kNegativeSlot];
   NEXT();
-skip_if_greater:
+HANDLER(kSkipIfGreater)
   pc += 1u - (bits[kZeroSlot] | bits[kNegativeSlot]);
   NEXT();
-skip_if_equal:
+HANDLER(kSkipIfEqual)
   pc += bits[kZeroSlot];
   NEXT();
-skip_if_less:
+HANDLER(kSkipIfLess)
   pc += bits[kNegativeSlot];
   NEXT();
-skip_if_not_equal:
+HANDLER(kSkipIfNotEqual)
   pc += 1u - bits[kZeroSlot];
   NEXT();
-inc:
+HANDLER(kInc)
   variables[step.a] = static_cast<int32_t>(static_cast<uint32_t>(variables[step.a]) + 1u);
   NEXT();
-add_r:
+HANDLER(kAddR)
   r = static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
   NEXT();
-sub_r:
+HANDLER(kSubR)
   r = static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
   NEXT();
-mul_r:
+HANDLER(kMulR)
   r = static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
   NEXT();
-div_r:
+HANDLER(kDivR)
   // By 0: R stays. -2147483648 / -1 wraps to itself, which the processor would trap on.
   if (b != 0) r = b == -1 ? static_cast<int32_t>(0u - static_cast<uint32_t>(a)) : a / b;
   NEXT();
-mod_r:
+HANDLER(kModR)
   if (b != 0) r = b == -1 ? 0 : a % b;
   NEXT();
-keep:
+HANDLER(kKeep)
   NEXT();
-probe: {
+// The fused pairs count two instructions; a skip that is taken passes over the second, which
+// then does not count. The tested bit is read before the write, which may be the same bit.
+HANDLER(kSetIfClear) {
+  const uint8_t tested = bits[step.a];
+  bits[step.b] |= static_cast<uint8_t>(1u - tested);
+  executed -= tested;
+  NEXT();
+}
+HANDLER(kClearIfClear) {
+  const uint8_t tested = bits[step.a];
+  bits[step.b] &= tested;
+  executed -= tested;
+  NEXT();
+}
+HANDLER(kSetIfSet) {
+  const uint8_t tested = bits[step.a];
+  bits[step.b] |= tested;
+  executed -= 1u - tested;
+  NEXT();
+}
+HANDLER(kClearIfSet) {
+  const uint8_t tested = bits[step.a];
+  bits[step.b] &= static_cast<uint8_t>(1u - tested);
+  executed -= 1u - tested;
+  NEXT();
+}
+HANDLER(kCopyBit)
+  bits[kAccumulatorSlot] = bits[step.a];
+  bits[step.b] = bits[kAccumulatorSlot];
+  NEXT();
+HANDLER(kJumpIfClear) {
+  const uint8_t tested = bits[step.a];
+  executed -= tested;
+  if (tested == 0) pc = code + step.b;
+  NEXT();
+}
+HANDLER(kJumpIfSet) {
+  const uint8_t tested = bits[step.a];
+  executed -= 1u - tested;
+  if (tested != 0) pc = code + step.b;
+  NEXT();
+}
+HANDLER(kLoadAB)
+  a = variables[step.a];
+  b = variables[step.b];
+  NEXT();
+HANDLER(kLoadABNumber)
+  a = variables[step.a];
+  b = static_cast<int32_t>(step.b);
+  NEXT();
+HANDLER(kLoadANumberB)
+  a = static_cast<int32_t>(step.a);
+  b = variables[step.b];
+  NEXT();
+HANDLER(kSubSkip) {
+  const uint8_t zero = a == b, negative = a < b;  // A - B taken exactly
+  bits[kZeroSlot] = zero;
+  bits[kNegativeSlot] = negative;
+  bits[kCarrySlot] = static_cast<uint32_t>(a) < static_cast<uint32_t>(b);
+  pc += (step.b >> (2u * zero + negative)) & 1u;
+  NEXT();
+}
+HANDLER(kProbe) {
   const ProbeSite& site = probes_[step.a];
   probeValues_[step.a] = bits[site.bitSlot];
   step = site.original;
-  goto* kCode[step.code];
+  DISPATCH();
 }
-end:
-#undef NEXT
+HANDLER(kEnd)
+  goto finished;
+#if !KORVANE_THREADED_DISPATCH
+      case Step::kCodeCount:
+        break;
+    }
+  }
+#endif
+finished:
   a_ = a;
   b_ = b;
   r_ = r;
   if (executed > watchdog) Trip(executed, static_cast<uint32_t>(pc - 1 - code));
   executed_ += executed;
 }
+#undef NEXT
+#undef DISPATCH
+#undef HANDLER

@@ -24,8 +24,8 @@ class MachineFault : public std::runtime_error {
 class Machine {
  public:
   // Power-up: every bit, variable and register 0; the default watchdog. Keeps a reference to
-  // `listing`.
-  explicit Machine(const Listing& listing);
+  // `listing`. `decoding` chooses the code the scan runs; both give the same results.
+  explicit Machine(const Listing& listing, Decoding decoding = Decoding::kFused);
 
   // One pass from the first instruction to the end. Throws MachineFault when the scan runs
   // more instructions than the watchdog allows; the machine is then left as the scan left it.
@@ -93,6 +93,7 @@ class Machine {
   [[noreturn]] void Trip(uint64_t executed, uint32_t step);
 
   const Listing& listing_;
+  Decoding decoding_;
   ForcedSlots forced_;
   std::optional<ScanCode> code_;  // nothing until the first scan after a change
   std::vector<uint8_t> bits_;     // 0 or 1 each

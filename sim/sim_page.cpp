@@ -4,11 +4,12 @@
 #include <unordered_map>
 
 #include "checks/name_uses.h"
+#include "compiler/target_code.h"
 #include "diagram/layout.h"
-#include "elements/lists.h"
 #include "diagram/program_page.h"
 #include "elements/contacts.h"
 #include "elements/counter.h"
+#include "elements/lists.h"
 #include "elements/timers.h"
 #include "elements/plc.h"
 #include "machine/machine.h"
@@ -63,23 +64,21 @@ SimPage::SimPage(const std::string& content, const std::string& name, std::strin
     : name_(name), listing_(listing), console_(std::make_unique<LineWriter>(nowhere_)) {
   // Read and compiled as compiler mode reads and compiles it.
   plc_ = std::make_unique<PLC>(*console_);
-  plc_->useFileCycle = true;
   LineReader sr(content, *console_, name);
   sr.compilerMode = true;
   if (!(IsFormat2_0(content) ? plc_->LoadFrom2_0(sr) : plc_->LoadFromLines(sr))) {
     throw std::runtime_error("the program did not read again for its page");
   }
+  plc_->TimeTimersBy(plc_->FileCycleTime());
   ListingMarks marks(listingText_);
   {
     LineWriter sw(marks, LineWriter::LineEnd::kLf);
     VM_COMPILER vmc(sw, plc_->Names());
-    vmc.compilerMode = true;
-    vmc.parallelAsOr = true;
     vmc.Mnemo0_1();
     vmc.Reset();
     marks.Follow(vmc, sw);
     marks.FollowElements(vmc, sw);
-    plc_->vmCompile2(vmc, vmc.MasterRelay());
+    CompileTargetCode(vmc, *plc_, {});
     marks.MarkEnd(sw);
     sw.Line("");
     vmc.DumpBitsTable(sw);

@@ -7,6 +7,7 @@
 
 #include "checks/cross_reference.h"
 #include "checks/name_uses.h"
+#include "compiler/target_code.h"
 #include "driver/options.h"
 #include "tests/test_support.h"
 #include "text/spelling.h"
@@ -218,18 +219,17 @@ TEST(CompilerReading, NoCheckWarningsAfterAReadingError) {
 // numbers left out, lines once each and in order.
 TEST(CrossReference, KindsAddressesAndLines) {
   LoadedProject p;
-  p.plc.useFileCycle = true;
   ASSERT_TRUE(p.Load(
       "Korvane0.1\nMICRO=Atmel AVR ATmega8 28-PDIP\nIO LIST\nXgo at 4\nYlamp at 15\nRflag at 16\nEND\n"
       "PROGRAM\nRUNG\nCONTACTS Xgo 0\nCONTACTS xgo 1\nCOIL Rrun 0 1 0\nEND\nRUNG\nCONTACTS RRUN 0\n"
       "TON Tdelay 20000\nCOIL Ylamp 0 0 0\nCOIL Rflag 0 0 1\nEND\nRUNG\nCONTACTS Rrun 0\nOSR\n"
       "CTC Ccount 5\nMOVE Vtotal Ccount\nEQU Vtotal 7\nMOVE Vtotal 0\nEND\n"));
+  p.plc.TimeTimersBy(p.plc.FileCycleTime());
   StringSink listing;
   LineWriter out(listing);
   VM_COMPILER vmc(out, p.plc.Names());
-  vmc.compilerMode = true;
   vmc.Reset();
-  p.plc.vmCompile2(vmc, vmc.MasterRelay());
+  CompileTargetCode(vmc, p.plc, {});
   const CrossReference xref = BuildCrossReference(ProgramNames(p.plc), vmc);
   struct Expected {
     std::string name;

@@ -77,12 +77,6 @@ std::vector<Case> Cases() {
        0, "p.ld:11:10: note: used as a variable here"},
       {"counter-limit", std::string(kHeader) + "RUNG\n    CONTACTS Xa 0\n    CTC Cn 0\n    COIL Yb 0 0 0\nEND\n",
        "p.ld:11:12: error: counter limit 0 is below 1; \"Cn\" stays at 0 [-Werror=counter-limit]"},
-      {"duplicate-timer",
-       std::string(kHeader) + "RUNG\n    CONTACTS Xa 0\n    TON Tn 20000\n    COIL Yb 0 0 0\nEND\n"
-       "RUNG\n    CONTACTS Xa 1\n    TON Tn 20000\n    COIL Rm 0 0 0\nEND\n",
-       "p.ld:16:9: error: timer \"Tn\" is also used by another element; both write its count on every scan, "
-       "so neither counts alone [-Werror=duplicate-timer]",
-       0, "p.ld:11:9: note: also used here"},
       {"timer-delay", std::string(kHeader) + "RUNG\n    CONTACTS Xa 0\n    TON Tn 25000\n    COIL Yb 0 0 0\nEND\n",
        "p.ld:11:12: error: delay 25000 is not a multiple of the cycle time (10000); it is truncated to 20000 "
        "(2 cycles) [-Werror=timer-delay]"},

@@ -12,16 +12,18 @@ declare -A allowed=(
   [reader]="reader elements vm io text"
   [writer]="writer elements vm io text"
   [compile]="compile elements vm io text"
+  [compiler]="compiler elements vm io text"
   [diagram]="diagram checks elements vm io text"
   [checks]="checks elements vm io text"
-  [driver]="driver firmware image machine diagram checks compile writer reader elements vm io text"
+  [emitc]="emitc machine vm io text"
+  [driver]="driver emitc firmware image machine diagram checks compiler compile writer reader elements vm io text"
   [machine]="machine vm io text"
   [runtime]="runtime"
   [image]="image runtime machine vm io text"
   [firmware]="firmware image runtime machine vm io text"
   [live]="live machine vm io text"
-  [sim]="sim image live machine driver diagram checks compile writer reader elements vm io text"
-  [prove]="prove machine driver diagram checks compile writer reader elements vm io text"
+  [sim]="sim image live machine driver diagram checks compiler compile writer reader elements vm io text"
+  [prove]="prove machine driver diagram checks compiler compile writer reader elements vm io text"
 )
 
 status=0

@@ -182,11 +182,6 @@ class VM_COMPILER {
   void Indent(int32_t count);
 
   bool NeedsToPopLabel = false;
-  // Compiler mode: the listing holds no error text; what is wrong becomes a diagnostic.
-  bool compilerMode = false;
-  // On: a PARALLEL block is the OR of its branches and a SERIES block runs on the state it
-  // receives. Off: both compile as nested rungs, the listing the tool has always printed.
-  bool parallelAsOr = false;
   // Called as each rung's code begins, for views that link a rung to its listing lines.
   std::function<void()> onRungStart;
   // Called as each element of a rung (a block included) has been compiled, with the state bit

@@ -1,4 +1,4 @@
-#include "compile/user_names.h"
+#include "compiler/user_names.h"
 
 #include <string>
 #include <unordered_map>
@@ -34,7 +34,7 @@ bool IsReservedPort(std::string_view port) {
 
 bool CheckNotReserved(VM_COMPILER& vmc, const ELEM& element, std::string_view what,
                       std::string_view name) {
-  if (!vmc.compilerMode || !name.starts_with('$')) return true;
+  if (!name.starts_with('$')) return true;
   Error(vmc, element,
         std::string(what) + " name " + Quoted(name) +
             " begins with \"$\", which is kept for the compiler's own bits; rename it");
@@ -43,7 +43,6 @@ bool CheckNotReserved(VM_COMPILER& vmc, const ELEM& element, std::string_view wh
 
 bool CheckVariableName(VM_COMPILER& vmc, const ELEM& element, std::string_view what,
                        std::string_view name) {
-  if (!vmc.compilerMode) return true;
   if (name.empty()) {
     Error(vmc, element, std::string(what) + " needs a name for the variable it counts in");
     return false;
@@ -57,7 +56,6 @@ bool CheckVariableName(VM_COMPILER& vmc, const ELEM& element, std::string_view w
 }
 
 void CheckIoAddresses(VM_COMPILER& vmc, const ELEM_IO_LIST& list) {
-  if (!vmc.compilerMode) return;
   std::unordered_map<std::string, const ELEM_IO*> firstAt;
   std::unordered_set<const Symbol*> named;
   for (const ELEM* item : list.items) {

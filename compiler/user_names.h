@@ -1,5 +1,5 @@
 // Names a program gives that the machine could not keep apart from others. Compiler mode
-// reports each as an error at the element's line; the console run compiles them as before.
+// reports each as an error at the element's line; the console run never checks them.
 #pragma once
 #include <string_view>
 

@@ -1,0 +1,152 @@
+#include "compiler/target_code.h"
+
+#include <string>
+#include <vector>
+
+#include "compiler/timer_code.h"
+#include "compiler/user_names.h"
+#include "elements/contacts.h"
+#include "elements/counter.h"
+#include "elements/lists.h"
+#include "elements/move.h"
+#include "elements/plc.h"
+#include "elements/target.h"
+#include "elements/timers.h"
+#include "text/number.h"
+#include "vm/vm_compiler.h"
+
+namespace {
+
+class TargetCode {
+ public:
+  TargetCode(VM_COMPILER& vmc, const TargetCodeOptions& options) : vmc_(vmc), options_(options) {}
+
+  void Project(const PLC& plc) {
+    // A file without a header line has no target; its part of the listing is left out.
+    if (const ELEM_TARGET* target = plc.SelectedTarget()) Target(*target);
+    vmc_.vmSetBit(vmc_.MasterRelay(), "master relay");
+    for (const ELEM* rung : plc.Program().items) {
+      if (vmc_.onRungStart) vmc_.onRungStart();
+      Element(*rung, vmc_.MasterRelay());
+    }
+  }
+
+ private:
+  void Target(const ELEM_TARGET& target) {
+    vmc_.Comment({"Target : ", target.micro});
+    for (const ELEM* entry : target.io_list->items) entry->vmCompile2(vmc_, vmc_.MasterRelay());
+    CheckIoAddresses(vmc_, *target.io_list);
+  }
+
+  // One element on the rung state `state`; every kind is handled here, so that a new one
+  // does not build until it is.
+  void Element(const ELEM& element, const Symbol& state) {
+    switch (element.kind()) {
+      case Kind::kRung:
+        NestedRung(static_cast<const ELEM_LIST&>(element), state);
+        return;
+      case Kind::kSeries:
+        if (!options_.parallelAsOr) return NestedRung(static_cast<const ELEM_LIST&>(element), state);
+        return Series(static_cast<const ELEM_LIST&>(element), state);
+      case Kind::kParallel:
+        if (!options_.parallelAsOr) return NestedRung(static_cast<const ELEM_LIST&>(element), state);
+        return Parallel(static_cast<const ELEM_LIST&>(element), state);
+      case Kind::kContacts: {
+        const auto& contact = static_cast<const ELEM_CONTACTS&>(element);
+        CheckNotReserved(vmc_, element, "bit", contact.Name());
+        return element.vmCompile2(vmc_, state);
+      }
+      case Kind::kCoil: {
+        const auto& coil = static_cast<const ELEM_COIL&>(element);
+        CheckNotReserved(vmc_, element, "bit", coil.Name());
+        return element.vmCompile2(vmc_, state);
+      }
+      case Kind::kMove:
+        return Move(static_cast<const ELEM_MOVE&>(element), state);
+      case Kind::kEqu: {
+        const auto& compare = static_cast<const ELEM_EQU&>(element);
+        CheckNotReserved(vmc_, element, "variable", compare.Op1());
+        CheckNotReserved(vmc_, element, "variable", compare.Op2());
+        return element.vmCompile2(vmc_, state);
+      }
+      case Kind::kComment:
+        return vmc_.Comment(static_cast<const ELEM_COMMENT&>(element).Text());
+      case Kind::kRto:
+        return CompileRto(vmc_, static_cast<const ELEM_TIMER&>(element), state);
+      case Kind::kTon:
+        return CompileTon(vmc_, static_cast<const ELEM_TIMER&>(element), state);
+      case Kind::kTof:
+        return CompileTof(vmc_, static_cast<const ELEM_TIMER&>(element), state);
+      case Kind::kCtc:
+        return CompileCounter(vmc_, static_cast<const ELEM_CTC&>(element), state);
+      case Kind::kOpen: case Kind::kShort: case Kind::kOneShotRising: case Kind::kOneShotFalling:
+        return element.vmCompile2(vmc_, state);
+      // Never in a rung: what the console run makes of them (the base version's complaint).
+      case Kind::kTimer: case Kind::kProgram: case Kind::kList: case Kind::kTargetList:
+      case Kind::kTarget: case Kind::kIoList: case Kind::kIo: case Kind::kInput:
+      case Kind::kOutput: case Kind::kRelay:
+        return element.vmCompile2(vmc_, state);
+    }
+  }
+
+  // One element of a block, then the hook that marks where its code ends.
+  void Child(const ELEM& child, const Symbol& state) {
+    Element(child, state);
+    if (vmc_.onElementEnd) vmc_.onElementEnd(child, state);
+  }
+
+  // A rung, or a block compiled as one: the state it receives copied into "$rung_top".
+  void NestedRung(const ELEM_LIST& rung, const Symbol& state) {
+    vmc_.Comment("= RUNG =");
+    vmc_.vmGetBit(state);
+    vmc_.vmPutBit(vmc_.RungTop());
+    for (const ELEM* item : rung.items) Child(*item, vmc_.RungTop());
+  }
+
+  void Series(const ELEM_LIST& series, const Symbol& state) {
+    // No copy into "$rung_top": the state received may be an enclosing branch's own bit.
+    vmc_.Comment("SERIES");
+    for (const ELEM* item : series.items) Child(*item, state);
+    vmc_.Comment("END SERIES");
+  }
+
+  void Parallel(const ELEM_LIST& parallel, const Symbol& state) {
+    // Rows of the bits table never move, so the name stays valid while branches are added.
+    const std::string_view name = vmc_.BitName(state);
+    vmc_.Comment({"PARALLEL on ", name});
+    // Each branch runs on a bit of its own, so the block's state keeps its entry value for
+    // the next branch.
+    std::vector<const Symbol*> branches;
+    branches.reserve(parallel.items.size());
+    for (const ELEM* item : parallel.items) {
+      const Symbol& branch = vmc_.NewOneShotBit(vmc_.Branches());
+      branches.push_back(&branch);
+      vmc_.Comment({"branch on ", vmc_.BitName(branch)});
+      vmc_.vmGetBit(state);
+      vmc_.vmPutBit(branch);
+      Child(*item, branch);
+    }
+    vmc_.Comment({"END PARALLEL: ", name, " set when a branch is powered"});
+    vmc_.vmClearBit(state);
+    for (const Symbol* branch : branches) {
+      vmc_.vmSkipIfBitClear(*branch);
+      vmc_.vmSetBit(state);
+    }
+  }
+
+  void Move(const ELEM_MOVE& move, const Symbol& state) {
+    CheckNotReserved(vmc_, move, "variable", move.Dest());
+    CheckNotReserved(vmc_, move, "variable", move.Src());
+    // A number as destination is an error of the static checks, so no listing is written.
+    if (!IsNumber(move.Dest())) move.vmCompile2(vmc_, state);
+  }
+
+  VM_COMPILER& vmc_;
+  const TargetCodeOptions& options_;
+};
+
+}  // namespace
+
+void CompileTargetCode(VM_COMPILER& vmc, const PLC& plc, const TargetCodeOptions& options) {
+  TargetCode(vmc, options).Project(plc);
+}
