@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 300
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all programs run install test sanitize bench fuzz fuzz-regression clean FORCE
+.PHONY: all programs run install test sanitize bench fuzz fuzz-image fuzz-regression clean FORCE
 
 all: test
 
@@ -65,6 +65,13 @@ fuzz: $(BUILD_FUZZ)/korvane-fuzz
 	rm -rf $(BUILD_FUZZ)/seeds && mkdir -p $(BUILD_FUZZ)/corpus $(BUILD_FUZZ)/seeds
 	i=0; for f in $(GOLDEN_INPUTS); do i=$$((i+1)); cp "$$f" $(BUILD_FUZZ)/seeds/golden_$$i; done
 	$(BUILD_FUZZ)/korvane-fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -timeout=10 -rss_limit_mb=4096 $(BUILD_FUZZ)/corpus fuzz/corpus $(BUILD_FUZZ)/seeds
+
+# Bounded fuzz run of the image loader and interpreter, seeded with images of the examples.
+fuzz-image: $(BUILD_FUZZ)/korvane-fuzz
+	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target korvane-fuzz-image korvane-compile
+	rm -rf $(BUILD_FUZZ)/image-seeds && mkdir -p $(BUILD_FUZZ)/image-corpus $(BUILD_FUZZ)/image-seeds
+	for f in examples/*.ld; do $(BUILD_FUZZ)/korvane-compile -o /dev/null --image=$(BUILD_FUZZ)/image-seeds/$$(basename $$f .ld).kbc $$f; done
+	$(BUILD_FUZZ)/korvane-fuzz-image -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -timeout=10 $(BUILD_FUZZ)/image-corpus $(BUILD_FUZZ)/image-seeds
 
 # Replays every kept finding and every golden input once.
 fuzz-regression: $(BUILD_FUZZ)/korvane-fuzz

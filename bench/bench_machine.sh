@@ -20,3 +20,20 @@ bench_machine() {
   judge machine grep -q '^RESULT: PASS$' <<<"$report"
   echo "   machine: $verdict"
 }
+
+# The firmware: flash, RAM and scan time in chip cycles for 10, 100 and 1,000 rungs on a
+# simulated ATmega128, and the host interpreter's speed against the machine's.
+bench_firmware() {
+  local bench=$build/korvane-firmware-bench report
+  echo
+  echo "== the firmware (simavr) and the image interpreter"
+  if [[ ! -x $bench ]]; then
+    skipped="${skipped:+$skipped; }no korvane-firmware-bench in this build (avr-gcc or simavr missing)"
+    echo "   skipped: $bench is missing"
+    return
+  fi
+  report=$("$bench") || true
+  echo "$report" | sed 's/^/   /'
+  judge firmware grep -q '^RESULT: PASS$' <<<"$report"
+  echo "   firmware: $verdict"
+}

@@ -7,7 +7,7 @@
 #                           the crafted-name case gets half of it)
 #   BENCH_KEEP=1            keep the listings and written files under BUILD_DIR/bench
 #   BENCH_CASES="..."       run only these of: wide short crafted batch peak views once machine
-#                           memory live (default all ten)
+#                           firmware memory live (default all eleven)
 # Cases:
 #   two program shapes at 10k, 100k and 1M lines: the generator's mixed program ("wide") and
 #     short lines of contacts and coils on tens of thousands of names ("short"); each run is
@@ -88,7 +88,7 @@ bench_live() {
   echo "  SIGINT to exit: $((($(date +%s%N) - started) / 1000000)) ms, exit $rc"
 }
 
-cases=" ${BENCH_CASES:-wide short crafted batch peak views once machine memory live} "
+cases=" ${BENCH_CASES:-wide short crafted batch peak views once machine firmware memory live} "
 wanted() { [[ $cases == *" $1 "* ]]; }
 
 echo "korvane-compile benchmark: $runs timed runs per case on $(nproc) cores"
@@ -100,6 +100,7 @@ if wanted peak; then bench_batch_peak; fi
 if wanted views; then bench_views; fi
 if wanted once; then bench_compile_once; fi
 if wanted machine; then bench_machine; fi
+if wanted firmware; then bench_firmware; fi
 if wanted memory; then bench_memory; fi
 if wanted live; then bench_live; fi
 

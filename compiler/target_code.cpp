@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "compiler/timer_code.h"
-#include "compiler/user_names.h"
 #include "elements/contacts.h"
 #include "elements/counter.h"
 #include "elements/lists.h"
@@ -35,7 +34,6 @@ class TargetCode {
   void Target(const ELEM_TARGET& target) {
     vmc_.Comment({"Target : ", target.micro});
     for (const ELEM* entry : target.io_list->items) entry->vmCompile2(vmc_, vmc_.MasterRelay());
-    CheckIoAddresses(vmc_, *target.io_list);
   }
 
   // One element on the rung state `state`; every kind is handled here, so that a new one
@@ -51,24 +49,12 @@ class TargetCode {
       case Kind::kParallel:
         if (!options_.parallelAsOr) return NestedRung(static_cast<const ELEM_LIST&>(element), state);
         return Parallel(static_cast<const ELEM_LIST&>(element), state);
-      case Kind::kContacts: {
-        const auto& contact = static_cast<const ELEM_CONTACTS&>(element);
-        CheckNotReserved(vmc_, element, "bit", contact.Name());
+      case Kind::kContacts: case Kind::kCoil:
         return element.vmCompile2(vmc_, state);
-      }
-      case Kind::kCoil: {
-        const auto& coil = static_cast<const ELEM_COIL&>(element);
-        CheckNotReserved(vmc_, element, "bit", coil.Name());
-        return element.vmCompile2(vmc_, state);
-      }
       case Kind::kMove:
         return Move(static_cast<const ELEM_MOVE&>(element), state);
-      case Kind::kEqu: {
-        const auto& compare = static_cast<const ELEM_EQU&>(element);
-        CheckNotReserved(vmc_, element, "variable", compare.Op1());
-        CheckNotReserved(vmc_, element, "variable", compare.Op2());
+      case Kind::kEqu:
         return element.vmCompile2(vmc_, state);
-      }
       case Kind::kComment:
         return vmc_.Comment(static_cast<const ELEM_COMMENT&>(element).Text());
       case Kind::kRto:
@@ -135,8 +121,6 @@ class TargetCode {
   }
 
   void Move(const ELEM_MOVE& move, const Symbol& state) {
-    CheckNotReserved(vmc_, move, "variable", move.Dest());
-    CheckNotReserved(vmc_, move, "variable", move.Src());
     // A number as destination is an error of the static checks, so no listing is written.
     if (!IsNumber(move.Dest())) move.vmCompile2(vmc_, state);
   }

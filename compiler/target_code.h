@@ -12,5 +12,6 @@ struct TargetCodeOptions {
 };
 
 // Emits the project's code through `vmc`: the target's I/O bits, the master relay, the rungs.
-// What is wrong with a name or an address becomes a diagnostic of `vmc`, never listing text.
+// Names and addresses are checked before, by CheckUserNames (compiler/user_names.h): a
+// project with an error there is not emitted.
 void CompileTargetCode(VM_COMPILER& vmc, const PLC& plc, const TargetCodeOptions& options);

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "compiler/user_names.h"
 #include "elements/counter.h"
 #include "elements/timers.h"
 #include "vm/instruction_set.h"
@@ -33,7 +32,6 @@ void CompileRto(VM_COMPILER& vmc, const ELEM_TIMER& timer, const Symbol& state) 
   // Unpowered: the count is kept and the power stays off.
   const Label end = vmc.GenLabelOneShot("RTO_End");
   timer.CommentLine(vmc);
-  CheckVariableName(vmc, timer, timer.Marker(), timer.name);
   vmc.vmSkipIfBitSet(state);
   vmc.vmGoto(end);
   CountTowardsPeriod(vmc, state, timer.name, timer.Period(), end, true);
@@ -44,7 +42,6 @@ void CompileTon(VM_COMPILER& vmc, const ELEM_TIMER& timer, const Symbol& state) 
   const Label restart = vmc.GenLabelOneShot("TON_Lbl");
   const Label end = vmc.GenLabelOneShot("TON_End");
   timer.CommentLine(vmc);
-  CheckVariableName(vmc, timer, timer.Marker(), timer.name);
   vmc.vmSkipIfBitSet(state);
   vmc.vmGoto(restart);
   CountTowardsPeriod(vmc, state, timer.name, timer.Period(), end, false);
@@ -58,7 +55,6 @@ void CompileTof(VM_COMPILER& vmc, const ELEM_TIMER& timer, const Symbol& state) 
   const auto& tof = static_cast<const ELEM_TOF&>(timer);
   const std::string_view name = timer.name;
   timer.CommentLine(vmc);
-  CheckVariableName(vmc, timer, timer.Marker(), name);
   const Label initialised = vmc.GenLabelOneShot("TOF_Lbl");
   const Label end = vmc.GenLabelOneShot("TOF_End");
   Symbol& antiglitch = tof.Antiglitch();
@@ -102,7 +98,6 @@ void CompileCounter(VM_COMPILER& vmc, const ELEM_CTC& counter, const Symbol& sta
   vmc.vmSkipIfBitClear(previous);
   vmc.vmGoto(end);
   // Compared before counting, so the count never passes the limit, even at INT32_MAX.
-  CheckVariableName(vmc, counter, counter.Marker(), name);
   vmc.vmLoadA(counter.Max());
   vmc.vmLoadB(name);
   vmc.vmSub("", "limit - count");

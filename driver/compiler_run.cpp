@@ -4,15 +4,18 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "checks/cross_reference.h"
 #include "checks/name_uses.h"
 #include "checks/static_checks.h"
 #include "compiler/target_code.h"
+#include "compiler/user_names.h"
 #include "diagram/listing_marks.h"
 #include "diagram/program_page.h"
 #include "diagram/text_diagram.h"
+#include "driver/compiler_reading.h"
 #include "driver/diagnostic_output.h"
 #include "driver/machine_outputs.h"
 #include "driver/options.h"
@@ -39,17 +42,36 @@ namespace {
 // What one input gave besides its listing and its 2.0 text: its findings and its views.
 struct Compiled {
   std::vector<Diagnostic> diagnostics;
+  std::optional<ProgramNames> names;  // once the project is read
   TextBlocks xref;
   RungSpans rungSpans;  // where each rung's code is in the listing, for the page
   CrossReference crossReference;  // for the page
   TextBlocks diagram;
 };
 
-// Where the listing, or the page, goes while it is made: straight into its file when a file
-// left unfinished leaves no trace, else kept whole until the input is known to have no error
-// (or, the listing, for the page, which shows it).
+// Standard output as the listing is written to it; remembers that a write failed.
+class StandardOutputSink : public OutputSink {
+ public:
+  explicit StandardOutputSink(OutputSink& out) : out_(out) {}
+  bool Write(std::string_view bytes) override {
+    if (!failed_) failed_ = !out_.Write(bytes);
+    return !failed_;
+  }
+  std::string Reason() const override { return out_.Reason(); }
+  bool Failed() const { return failed_; }
+
+ private:
+  OutputSink& out_;
+  bool failed_ = false;
+};
+
+// Where the listing, or the page, goes while it is made. Every finding of the input is known
+// before it is made, so it goes straight into its file or onto standard output, except into a
+// file that a write left unfinished would spoil (a device: kept whole, then written) and where
+// it is needed again (the listing, for the page, the image and the firmware).
 struct StreamedOutput {
   std::unique_ptr<PendingFile> file;  // its file, once started; null: none, or see `reason`
+  std::optional<StandardOutputSink> standardOutput;  // the listing, when it goes there
   std::string reason;                 // why the file could not be started
   TextBlocks held;                    // the text when it does not go into the file at once
   NullSink none;                      // when it goes nowhere, or its file failed to start
@@ -59,6 +81,7 @@ struct StreamedOutput {
   bool Streamed() const { return file != nullptr && !file->Direct() && !keep; }
   OutputSink& Sink() {
     if (unwanted) return none;
+    if (standardOutput) return *standardOutput;
     if (Streamed()) return *file;
     return file == nullptr && !reason.empty() && !keep ? static_cast<OutputSink&>(none) : held;
   }
@@ -109,8 +132,6 @@ void Compile(const Options& options, PLC& plc, const ProgramNames& names, Stream
     result.rungSpans = std::move(marks.spans);
     sw.Line("");
     vmc.DumpBitsTable(sw);
-    result.diagnostics.insert(result.diagnostics.end(), vmc.Diagnostics().begin(),
-                              vmc.Diagnostics().end());
     if (options.xref || options.htmlFile) result.crossReference = BuildCrossReference(names, vmc);
     if (options.xref) {
       LineWriter xref(result.xref, LineWriter::LineEnd::kLf);
@@ -139,16 +160,14 @@ void DrawViews(const Options& options, const TextDiagramStyle& style, const PLC&
   }
 }
 
-// Reads `content` into `plc` and compiles it into the listing; false when reading failed.
-// `result` receives every finding, sorted by line, and the views.
-bool Translate(const Options& options, const TextDiagramStyle& style, PLC& plc,
-               const std::string& content, const std::string& name, StreamedOutput& listing,
-               StreamedOutput& page, Compiled& result) {
+// Reads `content` into `plc` and finds everything wrong with it before any output is made;
+// false when reading failed. `result` receives every finding, sorted by line.
+bool Analyse(PLC& plc, const std::string& content, const std::string& name, Compiled& result) {
   bool loaded = false;
   {
     TextSource text(content);
     LineReader sr(text, plc.Console(), name);
-    sr.compilerMode = true;
+    sr.rules = kCompilerReading;
     loaded = IsFormat2_0(content) ? plc.LoadFrom2_0(sr) : plc.LoadFromLines(sr);
   }
   result.diagnostics = plc.TakeDiagnostics();
@@ -162,15 +181,23 @@ bool Translate(const Options& options, const TextDiagramStyle& style, PLC& plc,
     AttachSourceLines(content, result.diagnostics);
     return false;
   }
-  const ProgramNames names(plc);
-  std::vector<Diagnostic> checked = CheckProgram(plc, names, HasError(result.diagnostics));
-  result.diagnostics.insert(result.diagnostics.end(), std::make_move_iterator(checked.begin()),
-                            std::make_move_iterator(checked.end()));
-  Compile(options, plc, names, listing, result);
+  const ProgramNames& names = result.names.emplace(plc);
+  for (std::vector<Diagnostic> more :
+       {CheckProgram(plc, names, HasError(result.diagnostics)), CheckUserNames(plc)}) {
+    result.diagnostics.insert(result.diagnostics.end(), std::make_move_iterator(more.begin()),
+                              std::make_move_iterator(more.end()));
+  }
   AttachSourceLines(content, result.diagnostics);
   std::stable_sort(result.diagnostics.begin(), result.diagnostics.end(), LineBefore);
-  if (!HasError(result.diagnostics)) DrawViews(options, style, plc, name, listing.held, page, result);
   return true;
+}
+
+// Compiles the analysed project, which has no error, into the listing, then draws the views.
+void Emit(const Options& options, const TextDiagramStyle& style, PLC& plc,
+          const std::string& name, StreamedOutput& listing, StreamedOutput& page,
+          Compiled& result) {
+  Compile(options, plc, *result.names, listing, result);
+  DrawViews(options, style, plc, name, listing.held, page, result);
 }
 
 class CompilerMode {
@@ -351,6 +378,13 @@ bool CompilerMode::WriteOutputs(const OutputPlan& plan, const PLC& plc, Streamed
   bool written = true;
   if (plan.listing) {
     written = Finish(*plan.listing, listing);
+  } else if (listing.standardOutput) {
+    // Said once: every later output meant for it fails for the same reason.
+    if (listing.standardOutput->Failed() && !standardOutputFailed_) {
+      Error("cannot write standard output: " + listing.standardOutput->Reason());
+    }
+    standardOutputFailed_ = standardOutputFailed_ || listing.standardOutput->Failed();
+    written = !listing.standardOutput->Failed();
   } else if (ListingToStandardOutput()) {
     written = WriteStandardOutput(listing.held);
   }
@@ -408,9 +442,17 @@ bool CompilerMode::HandleInput(const OutputPlan& plan) {
   page.unwanted = options_.check || !plan.html;
   if (!page.unwanted) page.file = env_.files.Create(*plan.html, page.reason);
   Compiled compiled;
-  const bool translated =
-      Translate(options_, DiagramStyle(), plc, content, plan.displayName, listing, page, compiled);
-  if (Report(plan, compiled.diagnostics) || !translated) return false;  // no file is left
+  const bool analysed = Analyse(plc, content, plan.displayName, compiled);
+  if (Report(plan, compiled.diagnostics) || !analysed) return false;  // no file is left
+  // Nothing is wrong with the input: only writing can fail from here on.
+  if (!listing.unwanted && !listing.keep && !plan.listing && ListingToStandardOutput()) {
+    if (!out_.Flush()) {
+      listing.unwanted = true;  // fails below as every output meant for standard output does
+    } else {
+      listing.standardOutput.emplace(env_.out);
+    }
+  }
+  Emit(options_, DiagramStyle(), plc, plan.displayName, listing, page, compiled);
   if (options_.check) return WriteXref(plan, compiled.xref);
   MachineOutputs machine;
   if (!MakeMachine(plan, plc, listing.held, machine)) return false;

@@ -88,7 +88,7 @@ std::span<const std::string_view> RungKeywords() {
 
 std::unique_ptr<ELEM> ReadElement(const KindRow& row, PLC* owner, LineReader& sr,
                                   std::string_view line) {
-  if (!sr.compilerMode) return row.make(owner, line);
+  if (!sr.rules.recoverAfterMalformedLine) return row.make(owner, line);
   const LineTokens tokens = TakesFields(row) ? SplitTokens(line, row.ld2Fields.size() + 1)
                                              : LineTokens{};
   if (ReportFieldError(row, sr, tokens)) return nullptr;

@@ -1,4 +1,4 @@
-// Compiler mode's reading of a rung's element lines: the faults the console run reads past
+// The recovering reading of a rung's element lines: the faults the console run reads past
 // (a tab between fields, an empty field, a flag it reads other than it looks) are reported at
 // the field, and a malformed line is reported without ending the reading.
 #pragma once
@@ -14,11 +14,11 @@ struct KindRow;
 // The keywords a line of a rung may begin with, END included.
 std::span<const std::string_view> RungKeywords();
 
-// Builds the element of the trimmed 0.1 line `line`, whose kind is `row`. In compiler mode a
-// fault of the line is reported; null when it is an error.
+// Builds the element of the trimmed 0.1 line `line`, whose kind is `row`. When the reading's
+// rules recover after a malformed line, a fault of the line is reported; null when it is an error.
 std::unique_ptr<ELEM> ReadElement(const KindRow& row, PLC* owner, LineReader& sr,
                                   std::string_view line);
 
-// Compiler mode: reports a rung line that begins with a keyword but does not have its shape
+// For a recovering reading: reports a rung line that begins with a keyword but does not have its shape
 // ("CONTACTS" alone, "OPEN x", "RTO ..."); false when the line is none of these.
 bool ReportMisshapenElement(LineReader& sr, PLC* owner, std::string_view line);

@@ -134,7 +134,7 @@ class Ld2Reader {
   }
 
   void RungLine(std::string_view line) {
-    if (sr_.compilerMode && line == RowOf(Kind::kRung).keyword) return RestartRung(line);
+    if (sr_.rules.trackOpenBlocks && line == RowOf(Kind::kRung).keyword) return RestartRung(line);
     const KindRow* row = RungRowOf(line.substr(0, line.find(' ')));
     if (row == nullptr) return sr_.Unrecognised(line, RungKeywords());
     const int32_t lineNumber = static_cast<int32_t>(sr_.LineNumber());
@@ -168,7 +168,7 @@ class Ld2Reader {
     return ReadLd2Element(row, &plc_, line);
   }
 
-  // Compiler mode: a RUNG line inside a rung. The block that lacks its END is reported, every
+  // With open blocks tracked: a RUNG line inside a rung. The block that lacks its END is reported, every
   // block is closed, and the line opens the next rung.
   void RestartRung(std::string_view line) {
     size_t program = 0;

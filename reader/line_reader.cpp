@@ -161,7 +161,7 @@ void LineReader::EnterBlock(std::string_view line) {
 }
 
 void LineReader::OpenedBlock(std::string_view keyword, std::string_view at) {
-  if (!compilerMode) return;
+  if (!rules.trackOpenBlocks) return;
   openBlocks_.push_back({keyword, lineNumber_, ColumnOf(at)});
   ++openColumns_[openBlocks_.back().column];
 }
@@ -173,7 +173,7 @@ void LineReader::PopBlock() {
 }
 
 void LineReader::ClosedBlock(std::string_view at) {
-  if (!compilerMode || openBlocks_.empty()) return;
+  if (!rules.trackOpenBlocks || openBlocks_.empty()) return;
   const int64_t column = ColumnOf(at);
   const OpenBlock closed = openBlocks_.back();
   PopBlock();
@@ -210,7 +210,7 @@ void LineReader::ReportUnclosed(std::string_view marker) {
   // A rung the file cuts short is not the rung its author wrote: compiling it would run
   // a guess. The console run reads it as far as it goes, as it always has.
   const Diagnostic::Severity severity =
-      compilerMode ? Diagnostic::Severity::kError : Diagnostic::Severity::kWarning;
+      rules.truncatedFileIsError ? Diagnostic::Severity::kError : Diagnostic::Severity::kWarning;
   if (openBlocks_.empty()) {
     Report(severity, rule::kSyntax, {},
            std::string(marker) + " not closed by END at the end of the file");
@@ -230,14 +230,14 @@ void LineReader::Ignored(std::string_view line, std::span<const std::string_view
 
 void LineReader::Unrecognised(std::string_view line, std::span<const std::string_view> expected) {
   const std::string_view word = line.substr(0, line.find_first_of(" \t"));
-  if (compilerMode && word.size() < line.size() && line[word.size()] == '\t' &&
+  if (rules.reportNearMisses && word.size() < line.size() && line[word.size()] == '\t' &&
       std::find(expected.begin(), expected.end(), word) != expected.end()) {
     Report(inProgram ? Diagnostic::Severity::kError : Diagnostic::Severity::kWarning,
            inProgram ? rule::kSyntax : rule::kUnknownLine, line.substr(word.size()),
            "a tab separates the fields of " + std::string(word) + "; fields are separated by single blanks");
     return;
   }
-  const std::string hint = compilerMode ? DidYouMean(word, expected) : std::string();
+  const std::string hint = rules.reportNearMisses ? DidYouMean(word, expected) : std::string();
   if (inProgram) {
     Report(Diagnostic::Severity::kError, rule::kSyntax, line,
            "unknown element " + Quoted(word) + hint);
@@ -248,7 +248,7 @@ void LineReader::Unrecognised(std::string_view line, std::span<const std::string
 }
 
 bool ReportNearMiss(LineReader& sr, std::string_view line, std::string_view keyword) {
-  if (!sr.compilerMode || ClosestSpelling(line, {keyword}).empty()) return false;
+  if (!sr.rules.reportNearMisses || ClosestSpelling(line, {keyword}).empty()) return false;
   sr.Report(Diagnostic::Severity::kError, rule::kSyntax, line,
             "unknown line " + Quoted(line) + " (did you mean " + Quoted(keyword) + "?)");
   return true;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "io/diagnostic.h"
+#include "reader/reading_rules.h"
 
 class ByteSource;
 class LineWriter;
@@ -71,11 +72,11 @@ class LineReader {
   void EnterBlock(std::string_view line);
   void LeaveBlock() { --blockDepth_; }
   // The warning for a file that ends inside `marker`'s section, given once per load: the
-  // innermost section is the first to notice. In compiler mode it names the block that most
+  // innermost section is the first to notice. With open blocks tracked it names the block that most
   // likely lacks its END (see OpenedBlock) at its opening line, with a note at the end.
   void ReportUnclosed(std::string_view marker);
 
-  // Compiler mode keeps the blocks that are open (rungs, SERIES, PARALLEL and the 2.0
+  // With open blocks tracked, the reader keeps the blocks that are open (rungs, SERIES, PARALLEL and the 2.0
   // sections) with where they were opened, so a missing END is reported where it belongs:
   // the section opened by the trimmed line `at`, whose first word is `keyword`.
   void OpenedBlock(std::string_view keyword, std::string_view at);
@@ -89,14 +90,13 @@ class LineReader {
   // END, with a note here. Every block above the first `keep` open ones is then closed.
   void ReportNotClosedBefore(std::string_view at, size_t keep, std::string_view next);
 
-  // Compiler mode: every finding is reported, with hints, and reading recovers from a
-  // misplaced line where the tree may differ from the console run's (nothing is written for
-  // a file with an error). The console run reads exactly as it always has.
-  bool compilerMode = false;
-  // Compiler mode: a RUNG line ended the rung being read; the program reader starts a new
+  // How strictly this reading treats what it could read more than one way; the console run's
+  // lenient reading unless the caller injects other rules before the first line.
+  ReadingRules rules;
+  // With open blocks tracked: a RUNG line ended the rung being read; the program reader starts a new
   // rung without reading another line.
   bool rungPending = false;
-  // Compiler mode: a PROGRAM line ended an I/O list; the target section ends with it.
+  // With open blocks tracked: a PROGRAM line ended an I/O list; the target section ends with it.
   bool programPending = false;
 
   // The catalogue entry selected by the last MICRO= line of this load; negative for none.

@@ -26,11 +26,11 @@ std::string Compact(std::string_view line) {
   return compact;
 }
 
-// Compiler mode: true when `line` is almost the 0.1 header (letter case, blanks, a letter or
+// With near misses reported: true when `line` is almost the 0.1 header (letter case, blanks, a letter or
 // two), reported as the error it is; the caller reads it as the header. A line that is almost
 // the 2.0 header ends the reading, as nothing after it can be read as 0.1.
 bool IsAlmostHeader(LineReader& sr, std::string_view line) {
-  if (!sr.compilerMode) return false;
+  if (!sr.rules.reportNearMisses) return false;
   const std::string compact = Compact(line);
   const auto expected = [&](std::string_view header) {
     return "the first line must be " + Quoted(header) + ", found " + Quoted(line);

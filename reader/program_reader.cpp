@@ -59,7 +59,7 @@ const KindRow* RowOfLine(std::string_view line) {
 constexpr std::string_view kProgramKeywords[] = {"RUNG", "END", "PROGRAM"};
 constexpr std::string_view kStructureKeywords[] = {"END", "SERIES", "PARALLEL"};
 
-// Compiler mode: the keyword a rung line that is one word most likely meant, when that is
+// With near misses reported: the keyword a rung line that is one word most likely meant, when that is
 // END or a block's: reported as the error it is, and read as that keyword so the blocks stay
 // paired. Empty for any other line.
 std::string_view MisspeltStructure(LineReader& sr, std::string_view line) {
@@ -82,7 +82,7 @@ std::unique_ptr<ELEM> ReadBlock(const KindRow& row, PLC* owner, LineReader& sr,
   return block;
 }
 
-// Compiler mode: element lines between rungs. The first is one error, which says what the
+// With open blocks tracked: element lines between rungs. The first is one error, which says what the
 // rung was meant to begin with; the rest of that stray block, up to its END, is skipped.
 class StrayLines {
  public:
@@ -90,7 +90,7 @@ class StrayLines {
 
   // True when the program section's line `line` was taken care of here.
   bool Take(std::string_view line) {
-    if (!sr_.compilerMode) return false;
+    if (!sr_.rules.trackOpenBlocks) return false;
     if (depth_ > 0) return Skip(line);
     if (line == "RUNG" || line == "END" || line == "PROGRAM") {
       ReportHeldLine();
@@ -218,7 +218,7 @@ void ELEM_RUNG::LoadFromTextStream(LineReader& sr) {
       sr.ClosedBlock(line);
       return;
     }
-    if (sr.compilerMode && line == "RUNG") {
+    if (sr.rules.trackOpenBlocks && line == "RUNG") {
       sr.ReportNotClosedBefore(line, 0, "the next RUNG");
       sr.rungPending = true;
       return;
@@ -226,7 +226,7 @@ void ELEM_RUNG::LoadFromTextStream(LineReader& sr) {
     const KindRow* row = RowOfLine(line);
     if (row == nullptr) {
       if (line.empty()) continue;
-      const std::string_view meant = sr.compilerMode ? MisspeltStructure(sr, line) : std::string_view();
+      const std::string_view meant = sr.rules.reportNearMisses ? MisspeltStructure(sr, line) : std::string_view();
       if (meant == "END") {
         sr.ClosedBlock(line);
         return;
@@ -234,7 +234,7 @@ void ELEM_RUNG::LoadFromTextStream(LineReader& sr) {
       if (!meant.empty()) {
         row = RowOfLine(meant);
       } else {
-        if (!sr.compilerMode || !ReportMisshapenElement(sr, FOwner, line)) {
+        if (!sr.rules.recoverAfterMalformedLine || !ReportMisshapenElement(sr, FOwner, line)) {
           sr.Ignored(line, RungKeywords());
         }
         continue;

@@ -70,10 +70,10 @@ namespace {
 constexpr std::string_view kTargetKeywords[] = {"IO LIST", "MICRO=",  "CYCLE=",  "CRYSTAL=",
                                                 "BAUD=",   "COMPILED=", "END",   "PROGRAM"};
 
-// Compiler mode: a line of the target section that is almost one of its key lines, reported
+// With near misses reported: a line of the target section that is almost one of its key lines, reported
 // as an error, since the value it holds is lost.
 bool ReportNearKey(LineReader& sr, std::string_view line) {
-  if (!sr.compilerMode) return false;
+  if (!sr.rules.reportNearMisses) return false;
   const size_t equals = line.find('=');
   if (equals == std::string_view::npos) return false;
   const std::string_view key = line.substr(0, equals + 1);
@@ -138,7 +138,7 @@ void ELEM_IO_LIST::LoadFromTextStream(LineReader& sr) {
       sr.ClosedBlock(line);
       return;
     }
-    if (sr.compilerMode && line == "PROGRAM") {
+    if (sr.rules.trackOpenBlocks && line == "PROGRAM") {
       sr.ReportNotClosedBefore(line, 0, "PROGRAM");
       sr.programPending = true;
       return;

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "checks/name_uses.h"
+#include "driver/compiler_reading.h"
 #include "compiler/target_code.h"
 #include "diagram/layout.h"
 #include "diagram/program_page.h"
@@ -65,7 +66,7 @@ SimPage::SimPage(const std::string& content, const std::string& name, std::strin
   // Read and compiled as compiler mode reads and compiles it.
   plc_ = std::make_unique<PLC>(*console_);
   LineReader sr(content, *console_, name);
-  sr.compilerMode = true;
+  sr.rules = kCompilerReading;
   if (!(IsFormat2_0(content) ? plc_->LoadFrom2_0(sr) : plc_->LoadFromLines(sr))) {
     throw std::runtime_error("the program did not read again for its page");
   }

@@ -215,6 +215,41 @@ TEST(CompilerReading, NoCheckWarningsAfterAReadingError) {
   EXPECT_EQ(Count(run.err, ": warning: "), 0u) << run.err;
 }
 
+// A listing bound for standard output is written as it is made, so every error of the input
+// must be known before its first byte: an error the name checks find in the last rung leaves
+// standard output empty, and a good input's listing there is the one -o writes.
+TEST(CompilerOutput, ListingOnStandardOutputOnlyForAnInputWithoutErrors) {
+  std::string rungs;
+  for (int i = 0; i < 300; ++i) rungs += "RUNG\nCONTACTS Xa 0\nTON Tt" + std::to_string(i) + " 1000\nCOIL Yb 0 0 0\nEND\n";
+  const std::string head = "Korvane0.1\nMICRO=Atmel AVR ATmega8 28-PDIP\nIO LIST\nXa at 4\nYb at 15\nEND\nPROGRAM\n";
+  struct Case {
+    std::string lastRung;
+    std::string error;  // part of standard error; empty: the input is good
+  } cases[] = {
+      {"RUNG\nCONTACTS Xa 0\nCOIL $mcr 0 0 0\nEND\n", "bit name \"$mcr\" begins with \"$\""},
+      {"RUNG\nCONTACTS Xa 0\nMOVE $v 1\nEND\n", "variable name \"$v\" begins with \"$\""},
+      {"RUNG\nCONTACTS Xa 0\nCTC 5 3\nEND\n", "needs a variable name, found the number 5"},
+      {"RUNG\nCONTACTS Xa 0\nCOIL Yb 0 0 0\nEND\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lastRung);
+    MemoryFileSystem files;
+    files.files["p.ld"] = head + rungs + c.lastRung;
+    const ToolRun toStdout = RunTool({"p.ld"}, files);
+    if (!c.error.empty()) {
+      EXPECT_EQ(toStdout.exitCode, 1);
+      EXPECT_EQ(toStdout.out, "");
+      EXPECT_NE(toStdout.err.find(c.error), std::string::npos) << toStdout.err;
+      continue;
+    }
+    ASSERT_EQ(toStdout.exitCode, 0) << toStdout.err;
+    const ToolRun toFile = RunTool({"-o", "p.lst", "p.ld"}, files);
+    ASSERT_EQ(toFile.exitCode, 0) << toFile.err;
+    EXPECT_GT(toStdout.out.size(), 10000u);
+    EXPECT_EQ(toStdout.out, toFile.files.files.at("p.lst"));
+  }
+}
+
 // The cross-reference's facts, for the renderers: every kind of name, letter case ignored,
 // numbers left out, lines once each and in order.
 TEST(CrossReference, KindsAddressesAndLines) {

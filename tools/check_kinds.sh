@@ -13,3 +13,13 @@ if [[ -n $found ]]; then
   echo "these find an element's kind by a type test: switch over element.kind() instead" >&2
   exit 1
 fi
+
+# How strictly a reading reads is injected (ReadingRules); the rooms below the driver never ask
+# which program runs them.
+found=$(grep -nE '\b(compilerMode|isCompilerMode|consoleRun)\b' \
+  elements/*.h elements/*.cpp reader/*.h reader/*.cpp writer/*.cpp compile/*.cpp 2>/dev/null || true)
+if [[ -n $found ]]; then
+  echo "$found" >&2
+  echo "these read a mode flag: inject the rule they need instead (reader/reading_rules.h)" >&2
+  exit 1
+fi

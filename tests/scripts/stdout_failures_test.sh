@@ -7,6 +7,10 @@ sim="$(dirname "$binary")/korvane-sim"
 
 printf 'Korvane0.1\nPROGRAM\nRUNG\nCONTACTS Xa 0\nCOIL Yb 0 0 0\nEND\n' > p.ld
 cp p.ld q.ld
+{
+  printf 'Korvane0.1\nPROGRAM\n'
+  for i in $(seq 20000); do printf 'RUNG\nCONTACTS Xa 0\nTON Tt%d 100000\nCOIL Yb%d 0 0 0\nEND\n' "$i" "$i"; done
+} > big.ld
 
 # A run of 60000 minutes at 10 ms a scan is 3.6e8 scans: only stopping at the first failed
 # write ends it within the timeout.
@@ -17,6 +21,8 @@ cases=(
   "sim, stdout closed#timeout 60 \"\$sim\" --for 60000min --trace all p.ld 2>err >&-#korvane-sim: error: cannot write standard output: Bad file descriptor"
   "sim, stdout closed, no row after the first#timeout 60 \"\$sim\" --for 60000min p.ld 2>err >&-#korvane-sim: error: cannot write standard output: Bad file descriptor"
   "compile, two diagrams#\"\$binary\" --diagram p.ld q.ld 2>err >/dev/full#korvane-compile: error: cannot write standard output: No space left on device"
+  "compile, two listings#\"\$binary\" p.ld q.ld 2>err >/dev/full#korvane-compile: error: cannot write standard output: No space left on device"
+  "compile, listing written as made, reader gone#\"\$binary\" big.ld 2>err | head -c 10 >/dev/null#korvane-compile: error: cannot write standard output: Broken pipe"
   "compile, two cross-references#\"\$binary\" --check --xref p.ld q.ld 2>err >/dev/full#korvane-compile: error: cannot write standard output: No space left on device"
 )
 for case in "${cases[@]}"; do
