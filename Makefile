@@ -18,7 +18,7 @@ all: test
 programs:
 	bash tools/install-deps.sh run
 	cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=OFF
-	cmake --build $(BUILD_RELEASE) -j $(JOBS) --target korvane-compile korvane-sim
+	cmake --build $(BUILD_RELEASE) -j $(JOBS) --target korvane-compile korvane-sim korvane-prove
 
 # The shipped example in a scratch folder: the compiler's console run, then the simulator
 # running it against its expectations.

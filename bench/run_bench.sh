@@ -7,7 +7,7 @@
 #                           the crafted-name case gets half of it)
 #   BENCH_KEEP=1            keep the listings and written files under BUILD_DIR/bench
 #   BENCH_CASES="..."       run only these of: wide short crafted batch peak views once machine
-#                           firmware memory live (default all eleven)
+#                           firmware memory live prove (default all twelve)
 # Cases:
 #   two program shapes at 10k, 100k and 1M lines: the generator's mixed program ("wide") and
 #     short lines of contacts and coils on tens of thousands of names ("short"); each run is
@@ -21,6 +21,7 @@
 #     standard output against one written by -o, in peak memory, on the 1M-line mixed program
 #   the machine: instructions and scans a second, and how loading a listing grows
 #   compiler mode's peak memory on programs whose 2.0 text is many times their size
+#   the prover: korvane-prove on star-delta starters of 10, 100 and 1,000 rungs
 # Exit status: 0 when every target is met, 1 when one is missed or a run went wrong.
 # The parts sourced below read and set the variables shared here.
 # shellcheck disable=SC2034,SC2154
@@ -60,7 +61,7 @@ measure=$scratch/measure
 
 # shellcheck source=/dev/null
 for part in bench_lib bench_shapes bench_crafted bench_batch bench_views bench_compile_once \
-  bench_machine bench_memory; do
+  bench_machine bench_memory bench_prove; do
   source "$src/$part.sh"
 done
 
@@ -88,7 +89,7 @@ bench_live() {
   echo "  SIGINT to exit: $((($(date +%s%N) - started) / 1000000)) ms, exit $rc"
 }
 
-cases=" ${BENCH_CASES:-wide short crafted batch peak views once machine firmware memory live} "
+cases=" ${BENCH_CASES:-wide short crafted batch peak views once machine firmware memory live prove} "
 wanted() { [[ $cases == *" $1 "* ]]; }
 
 echo "korvane-compile benchmark: $runs timed runs per case on $(nproc) cores"
@@ -103,6 +104,7 @@ if wanted machine; then bench_machine; fi
 if wanted firmware; then bench_firmware; fi
 if wanted memory; then bench_memory; fi
 if wanted live; then bench_live; fi
+if wanted prove; then bench_prove; fi
 
 if (( ${#missed[@]} )); then
   echo "RESULT: FAIL (${#missed[@]} target(s) missed: ${missed[*]})${skipped:+; $skipped}"

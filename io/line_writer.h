@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <new>
 #include <string>
@@ -167,8 +168,13 @@ class LineWriter {
   enum class LineEnd { kCrLf, kLf };
 
   explicit LineWriter(OutputSink& sink, LineEnd lineEnd = LineEnd::kCrLf)
-      : sink_(sink), crLf_(lineEnd == LineEnd::kCrLf), buffer_(new char[kCapacity]) {}
-  ~LineWriter() { Flush(); }
+      : sink_(sink), crLf_(lineEnd == LineEnd::kCrLf), buffer_(new char[kCapacity]),
+        unwindingAtStart_(std::uncaught_exceptions()) {}
+  // While an exception unwinds, the output it interrupts is abandoned: a sink that allocates
+  // could throw again from here and end the process before the failure is reported.
+  ~LineWriter() {
+    if (std::uncaught_exceptions() == unwindingAtStart_) Flush();
+  }
   LineWriter(const LineWriter&) = delete;
   LineWriter& operator=(const LineWriter&) = delete;
 
@@ -209,4 +215,5 @@ class LineWriter {
   size_t capacity_ = kCapacity;
   size_t used_ = 0;
   bool ok_ = true;
+  int unwindingAtStart_;
 };

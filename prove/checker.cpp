@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "vm/instruction_set.h"
 
@@ -52,8 +54,9 @@ class Run {
  public:
   Run(z3::context& context, z3::solver& solver, const ScanEncoder& encoder,
       const std::vector<Watched>& inputs, const Property& property,
-      const std::vector<Expr>& assumptions, std::string prefix, bool fromPowerUp)
-      : context_(context), solver_(solver), encoder_(encoder), inputs_(inputs),
+      const std::vector<Expr>& assumptions, const std::vector<bool>& cone, std::string prefix,
+      bool fromPowerUp)
+      : context_(context), solver_(solver), encoder_(encoder), inputs_(inputs), cone_(cone),
         property_(property), assumptions_(assumptions), prefix_(std::move(prefix)),
         state_(fromPowerUp ? encoder.PowerUp() : encoder.Fresh(prefix_ + "s0_")),
         pending_(context.bv_val(-1, 64)) {
@@ -81,7 +84,11 @@ class Run {
     ++scans_;
     // Fresh constants for the new state keep each scan's terms to one scan's size.
     state_ = encoder_.Fresh(prefix_ + "s" + std::to_string(scans_) + "_");
-    for (size_t i = 0; i < after.values.size(); ++i) solver_.add(state_.values[i] == after.values[i]);
+    // Only what the property can come to read: the rest is left free, as nothing read
+    // depends on it.
+    for (size_t i = 0; i < after.values.size(); ++i) {
+      if (cone_[i]) solver_.add(state_.values[i] == after.values[i]);
+    }
     Assume();
     if (property_.kind == Property::Kind::kWithin) {
       // Scans since the oldest A still waiting for B, or -1 when none waits: B answers every
@@ -119,6 +126,7 @@ class Run {
   z3::solver& solver_;
   const ScanEncoder& encoder_;
   const std::vector<Watched>& inputs_;
+  const std::vector<bool>& cone_;
   const Property& property_;
   const std::vector<Expr>& assumptions_;
   std::string prefix_;
@@ -207,6 +215,62 @@ std::vector<std::pair<Watched, int32_t>> Repair(const Expr& kept, const Lookup& 
   return {};
 }
 
+// The state elements whose values after a scan can reach `read` over any number of scans:
+// those `read` names, and every element a scan's formula for one of them mentions, again and
+// again. Found in the formulas themselves, so a rung's coil depends on its own contacts and
+// not on the rungs before it.
+std::vector<bool> ConeOf(const ScanEncoder& encoder, z3::context& context,
+                         const std::vector<Watched>& read) {
+  const MachineTerms before = encoder.Fresh("cone_");
+  const MachineTerms after = encoder.Scan(before);
+  std::unordered_map<unsigned, size_t> elementOf;
+  for (size_t i = 0; i < before.values.size(); ++i) {
+    elementOf.emplace(Z3_get_ast_id(context, before.values[i]), i);
+  }
+  std::vector<bool> cone(before.values.size(), false);
+  std::vector<size_t> pending;
+  const auto take = [&](size_t element) {
+    if (!cone[element]) {
+      cone[element] = true;
+      pending.push_back(element);
+    }
+  };
+  for (const Watched& name : read) {
+    take(name.kind == Watched::Kind::kBit ? encoder.BitIndex(name.slot)
+                                          : encoder.VariableIndex(name.slot));
+  }
+  std::unordered_set<unsigned> seen;  // terms already walked, for every element at once
+  while (!pending.empty()) {
+    const size_t element = pending.back();
+    pending.pop_back();
+    std::vector<z3::expr> walk{after.values[element]};
+    while (!walk.empty()) {
+      const z3::expr term = walk.back();
+      walk.pop_back();
+      if (!seen.insert(Z3_get_ast_id(context, term)).second) continue;
+      if (term.is_const()) {
+        const auto found = elementOf.find(Z3_get_ast_id(context, term));
+        if (found != elementOf.end()) take(found->second);
+        continue;
+      }
+      if (!term.is_app()) continue;
+      for (unsigned i = 0; i < term.num_args(); ++i) walk.push_back(term.arg(i));
+    }
+  }
+  return cone;
+}
+
+std::vector<Watched> ReadBy(const Property& property, const std::vector<Expr>& assumptions) {
+  std::vector<Watched> read = NamesOf(property.condition);
+  if (property.kind == Property::Kind::kWithin) {
+    for (Watched& name : NamesOf(property.response)) read.push_back(std::move(name));
+  }
+  for (const Expr& assumption : assumptions) {
+    for (Watched& name : NamesOf(assumption)) read.push_back(std::move(name));
+  }
+  return read;
+}
+
 }  // namespace
 
 std::vector<Watched> InputsOf(const Listing& listing) {
@@ -225,25 +289,25 @@ std::vector<Watched> InputsOf(const Listing& listing) {
 
 Checker::Checker(const Listing& listing, std::vector<Expr> assumptions, CheckOptions options)
     : listing_(listing), assumptions_(std::move(assumptions)), options_(options),
-      inputs_(InputsOf(listing)) {
-  z3::context context;
-  ScanEncoder check(listing, context, options.fault);  // refuses looping code now
-}
+      inputs_(InputsOf(listing)), context_(std::make_unique<z3::context>()),
+      encoder_(std::make_unique<ScanEncoder>(listing, *context_, options.fault)),
+      bitVectors_(std::make_unique<z3::tactic>(*context_, "qfbv")) {}
 
-Verdict Checker::Check(const Property& property) {
+Verdict Checker::Check(const Property& property) const {
   const Clock::time_point deadline = Clock::now() + options_.timeout;
-  z3::context context;
-  const ScanEncoder encoder(listing_, context, options_.fault);
+  z3::context& context = *context_;
+  const ScanEncoder& encoder = *encoder_;
   // The base case from power-up gains from the bit-vector tactic's preprocessing, which folds
   // the constant start away; the step, from any state, from the incremental core (measured).
-  z3::solver base = z3::tactic(context, "qfbv").mk_solver();
+  z3::solver base = bitVectors_->mk_solver();
   z3::solver step(context);
-  Run fromPowerUp(context, base, encoder, inputs_, property, assumptions_, "", true);
-  Run fromAnywhere(context, step, encoder, inputs_, property, assumptions_, "k", false);
+  const std::vector<bool> cone = ConeOf(encoder, context, ReadBy(property, assumptions_));
+  Run fromPowerUp(context, base, encoder, inputs_, property, assumptions_, cone, "", true);
+  Run fromAnywhere(context, step, encoder, inputs_, property, assumptions_, cone, "k", false);
   Verdict verdict;
   uint64_t checked = 0;  // scans from power-up known not to break the property
   try {
-    for (uint64_t scan = 0;; ++scan) {
+    for (uint64_t scan = 0; scan < options_.maxScans; ++scan) {
       std::optional<z3::model> model;
       const z3::expr bad = fromPowerUp.Extend();
       z3::check_result result = Solve(base, bad, deadline, model);

@@ -3,6 +3,7 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct Verdict {
 struct CheckOptions {
   std::chrono::milliseconds timeout{5000};
   EncodingFault fault = EncodingFault::kNone;
+  // The deepest run from power-up to look at before answering unknown; none by default.
+  uint64_t maxScans = UINT64_MAX;
 };
 
 class Checker {
@@ -34,7 +37,7 @@ class Checker {
   // EncodingError for code that loops.
   Checker(const Listing& listing, std::vector<Expr> assumptions, CheckOptions options);
 
-  Verdict Check(const Property& property);
+  Verdict Check(const Property& property) const;
 
   // The bits the program never writes, which the outside sets before each scan: every named
   // bit of the program that no instruction writes.
@@ -45,6 +48,10 @@ class Checker {
   std::vector<Expr> assumptions_;
   CheckOptions options_;
   std::vector<Watched> inputs_;
+  // One context for every property: making one costs more than many small checks.
+  std::unique_ptr<z3::context> context_;
+  std::unique_ptr<ScanEncoder> encoder_;
+  std::unique_ptr<z3::tactic> bitVectors_;
 };
 
 // The bits the program never writes, as Checker::Inputs gives them.

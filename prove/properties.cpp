@@ -129,8 +129,7 @@ class LineParser {
   Expr Implication() {
     Expr left = Disjunction();
     if (Peek() == "->" && PeekAt(1) != "within") {
-      Take();
-      Deeper();
+      Deeper(Take().column);
       Expr right = Implication();
       --depth_;
       return Pair(Expr::Kind::kImplies, std::move(left), std::move(right));
@@ -155,8 +154,7 @@ class LineParser {
   }
   Expr Negation() {
     if (Peek() == "not") {
-      Take();
-      Deeper();
+      Deeper(Take().column);
       Expr operand = Negation();
       --depth_;
       return Not(std::move(operand));
@@ -164,15 +162,14 @@ class LineParser {
     return Primary();
   }
   // Nesting is bounded so that no line can exhaust the stack.
-  void Deeper() {
+  void Deeper(int64_t column) {
     if (++depth_ > kMaxDepth) {
-      throw LineFault{Column(), "nesting deeper than " + std::to_string(kMaxDepth) + " levels"};
+      throw LineFault{column, "nesting deeper than " + std::to_string(kMaxDepth) + " levels"};
     }
   }
   Expr Primary() {
     if (Peek() == "(") {
-      Take();
-      Deeper();
+      Deeper(Take().column);
       Expr inner = Implication();
       --depth_;
       if (Peek() != ")") Unexpected("\")\"");

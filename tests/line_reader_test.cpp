@@ -2,6 +2,8 @@
 // bytes and the repair of invalid UTF-8.
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -201,3 +203,40 @@ TEST(LineReader, AFailedReadPartWayEndsTheReadingWithItsReason) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sink that, like an in-memory text, allocates on every write and so may throw.
+class ThrowingSink : public OutputSink {
+ public:
+  bool Write(std::string_view bytes) override {
+    ++writes;
+    throw std::bad_alloc();
+    return !bytes.empty();
+  }
+  int writes = 0;
+};
+
+}  // namespace
+
+// A writer left by an exception drops its buffered bytes rather than flushing them into a
+// sink that could throw again, which would end the process instead of reporting the failure.
+TEST(LineWriter, AnExceptionLeavingItsScopeIsNotThrownOverByTheFlush) {
+  ThrowingSink sink;
+  EXPECT_THROW(
+      {
+        LineWriter writer(sink, LineWriter::LineEnd::kLf);
+        writer.Line("buffered");
+        throw std::runtime_error("the run failed");
+      },
+      std::runtime_error);
+  EXPECT_EQ(sink.writes, 0);
+  EXPECT_THROW(
+      {
+        LineWriter writer(sink, LineWriter::LineEnd::kLf);
+        writer.Line("flushed");
+        writer.Flush();
+      },
+      std::bad_alloc);
+  EXPECT_EQ(sink.writes, 1);
+}
