@@ -114,6 +114,13 @@ bench_page_per_rung() {
   drawing=$(awk '/^<section id="rungs">$/ { on = 1 } /^<section id="xref">$/ { on = 0 } on' "p$rungs.html" | wc -c)
   per_rung=$(( drawing / rungs ))
   echo "      page $size bytes, $(( size / rungs )) bytes per rung; the drawing $drawing bytes, $per_rung per rung"
+  local part part_size
+  for part in xref listing; do
+    part_size=$(awk -v id="$part" '/^<section id="/ { on = ($0 == "<section id=\"" id "\">") } on' "p$rungs.html" | wc -c)
+    echo "      the $part $part_size bytes, $(( part_size / rungs )) per rung"
+  done
+  judge "views:page-per-rung" test $(( size / rungs )) -le 2048
+  echo "   page of 20,000 rungs: $(( size / rungs )) bytes per rung (target <= 2048): $verdict"
   judge "views:drawing-per-rung" test "$per_rung" -le 2048
   echo "   drawing of a rung on the page: $per_rung bytes (target <= 2048): $verdict"
   view_tool=$build/korvane-sim

@@ -8,7 +8,9 @@
 namespace {
 
 // The page's own style: readable on a laptop, printable on A4. Sections add theirs after it.
+// What a link or a script scrolls to stops below the sticky bar of links, not under it.
 constexpr std::string_view kStyle = R"css(
+html { scroll-padding-top: 48px; }
 :root { color-scheme: light; --ink: #1d2330; --muted: #5b6475; --line: #d5dae3; --accent: #1f5fbf; }
 * { box-sizing: border-box; }
 body { margin: 0; font: 15px/1.45 system-ui, -apple-system, "Segoe UI", sans-serif; color: var(--ink); background: #fff; }

@@ -34,7 +34,9 @@ svg.ladder .cont { stroke: var(--accent); }
 
 constexpr std::string_view kListingStyle = R"css(
 pre.listing { font-size: 12.5px; line-height: 1.35; background: #f7f8fb; border: 1px solid var(--line); padding: 8px 12px; overflow-x: auto; }
-pre.listing .ln { display: inline-block; width: 6ch; color: #98a0ae; user-select: none; }
+pre.listing { counter-reset: ln; }
+pre.listing i { counter-increment: ln; }
+pre.listing i::before { content: counter(ln); display: inline-block; width: 6ch; color: #98a0ae; font-style: normal; }
 pre.listing .lr { display: block; border-left: 3px solid #c9d6ee; margin-left: -12px; padding-left: 9px; }
 pre.listing .lr:target { border-left-color: var(--accent); background: #fff3c4; }
 @media screen { pre.listing .lr { content-visibility: auto; contain-intrinsic-size: auto 400px; } }
@@ -206,18 +208,30 @@ void ListingPart::WriteBody(HtmlWriter& html) const {
   int64_t number = 0;
   ForEachLine(listing_, [&](std::string_view line, uint64_t start) {
     ++number;
+    bool restart = false;
     if (open && spans_.end <= start) {
       html.Raw("</span>");
       open = false;
+      restart = true;
     }
     const size_t before = rung;
     while (rung < spans_.start.size() && spans_.start[rung] <= start) {
       html.Raw(open ? "</span>" : "").Raw("<span class=\"lr\" id=\"listing-rung-").Int(static_cast<int64_t>(rung) + 1)
           .Raw("\">");
       open = true;
+      restart = true;
       ++rung;
     }
-    html.Raw("<span class=\"ln\">").Int(number).Raw("</span>").Text(line);
+    // A line's number is drawn by the style sheet (a counter), not written per line: a large
+    // program's listing has hundreds of thousands of lines. A block that the browser may skip
+    // drawing (content-visibility) counts on its own, so the first line in it, and the first
+    // after the blocks end, set the count.
+    if (restart) {
+      html.Raw("<i style=\"counter-set:ln ").Int(number).Raw("\"></i>");
+    } else {
+      html.Raw("<i></i>");
+    }
+    html.Text(line);
     if (rung != before) {
       html.Raw("<a class=\"back\" href=\"#rung-").Int(static_cast<int64_t>(rung)).Raw("\">\u2191 rung ")
           .Int(static_cast<int64_t>(rung)).Raw("</a>");

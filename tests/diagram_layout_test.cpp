@@ -347,9 +347,12 @@ TEST(DiagramPage, HoldsEveryRungLinkedToItsListingLines) {
   const std::string& html = sink.text;
   EXPECT_NE(html.find("<a class=\"ll\" href=\"#listing-rung-1\">listing lines 3\u20135</a>"), std::string::npos);
   EXPECT_NE(html.find("<a class=\"ll\" href=\"#listing-rung-2\">listing lines 6\u20137</a>"), std::string::npos);
-  EXPECT_NE(html.find("<span class=\"lr\" id=\"listing-rung-2\"><span class=\"ln\">6</span>; = RUNG ="), std::string::npos);
-  EXPECT_NE(html.find("<span class=\"ln\">2</span>line 2\n"), std::string::npos);
-  EXPECT_NE(html.find("<span class=\"ln\">9</span>bits\n</pre>"), std::string::npos);  // after the rungs' spans
+  // Line numbers come from a counter that each block, and the first line after the blocks,
+  // sets to its own line.
+  EXPECT_NE(html.find("<pre class=\"listing\"><i></i>; head\n<i></i>line 2\n<span class=\"lr\" id=\"listing-rung-1\">"
+                      "<i style=\"counter-set:ln 3\"></i>; = RUNG ="), std::string::npos);
+  EXPECT_NE(html.find("<span class=\"lr\" id=\"listing-rung-2\"><i style=\"counter-set:ln 6\"></i>; = RUNG ="), std::string::npos);
+  EXPECT_NE(html.find("</span><i style=\"counter-set:ln 8\"></i>\n<i></i>bits\n</pre>"), std::string::npos);
   EXPECT_NE(html.find("<span class=\"cmt\">a &lt;b&gt; &amp; c</span>"), std::string::npos);
   EXPECT_NE(html.find("id=\"r2e0\" data-glyph=\"negated-contact\" data-name=\"Xb\""), std::string::npos);
   EXPECT_EQ(html.find("<script"), std::string::npos);  // nothing runs in the compiler's page

@@ -204,6 +204,14 @@ TEST(LiveSession, FramesCarryOnlyWhatChanged) {
   uint64_t fresh = 0;
   ASSERT_TRUE(session.NextFrame(fresh, frame, std::chrono::seconds(5)));
   EXPECT_EQ(set(frame), "\"full\":true,\"set\":[0,1,2,1]}");
+  // A client that was not ready for two scans gets one frame: each changed signal once, at
+  // its latest value (the motor holds itself in, so only the button changed).
+  ASSERT_FALSE(session.Set("Xstart", 0));
+  rig.Step();
+  ASSERT_FALSE(session.Set("Xstart", 1));
+  rig.Step();
+  ASSERT_TRUE(session.NextFrame(seen, frame, std::chrono::seconds(5)));
+  EXPECT_EQ(set(frame), "\"full\":false,\"set\":[0,1]}");
   session.Stop();
 }
 

@@ -4,10 +4,7 @@
 # lights the coil it drives. Driven by puppeteer-core (see browser_driver.sh); skipped (77),
 # saying why, where Chromium, Node.js or the driver is missing. It reports how long the page
 # took on this machine, and asserts no time: make bench measures the page's size.
-# Not yet in the suite (its name does not end in _test.sh): the page loads and draws, but on a
-# loaded machine the click at the far end does not light the coil within two minutes, as
-# every frame then carries thousands of changes. Run it by hand:
-#   bash tests/scripts/big_page_browser_check.sh build/release/korvane-compile build/release/korvane-genprog
+# It takes a minute or two on a loaded machine: the page is some 70 MB.
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 source "$(dirname "$0")/lib.sh"
 sim="$(dirname "$binary")/korvane-sim"
