@@ -46,7 +46,6 @@ struct Compiled {
   TextBlocks xref;
   RungSpans rungSpans;  // where each rung's code is in the listing, for the page
   CrossReference crossReference;  // for the page
-  TextBlocks diagram;
 };
 
 // Standard output as the listing is written to it; remembers that a write failed.
@@ -142,16 +141,10 @@ void Compile(const Options& options, PLC& plc, const ProgramNames& names, Stream
   }
 }
 
-// The views of the program the options ask for: its text diagram, and its page, which goes
-// into its file as it is made where it can: it is several times the listing.
-void DrawViews(const Options& options, const TextDiagramStyle& style, const PLC& plc,
-               const std::string& name, const TextBlocks& listing, StreamedOutput& page,
-               Compiled& result) {
-  if (options.diagram) {
-    LineWriter writer(result.diagram, LineWriter::LineEnd::kLf);
-    DrawTextDiagram(plc.Program(), name, style, writer);
-    Finished(writer, result.diagram);
-  }
+// The program's page, which goes into its file as it is made where it can: it is several
+// times the listing.
+void DrawPage(const Options& options, const PLC& plc, const std::string& name,
+              const TextBlocks& listing, StreamedOutput& page, Compiled& result) {
   OutputSink& sink = page.Sink();
   if (options.htmlFile && &sink != &page.none) {
     LineWriter writer(sink, LineWriter::LineEnd::kLf);
@@ -192,12 +185,11 @@ bool Analyse(PLC& plc, const std::string& content, const std::string& name, Comp
   return true;
 }
 
-// Compiles the analysed project, which has no error, into the listing, then draws the views.
-void Emit(const Options& options, const TextDiagramStyle& style, PLC& plc,
-          const std::string& name, StreamedOutput& listing, StreamedOutput& page,
-          Compiled& result) {
+// Compiles the analysed project, which has no error, into the listing, then draws its page.
+void Emit(const Options& options, PLC& plc, const std::string& name, StreamedOutput& listing,
+          StreamedOutput& page, Compiled& result) {
   Compile(options, plc, *result.names, listing, result);
-  DrawViews(options, style, plc, name, listing.held, page, result);
+  DrawPage(options, plc, name, listing.held, page, result);
 }
 
 class CompilerMode {
@@ -393,12 +385,21 @@ bool CompilerMode::WriteOutputs(const OutputPlan& plan, const PLC& plc, Streamed
   if (plan.ld2) {
     written = WriteFile(*plan.ld2, [&](OutputSink& file) { plc.WriteText(file); }) && written;
   }
+  // The diagram is drawn rung by rung into where it goes: memory follows the largest rung.
+  const auto drawDiagram = [&](LineWriter& writer) {
+    DrawTextDiagram(plc.Program(), plan.displayName, DiagramStyle(), writer);
+  };
   if (plan.diagram) {
-    written = Write(*plan.diagram, compiled.diagram) && written;
+    written = WriteFile(*plan.diagram, [&](OutputSink& file) {
+      LineWriter writer(file, LineWriter::LineEnd::kLf);
+      drawDiagram(writer);
+      writer.Flush();
+    }) && written;
   } else if (options_.diagram) {
     // A blank line between the diagrams of several inputs.
     if (diagramsShown_++ > 0) out_.EndLine();
-    written = WriteStandardOutput(compiled.diagram) && written;
+    drawDiagram(out_);
+    written = WriteStandardOutput(TextBlocks()) && written;
   }
   if (plan.html) written = Finish(*plan.html, page) && written;
   const auto bytes = [](const std::string& data) {
@@ -452,7 +453,7 @@ bool CompilerMode::HandleInput(const OutputPlan& plan) {
       listing.standardOutput.emplace(env_.out);
     }
   }
-  Emit(options_, DiagramStyle(), plc, plan.displayName, listing, page, compiled);
+  Emit(options_, plc, plan.displayName, listing, page, compiled);
   if (options_.check) return WriteXref(plan, compiled.xref);
   MachineOutputs machine;
   if (!MakeMachine(plan, plc, listing.held, machine)) return false;

@@ -186,7 +186,9 @@ TEST(DiagramLayout, VeryLongNamesAreShortenedInTheMiddleToFitThePage) {
     EXPECT_NE(text.find("part 1 of 2"), std::string::npos);
     EXPECT_NE(text.find(wide), std::string::npos);
     for (const std::string& line : Lines(text)) {
-      if (!line.starts_with("Rung ")) EXPECT_LE(DisplayWidth(line), 80) << line;
+      if (!line.starts_with("Rung ")) {
+        EXPECT_LE(DisplayWidth(line), 80) << line;
+      }
     }
   }
   EXPECT_EQ(FitWidth("Xinput_number_12", 9, "~"), "Xinp~r_12");
