@@ -53,7 +53,7 @@ bench: $(BUILD_RELEASE)/korvane-compile
 
 $(BUILD_FUZZ)/korvane-fuzz: FORCE
 	bash tools/install-deps.sh fuzz
-	CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_SANITIZE=ON -DKORVANE_FUZZ=ON -DKORVANE_TESTS=OFF
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_SANITIZE=ON -DKORVANE_FUZZ=ON -DKORVANE_TESTS=OFF
 	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target korvane-fuzz
 
 # The seeds: the kept findings in fuzz/corpus, every golden test's input, where it is, and
