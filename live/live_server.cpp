@@ -304,6 +304,8 @@ int ServeLive(LiveSession& session, std::string page, const ServeSettings& setti
   for (auto& server : servers) routes.Install(*server);
 
   session.Start();
+  // One blocking listen loop per loopback address (127.0.0.1 and ::1): the library's accept
+  // loop does not return until shutdown, so each address needs its own.
   std::vector<std::future<void>> listening;
   for (auto& server : servers) {
     listening.push_back(std::async(std::launch::async, [&server] { server->listen_after_bind(); }));

@@ -102,6 +102,9 @@ class LiveSession {
   void AppendFrame(uint64_t seen, std::string& frame) const;
 
   Setup setup_;
+  // The machine scans on a thread of its own so that no client, however slow, delays a scan:
+  // with 50 clients polling for 30 s (make bench, live case) scans started 0.47 ms late on
+  // average. It is the one thread that touches the machine; clients read published frames.
   std::thread thread_;
 
   mutable std::mutex mutex_;
