@@ -51,11 +51,7 @@ bench_compile_once() {
   median_of "korvane-sim --scans 1 --html=s.html" "$dir/trace.out" "$sim" --scans 1 --html=s.html p.ld
   judge_ratio sim-html-time "time(sim --html)/time(compile -o --html)" "$once_us" "$lst_us" 130
 
-  "$gen" 1000000 2> /dev/null | awk '
-    /^IO LIST/ { io = 1; print; next }
-    io && /^END/ { io = 0 }
-    io { if ($3 + 0 >= 2 && $3 + 0 <= 60 && !seen[$3]++) print; next }
-    { print }' > big.ld
+  "$gen" 1000000 2> /dev/null | cut_io_list > big.ld
   echo "   mixed program: $(lines_of big.ld) lines, $(size_of big.ld) bytes, I/O list cut to pins 2 to 60"
   timed "$dir/null.out" "$tool" -o out.lst big.ld 2> /dev/null
   (( run_status == 0 )) || fail "korvane-compile -o out.lst big.ld exited with $run_status"

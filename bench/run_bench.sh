@@ -6,8 +6,8 @@
 #   BENCH_BUDGET_SECONDS=s  time allowed for the timed runs of one case (default 360;
 #                           the crafted-name case gets half of it)
 #   BENCH_KEEP=1            keep the listings and written files under BUILD_DIR/bench
-#   BENCH_CASES="..."       run only these of: wide short crafted batch peak views once machine
-#                           firmware memory live prove (default all twelve)
+#   BENCH_CASES="..."       run only these of: wide short crafted batch peak views once lean
+#                           machine firmware memory live prove (default all thirteen)
 # Cases:
 #   two program shapes at 10k, 100k and 1M lines: the generator's mixed program ("wide") and
 #     short lines of contacts and coils on tens of thousands of names ("short"); each run is
@@ -19,6 +19,7 @@
 #     korvane-sim's page of blink run for 100,000 and 1,000,000 scans
 #   one compile per run: korvane-sim against korvane-compile on 20,000 rungs, and a listing on
 #     standard output against one written by -o, in peak memory, on the 1M-line mixed program
+#   compiler mode against the console run on the 1M-line mixed program, in time and peak memory
 #   the machine: instructions and scans a second, and how loading a listing grows
 #   compiler mode's peak memory on programs whose 2.0 text is many times their size
 #   the prover: korvane-prove on star-delta starters of 10, 100 and 1,000 rungs
@@ -61,7 +62,7 @@ measure=$scratch/measure
 
 # shellcheck source=/dev/null
 for part in bench_lib bench_shapes bench_crafted bench_batch bench_views bench_compile_once \
-  bench_machine bench_memory bench_prove; do
+  bench_lean bench_machine bench_memory bench_prove; do
   source "$src/$part.sh"
 done
 
@@ -89,7 +90,7 @@ bench_live() {
   echo "  SIGINT to exit: $((($(date +%s%N) - started) / 1000000)) ms, exit $rc"
 }
 
-cases=" ${BENCH_CASES:-wide short crafted batch peak views once machine firmware memory live prove} "
+cases=" ${BENCH_CASES:-wide short crafted batch peak views once lean machine firmware memory live prove} "
 wanted() { [[ $cases == *" $1 "* ]]; }
 
 echo "korvane-compile benchmark: $runs timed runs per case on $(nproc) cores"
@@ -100,6 +101,7 @@ if wanted batch; then bench_compiler_mode 1000; fi
 if wanted peak; then bench_batch_peak; fi
 if wanted views; then bench_views; fi
 if wanted once; then bench_compile_once; fi
+if wanted lean; then bench_lean; fi
 if wanted machine; then bench_machine; fi
 if wanted firmware; then bench_firmware; fi
 if wanted memory; then bench_memory; fi
