@@ -16,28 +16,54 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
 }  // namespace
 
 int SpellingDistance(std::string_view a, std::string_view b, int limit) {
+  if (limit < 0) return limit + 1;  // nothing is within fewer than no edits
   const size_t longer = std::max(a.size(), b.size());
   const size_t shorter = std::min(a.size(), b.size());
   if (longer - shorter > static_cast<size_t>(limit)) return limit + 1;
-  // Three rows of the usual table: the one before last, the last, the current.
-  std::vector<int> before(b.size() + 1), last(b.size() + 1), row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) last[j] = static_cast<int>(j);
+  // Three rows of the usual table: the one before last, the last, the current. Every value
+  // is capped at `limit + 1`, and only the band of cells within `limit` of the diagonal can
+  // be below the cap, so a row computes that band alone: a hint looks at every name of a
+  // program, and with one edit allowed that is three cells a row instead of all of them.
+  const int cap = limit + 1;
+  const auto band = static_cast<size_t>(limit);
+  const size_t width = b.size() + 1;
+  constexpr size_t kOnStack = 64;
+  int onStack[3 * kOnStack];
+  std::vector<int> onHeap;
+  int* cells = onStack;
+  if (width > kOnStack) {
+    onHeap.resize(3 * width);
+    cells = onHeap.data();
+  }
+  int* before = cells;
+  int* last = cells + width;
+  int* row = cells + 2 * width;
+  for (size_t j = 0; j < width; ++j) {
+    last[j] = static_cast<int>(std::min(j, band + 1));
+    before[j] = cap;
+    row[j] = cap;
+  }
   for (size_t i = 1; i <= a.size(); ++i) {
-    row[0] = static_cast<int>(i);
+    const size_t from = i > band ? i - band : 1;
+    const size_t to = std::min(b.size(), i + band);
+    row[0] = static_cast<int>(std::min(i, band + 1));
+    if (from > 1) row[from - 1] = cap;  // left of the band: what the band's first cell reads
     int best = row[0];
-    for (size_t j = 1; j <= b.size(); ++j) {
+    for (size_t j = from; j <= to; ++j) {
       const int cost = Upper(a[i - 1]) == Upper(b[j - 1]) ? 0 : 1;
-      row[j] = std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + cost});
+      int value = std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + cost});
       if (i > 1 && j > 1 && Upper(a[i - 1]) == Upper(b[j - 2]) && Upper(a[i - 2]) == Upper(b[j - 1])) {
-        row[j] = std::min(row[j], before[j - 2] + 1);
+        value = std::min(value, before[j - 2] + 1);
       }
+      row[j] = std::min(value, cap);
       best = std::min(best, row[j]);
     }
-    if (best > limit) return limit + 1;
+    if (to < b.size()) row[to + 1] = cap;  // right of the band: what the next row reads
+    if (best > limit) return cap;
     std::swap(before, last);
     std::swap(last, row);
   }
-  return std::min(last[b.size()], limit + 1);
+  return std::min(last[b.size()], cap);
 }
 
 std::string_view ClosestSpelling(std::string_view word, std::span<const std::string_view> candidates,
