@@ -45,12 +45,12 @@ CrossReferenceEntry EntryOf(const NameRecord& name) {
       case NameUseKind::kInput:
       case NameUseKind::kOutput:
       case NameUseKind::kRelay:
-        if (entry.declaredAt == 0) entry.declaredAt = use.line;
+        if (entry.declaredAt == 0) entry.declaredAt = use.Line();
         break;
       case NameUseKind::kContact:
       case NameUseKind::kMoveSource:
       case NameUseKind::kCompare:
-        AddLine(entry.readAt, use.line);
+        AddLine(entry.readAt, use.Line());
         break;
       case NameUseKind::kCoil:
       case NameUseKind::kSetCoil:
@@ -58,7 +58,7 @@ CrossReferenceEntry EntryOf(const NameRecord& name) {
       case NameUseKind::kTimer:
       case NameUseKind::kCounter:
       case NameUseKind::kMoveDest:
-        AddLine(entry.writtenAt, use.line);
+        AddLine(entry.writtenAt, use.Line());
         break;
     }
   }
@@ -99,25 +99,20 @@ std::string_view NameKindText(NameKind kind) {
   return {};
 }
 
-CrossReference BuildCrossReference(const ProgramNames& names, const VM_COMPILER& compiled) {
+CrossReference BuildCrossReference(const ProgramNames& names,
+                                   [[maybe_unused]] const VM_COMPILER& compiled) {
+  // The names are the project's symbols, which `compiled` compiled with: each one's row is
+  // the name's first row in the bits table, the one the listing uses.
   const std::vector<NameRecord>& records = names.Names();
-  // The first row of a name is the one the listing uses.
-  std::vector<std::string_view> addresses(records.size());
-  for (const VM_BIT_INFO& row : compiled.BitsTable()) {
-    const NameRecord* record = names.Find(row.BitName());
-    if (record == nullptr) continue;
-    std::string_view& address = addresses[static_cast<size_t>(record - records.data())];
-    if (address.empty()) address = row.AssemblyName();
-  }
   std::vector<size_t> order(records.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::sort(order.begin(), order.end(),
-            [&records](size_t a, size_t b) { return records[a].key < records[b].key; });
+            [&records](size_t a, size_t b) { return records[a].Key() < records[b].Key(); });
   CrossReference xref;
   xref.entries.reserve(order.size());
   for (const size_t i : order) {
     CrossReferenceEntry& entry = xref.entries.emplace_back(EntryOf(records[i]));
-    entry.address = addresses[i];
+    if (const VM_BIT_INFO* row = records[i].symbol->row) entry.address = row->AssemblyName();
   }
   return xref;
 }

@@ -35,6 +35,33 @@ NameUseKind CoilKind(const ELEM_COIL& coil) {
   return coil.SetOnly() ? NameUseKind::kSetCoil : NameUseKind::kResetCoil;
 }
 
+// The blocks hold the leaves; a leaf is visited once its block's earlier leaves are.
+bool IsBlock(const ELEM& element) {
+  switch (element.kind()) {
+    case Kind::kProgram: case Kind::kRung: case Kind::kSeries: case Kind::kParallel:
+    case Kind::kList: case Kind::kTargetList: case Kind::kIoList:
+      return true;
+    case Kind::kComment: case Kind::kOpen: case Kind::kShort: case Kind::kContacts:
+    case Kind::kCoil: case Kind::kTimer: case Kind::kRto: case Kind::kTon: case Kind::kTof:
+    case Kind::kCtc: case Kind::kOneShotRising: case Kind::kOneShotFalling: case Kind::kMove:
+    case Kind::kEqu: case Kind::kTarget: case Kind::kIo: case Kind::kInput: case Kind::kOutput:
+    case Kind::kRelay:
+      return false;
+  }
+  return false;
+}
+
+void VisitLeaves(const ELEM& element, const std::function<void(const ELEM&)>& visit) {
+  if (!IsBlock(element)) return visit(element);
+  for (const ELEM* item : static_cast<const ELEM_LIST&>(element).items) VisitLeaves(*item, visit);
+}
+
+// A name the reader interned, or its text to be looked up.
+struct NameOf {
+  std::string_view text;
+  Symbol* symbol;
+};
+
 }  // namespace
 
 bool IsBitUse(NameUseKind kind) {
@@ -65,70 +92,115 @@ bool SetsName(NameUseKind kind) {
   }
 }
 
-ProgramNames::ProgramNames(const PLC& plc) {
+void ForEachLeaf(const PLC& plc, const std::function<void(const ELEM&)>& visit) {
+  for (const ELEM* rung : plc.Program().items) VisitLeaves(*rung, visit);
+}
+
+template <typename Use>
+void ProgramNames::Walk(const PLC& plc, Use&& use) const {
   if (const ELEM_TARGET* target = plc.SelectedTarget()) {
     for (const ELEM* item : target->io_list->items) {
       if (const std::optional<NameUseKind> kind = IoKind(*item)) {
-        Add(static_cast<const ELEM_IO*>(item)->name, *kind, *item, 0, 0);
+        const auto& entry = static_cast<const ELEM_IO&>(*item);
+        use(NameOf{entry.name, entry.symbol}, *kind, *item, 0, 0);
       }
     }
   }
   int32_t rung = 0;
-  for (const ELEM* item : plc.Program().items) Walk(*item, ++rung);
+  for (const ELEM* item : plc.Program().items) WalkElement(*item, ++rung, use);
 }
 
-void ProgramNames::Walk(const ELEM& element, int32_t rung) {
+template <typename Use>
+void ProgramNames::WalkElement(const ELEM& element, int32_t rung, Use& use) const {
   switch (element.kind()) {
     case Kind::kProgram: case Kind::kRung: case Kind::kSeries: case Kind::kParallel:
     case Kind::kList: case Kind::kTargetList: case Kind::kIoList:
-      for (const ELEM* item : static_cast<const ELEM_LIST&>(element).items) Walk(*item, rung);
+      for (const ELEM* item : static_cast<const ELEM_LIST&>(element).items) WalkElement(*item, rung, use);
       return;
-    case Kind::kContacts:
-      Add(static_cast<const ELEM_CONTACTS&>(element).Name(), NameUseKind::kContact, element, 1, rung);
-      break;
+    case Kind::kContacts: {
+      const auto& contact = static_cast<const ELEM_CONTACTS&>(element);
+      use(NameOf{contact.Name(), contact.NameSymbol()}, NameUseKind::kContact, element, 1, rung);
+      return;
+    }
     case Kind::kCoil: {
       const auto& coil = static_cast<const ELEM_COIL&>(element);
-      Add(coil.Name(), CoilKind(coil), element, 1, rung);
-      break;
+      use(NameOf{coil.Name(), coil.NameSymbol()}, CoilKind(coil), element, 1, rung);
+      return;
     }
     case Kind::kTimer: case Kind::kRto: case Kind::kTon: case Kind::kTof:
-      Add(static_cast<const ELEM_TIMER&>(element).name, NameUseKind::kTimer, element, 1, rung);
-      break;
-    case Kind::kCtc:
-      Add(static_cast<const ELEM_CTC&>(element).Name(), NameUseKind::kCounter, element, 1, rung);
-      break;
+      use(NameOf{static_cast<const ELEM_TIMER&>(element).name, nullptr}, NameUseKind::kTimer,
+          element, 1, rung);
+      return;
+    case Kind::kCtc: {
+      const auto& counter = static_cast<const ELEM_CTC&>(element);
+      use(NameOf{counter.Name(), &counter.NameSymbol()}, NameUseKind::kCounter, element, 1, rung);
+      return;
+    }
     case Kind::kMove: {
       const auto& move = static_cast<const ELEM_MOVE&>(element);
-      if (!IsNumber(move.Dest())) Add(move.Dest(), NameUseKind::kMoveDest, element, 1, rung);
-      if (!IsNumber(move.Src())) Add(move.Src(), NameUseKind::kMoveSource, element, 2, rung);
-      break;
+      if (!IsNumber(move.Dest())) use(NameOf{move.Dest(), nullptr}, NameUseKind::kMoveDest, element, 1, rung);
+      if (!IsNumber(move.Src())) use(NameOf{move.Src(), nullptr}, NameUseKind::kMoveSource, element, 2, rung);
+      return;
     }
     case Kind::kEqu: {
       const auto& compare = static_cast<const ELEM_EQU&>(element);
-      if (!IsNumber(compare.Op1())) Add(compare.Op1(), NameUseKind::kCompare, element, 1, rung);
-      if (!IsNumber(compare.Op2())) Add(compare.Op2(), NameUseKind::kCompare, element, 2, rung);
-      break;
+      if (!IsNumber(compare.Op1())) use(NameOf{compare.Op1(), nullptr}, NameUseKind::kCompare, element, 1, rung);
+      if (!IsNumber(compare.Op2())) use(NameOf{compare.Op2(), nullptr}, NameUseKind::kCompare, element, 2, rung);
+      return;
     }
     case Kind::kComment: case Kind::kOpen: case Kind::kShort: case Kind::kOneShotRising:
     case Kind::kOneShotFalling: case Kind::kTarget: case Kind::kIo: case Kind::kInput:
     case Kind::kOutput: case Kind::kRelay:
-      break;  // names nothing
+      return;  // names nothing
   }
-  leaves_.push_back(&element);
 }
 
-void ProgramNames::Add(std::string_view name, NameUseKind kind, const ELEM& where, int32_t field,
-                       int32_t rung) {
-  if (name.empty()) return;
-  Symbol& symbol = index_.Intern(name);
-  if (symbol.number == 0) {
-    names_.push_back({symbol.Spelling(), symbol.Key(), {}});
-    symbol.number = static_cast<uint32_t>(names_.size());
+// Two walks: the first numbers the names and counts their uses, the second puts each use in
+// its name's place, so every name's uses lie together in one array without a vector each.
+ProgramNames::ProgramNames(PLC& plc) : table_(plc.Names()) {
+  std::vector<uint32_t> counts;
+  Walk(plc, [&](NameOf name, NameUseKind, const ELEM&, int32_t, int32_t) {
+    if (name.text.empty()) return;
+    Symbol& symbol = name.symbol != nullptr ? *name.symbol : table_.Intern(name.text);
+    if (symbol.number == 0) {
+      names_.push_back({name.text, &symbol, {}});
+      counts.push_back(0);
+      symbol.number = static_cast<uint32_t>(names_.size());
+    }
+    ++counts[symbol.number - 1];
+  });
+  size_t total = 0;
+  for (uint32_t& count : counts) {
+    const size_t first = total;
+    total += count;
+    count = static_cast<uint32_t>(first);  // now where the name's next use goes
   }
-  names_[symbol.number - 1].uses.push_back({kind, where.sourceLine, where.sourceColumn, field, rung, &where});
+  uses_.resize(total);
+  Walk(plc, [&](NameOf name, NameUseKind kind, const ELEM& element, int32_t field, int32_t rung) {
+    if (name.text.empty()) return;
+    const Symbol* symbol = name.symbol != nullptr ? name.symbol : table_.Find(name.text);
+    uses_[counts[symbol->number - 1]++] = {&element, rung, kind, static_cast<uint8_t>(field)};
+  });
+  size_t first = 0;
+  for (NameRecord& record : names_) {
+    const size_t end = counts[record.symbol->number - 1];
+    record.uses = std::span<const NameUse>(uses_.data() + first, end - first);
+    first = end;
+  }
+}
+
+ProgramNames::~ProgramNames() {
+  for (const NameRecord& record : names_) const_cast<Symbol*>(record.symbol)->number = 0;
 }
 
 const NameRecord* ProgramNames::Find(std::string_view name) const {
-  const Symbol* symbol = index_.Find(name);
-  return symbol == nullptr || symbol->number == 0 ? nullptr : &names_[symbol->number - 1];
+  const Symbol* symbol = table_.Find(name);
+  return symbol == nullptr ? nullptr : Of(*symbol);
+}
+
+const NameRecord* ProgramNames::Of(const Symbol& symbol) const {
+  return symbol.number == 0 || symbol.number > names_.size() ||
+                 names_[symbol.number - 1].symbol != &symbol
+             ? nullptr
+             : &names_[symbol.number - 1];
 }

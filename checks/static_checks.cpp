@@ -1,7 +1,7 @@
 #include "checks/static_checks.h"
 
-#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "checks/name_uses.h"
 #include "elements/counter.h"
@@ -26,46 +26,88 @@ std::string Quoted(std::string_view text) {
 constexpr int kNameEdits = 1;
 constexpr int kMaxHints = 20;
 
-class Checker {
+// What a finding says; its words are made from this, the name and the places when it is shown.
+enum class Message : uint8_t {
+  kMoveToNumber,
+  kUnsetContact,
+  kUnsetContactHinted,  // one of the first few, which offer a name spelt alike
+  kDuplicateCoil,
+  kCoilOnInput,
+  kBitThenVariable,  // used as a bit first, here as a variable
+  kVariableThenBit,
+  kDuplicateTimer,
+  kDuplicateCounter,
+  kNegativeDelay,
+  kDelayBelowCycle,
+  kDelayTruncated,
+  kCounterLimit,
+};
+
+// A finding until it is shown: 32 bytes, where its Diagnostic with its words is hundreds.
+struct Found {
+  const ELEM* at;          // where it is: its line and column
+  const NameRecord* name;  // the name it is about; null for an element's own fields
+  const NameUse* note;     // the other place it names; null for none
+  Message message;
+  uint8_t field;           // of `at`'s line, as Diagnostic::field
+};
+
+class Checker : public DeferredFindings {
  public:
-  Checker(const PLC& plc, const ProgramNames& names) : plc_(plc), names_(names) {}
+  Checker(const PLC& plc, const ProgramNames& names,
+          const std::function<bool(std::string_view rule)>& shown)
+      : plc_(plc), names_(names) {
+    unset_ = shown(rule::kUnsetContact);
+    duplicateCoil_ = shown(rule::kDuplicateCoil);
+    coilOnInput_ = shown(rule::kCoilOnInput);
+    bitAndVariable_ = shown(rule::kBitAndVariable);
+    duplicateTimer_ = shown(rule::kDuplicateTimer);
+    timerDelay_ = shown(rule::kTimerDelay);
+    counterLimit_ = shown(rule::kCounterLimit);
+  }
 
   void CheckOperands() {
-    for (const ELEM* leaf : names_.Leaves()) {
-      if (leaf->kind() != Kind::kMove) continue;
-      const auto* move = static_cast<const ELEM_MOVE*>(leaf);
-      if (!IsNumber(move->Dest())) continue;
-      Find(Diagnostic::Severity::kError, rule::kOperand, *leaf, 1,
-           "MOVE needs a variable as destination, found the number " + Quoted(move->Dest()));
-    }
+    ForEachLeaf(plc_, [this](const ELEM& leaf) {
+      if (leaf.kind() != Kind::kMove) return;
+      if (!IsNumber(static_cast<const ELEM_MOVE&>(leaf).Dest())) return;
+      found_.push_back({&leaf, nullptr, nullptr, Message::kMoveToNumber, 1});
+    });
   }
 
   void CheckWarnings() {
     for (const NameRecord& name : names_.Names()) {
-      CheckUnset(name);
-      CheckDrivers(name);
-      CheckCoilsOnInput(name);
-      CheckBitAndVariable(name);
-      CheckSharedTimer(name);
+      if (unset_) CheckUnset(name);
+      if (duplicateCoil_) CheckDrivers(name);
+      if (coilOnInput_) CheckCoilsOnInput(name);
+      if (bitAndVariable_) CheckBitAndVariable(name);
+      if (duplicateTimer_) CheckSharedTimer(name);
     }
-    for (const ELEM* leaf : names_.Leaves()) CheckLeaf(*leaf);
+    if (!timerDelay_ && !counterLimit_) return;
+    ForEachLeaf(plc_, [this](const ELEM& leaf) { CheckLeaf(leaf); });
   }
 
-  std::vector<Diagnostic> Take() {
-    std::stable_sort(found_.begin(), found_.end(),
-                     [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
-    return std::move(found_);
+  size_t Count() const override { return found_.size(); }
+  int64_t LineOf(size_t index) const override { return found_[index].at->sourceLine; }
+  void LinesOf(size_t index, std::vector<int64_t>& into) const override {
+    into.push_back(found_[index].at->sourceLine);
+    if (found_[index].note != nullptr) into.push_back(found_[index].note->Line());
   }
+  bool IsError(size_t index) const override {
+    return found_[index].message == Message::kMoveToNumber;
+  }
+  Diagnostic Make(size_t index) const override;
 
  private:
   // The warnings of one element's own fields.
   void CheckLeaf(const ELEM& leaf) {
     switch (leaf.kind()) {
       case Kind::kTimer: case Kind::kRto: case Kind::kTon: case Kind::kTof:
-        CheckDelay(static_cast<const ELEM_TIMER&>(leaf));
+        if (timerDelay_) CheckDelay(static_cast<const ELEM_TIMER&>(leaf));
         return;
       case Kind::kCtc:
-        CheckLimit(static_cast<const ELEM_CTC&>(leaf));
+        if (counterLimit_ && static_cast<const ELEM_CTC&>(leaf).Max() < 1) {
+          found_.push_back({&leaf, nullptr, nullptr, Message::kCounterLimit, 2});
+        }
         return;
       case Kind::kComment: case Kind::kOpen: case Kind::kShort: case Kind::kContacts:
       case Kind::kCoil: case Kind::kOneShotRising: case Kind::kOneShotFalling: case Kind::kMove:
@@ -76,22 +118,9 @@ class Checker {
     }
   }
 
-  Diagnostic& Find(Diagnostic::Severity severity, std::string_view rule, const ELEM& at,
-                   int32_t field, std::string reason) {
-    Diagnostic& found = found_.emplace_back();
-    found.severity = severity;
-    found.rule = rule;
-    found.line = at.sourceLine;
-    found.column = at.sourceColumn;
-    found.field = field;
-    found.reason = std::move(reason);
-    return found;
-  }
-  Diagnostic& Warn(std::string_view rule, const NameUse& use, std::string reason) {
-    return Find(Diagnostic::Severity::kWarning, rule, *use.element, use.field, std::move(reason));
-  }
-  static void Note(Diagnostic& found, const NameUse& use, std::string reason) {
-    found.notes.push_back({use.line, use.column, std::move(reason), {}, use.field});
+  void Warn(Message message, const NameRecord& name, const NameUse& use,
+            const NameUse* note = nullptr) {
+    found_.push_back({use.element, &name, note, message, use.field});
   }
   bool HasIoList() const {
     const ELEM_TARGET* target = plc_.SelectedTarget();
@@ -115,23 +144,21 @@ class Checker {
     const NameUse* contact =
         FirstUse(name, [](NameUseKind kind) { return kind == NameUseKind::kContact; });
     if (contact == nullptr) return;
-    std::string hint;
+    Message message = Message::kUnsetContact;
     if (hintsGiven_ < kMaxHints) {
       ++hintsGiven_;
-      hint = DidYouMean(name.spelling, SetNames(), kNameEdits);
+      message = Message::kUnsetContactHinted;
+      GatherSetNames();
     }
-    Warn(rule::kUnsetContact, *contact,
-         "contact on " + Quoted(name.spelling) + ", which no coil, input or move sets" + hint);
+    Warn(message, name, *contact);
   }
 
   // The names something sets, gathered once.
-  const std::vector<std::string_view>& SetNames() {
-    if (setNames_.empty()) {
-      for (const NameRecord& other : names_.Names()) {
-        if (FirstUse(other, SetsName) != nullptr) setNames_.push_back(other.spelling);
-      }
+  void GatherSetNames() {
+    if (!setNames_.empty()) return;
+    for (const NameRecord& other : names_.Names()) {
+      if (FirstUse(other, SetsName) != nullptr) setNames_.push_back(other.spelling);
     }
-    return setNames_;
   }
 
   // A coil that writes on every pass, in a rung other than another coil of the same name.
@@ -155,10 +182,7 @@ class Checker {
     if (other == nullptr) return;
     const NameUse& first = other->rung < always->rung ? *other : *always;
     const NameUse& second = other->rung < always->rung ? *always : *other;
-    Diagnostic& found = Warn(rule::kDuplicateCoil, second,
-                             "coil " + Quoted(name.spelling) +
-                                 " is also driven in another rung; the later rung decides its value");
-    Note(found, first, "first driven here");
+    Warn(Message::kDuplicateCoil, name, second, &first);
   }
 
   void CheckCoilsOnInput(const NameRecord& name) {
@@ -170,10 +194,7 @@ class Checker {
           use.kind != NameUseKind::kResetCoil) {
         continue;
       }
-      Diagnostic& found = Warn(rule::kCoilOnInput, use,
-                               "coil on " + Quoted(name.spelling) +
-                                   ", an input of the I/O list; the input overwrites it");
-      Note(found, *input, "declared as an input here");
+      Warn(Message::kCoilOnInput, name, use, input);
     }
   }
 
@@ -181,13 +202,11 @@ class Checker {
     const NameUse* bit = FirstUse(name, IsBitUse);
     const NameUse* variable = FirstUse(name, [](NameUseKind kind) { return !IsBitUse(kind); });
     if (bit == nullptr || variable == nullptr) return;
-    const bool bitFirst = bit->line <= variable->line;
-    const NameUse& later = bitFirst ? *variable : *bit;
-    Diagnostic& found = Warn(rule::kBitAndVariable, later,
-                             Quoted(name.spelling) + " is used here as a " +
-                                 (bitFirst ? "variable" : "bit") + " and elsewhere as a " +
-                                 (bitFirst ? "bit" : "variable") + "; the two are not the same storage");
-    Note(found, bitFirst ? *bit : *variable, std::string("used as a ") + (bitFirst ? "bit" : "variable") + " here");
+    if (bit->Line() <= variable->Line()) {
+      Warn(Message::kBitThenVariable, name, *variable, bit);
+    } else {
+      Warn(Message::kVariableThenBit, name, *bit, variable);
+    }
   }
 
   // Two timers or counters on one name share one count: each writes it on every pass, so
@@ -200,57 +219,123 @@ class Checker {
     if (first == nullptr) return;
     for (const NameUse& use : name.uses) {
       if (&use == first || !counts(use.kind)) continue;
-      const char* what = use.kind == NameUseKind::kTimer ? "timer " : "counter ";
-      Diagnostic& found = Warn(rule::kDuplicateTimer, use,
-                               what + Quoted(name.spelling) +
-                                   " is also used by another element; both write its count on "
-                                   "every scan, so neither counts alone");
-      Note(found, *first, "also used here");
+      Warn(use.kind == NameUseKind::kTimer ? Message::kDuplicateTimer : Message::kDuplicateCounter,
+           name, use, first);
     }
   }
 
   void CheckDelay(const ELEM_TIMER& timer) {
-    const int32_t cycle = plc_.CycleTime();
-    const std::string delay = std::to_string(timer.delay);
     if (timer.delay < 0) {
-      Find(Diagnostic::Severity::kWarning, rule::kTimerDelay, timer, 2,
-           "delay " + delay + " is negative; the timer does not delay");
+      found_.push_back({&timer, nullptr, nullptr, Message::kNegativeDelay, 2});
       return;
     }
-    if (timer.delay % cycle == 0) return;
-    const int32_t period = timer.Period();
-    const std::string cycleText = std::to_string(cycle);
-    if (period == 0) {
-      Find(Diagnostic::Severity::kWarning, rule::kTimerDelay, timer, 2,
-           "delay " + delay + " is shorter than one cycle (" + cycleText +
-               "); it is truncated to 0 cycles, so the timer does not delay");
-      return;
-    }
-    Find(Diagnostic::Severity::kWarning, rule::kTimerDelay, timer, 2,
-         "delay " + delay + " is not a multiple of the cycle time (" + cycleText +
-             "); it is truncated to " + std::to_string(static_cast<int64_t>(period) * cycle) +
-             " (" + std::to_string(period) + (period == 1 ? " cycle)" : " cycles)"));
-  }
-
-  void CheckLimit(const ELEM_CTC& counter) {
-    if (counter.Max() >= 1) return;
-    Find(Diagnostic::Severity::kWarning, rule::kCounterLimit, counter, 2,
-         "counter limit " + std::to_string(counter.Max()) + " is below 1; " +
-             Quoted(counter.Name()) + " stays at 0");
+    if (timer.delay % plc_.CycleTime() == 0) return;
+    found_.push_back({&timer, nullptr, nullptr,
+                      timer.Period() == 0 ? Message::kDelayBelowCycle : Message::kDelayTruncated, 2});
   }
 
   const PLC& plc_;
   const ProgramNames& names_;
-  std::vector<Diagnostic> found_;
+  std::vector<Found> found_;
   std::vector<std::string_view> setNames_;
   int hintsGiven_ = 0;
+  bool unset_, duplicateCoil_, coilOnInput_, bitAndVariable_, duplicateTimer_, timerDelay_,
+      counterLimit_;
 };
+
+Diagnostic Checker::Make(size_t index) const {
+  const Found& found = found_[index];
+  Diagnostic made;
+  made.severity = Diagnostic::Severity::kWarning;
+  made.line = found.at->sourceLine;
+  made.column = found.at->sourceColumn;
+  made.field = found.field;
+  const auto note = [&](std::string reason) {
+    made.notes.push_back({found.note->Line(), found.note->Column(), std::move(reason), {}, found.note->field});
+  };
+  const std::string name = found.name != nullptr ? Quoted(found.name->spelling) : std::string();
+  switch (found.message) {
+    case Message::kMoveToNumber:
+      made.severity = Diagnostic::Severity::kError;
+      made.rule = rule::kOperand;
+      made.reason = "MOVE needs a variable as destination, found the number " +
+                    Quoted(static_cast<const ELEM_MOVE&>(*found.at).Dest());
+      break;
+    case Message::kUnsetContact:
+    case Message::kUnsetContactHinted:
+      made.rule = rule::kUnsetContact;
+      made.reason = "contact on " + name + ", which no coil, input or move sets";
+      if (found.message == Message::kUnsetContactHinted) {
+        made.reason += DidYouMean(found.name->spelling, setNames_, kNameEdits);
+      }
+      break;
+    case Message::kDuplicateCoil:
+      made.rule = rule::kDuplicateCoil;
+      made.reason = "coil " + name + " is also driven in another rung; the later rung decides its value";
+      note("first driven here");
+      break;
+    case Message::kCoilOnInput:
+      made.rule = rule::kCoilOnInput;
+      made.reason = "coil on " + name + ", an input of the I/O list; the input overwrites it";
+      note("declared as an input here");
+      break;
+    case Message::kBitThenVariable:
+    case Message::kVariableThenBit: {
+      const bool bitFirst = found.message == Message::kBitThenVariable;
+      made.rule = rule::kBitAndVariable;
+      made.reason = name + " is used here as a " + (bitFirst ? "variable" : "bit") +
+                    " and elsewhere as a " + (bitFirst ? "bit" : "variable") +
+                    "; the two are not the same storage";
+      note(std::string("used as a ") + (bitFirst ? "bit" : "variable") + " here");
+      break;
+    }
+    case Message::kDuplicateTimer:
+    case Message::kDuplicateCounter:
+      made.rule = rule::kDuplicateTimer;
+      made.reason = (found.message == Message::kDuplicateTimer ? "timer " : "counter ") + name +
+                    " is also used by another element; both write its count on every scan, so "
+                    "neither counts alone";
+      note("also used here");
+      break;
+    case Message::kNegativeDelay:
+    case Message::kDelayBelowCycle:
+    case Message::kDelayTruncated: {
+      const auto& timer = static_cast<const ELEM_TIMER&>(*found.at);
+      const std::string delay = std::to_string(timer.delay);
+      const std::string cycle = std::to_string(plc_.CycleTime());
+      made.rule = rule::kTimerDelay;
+      if (found.message == Message::kNegativeDelay) {
+        made.reason = "delay " + delay + " is negative; the timer does not delay";
+      } else if (found.message == Message::kDelayBelowCycle) {
+        made.reason = "delay " + delay + " is shorter than one cycle (" + cycle +
+                      "); it is truncated to 0 cycles, so the timer does not delay";
+      } else {
+        const int32_t period = timer.Period();
+        made.reason = "delay " + delay + " is not a multiple of the cycle time (" + cycle +
+                      "); it is truncated to " +
+                      std::to_string(static_cast<int64_t>(period) * plc_.CycleTime()) + " (" +
+                      std::to_string(period) + (period == 1 ? " cycle)" : " cycles)");
+      }
+      break;
+    }
+    case Message::kCounterLimit: {
+      const auto& counter = static_cast<const ELEM_CTC&>(*found.at);
+      made.rule = rule::kCounterLimit;
+      made.reason = "counter limit " + std::to_string(counter.Max()) + " is below 1; " +
+                    Quoted(counter.Name()) + " stays at 0";
+      break;
+    }
+  }
+  return made;
+}
 
 }  // namespace
 
-std::vector<Diagnostic> CheckProgram(const PLC& plc, const ProgramNames& names, bool readingFailed) {
-  Checker checker(plc, names);
-  checker.CheckOperands();
-  if (!readingFailed) checker.CheckWarnings();
-  return checker.Take();
+std::unique_ptr<DeferredFindings> CheckProgram(const PLC& plc, const ProgramNames& names,
+                                               bool readingFailed,
+                                               const std::function<bool(std::string_view rule)>& shown) {
+  auto checker = std::make_unique<Checker>(plc, names, shown);
+  checker->CheckOperands();
+  if (!readingFailed) checker->CheckWarnings();
+  return checker;
 }

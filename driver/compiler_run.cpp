@@ -28,6 +28,7 @@
 #include "emitc/c_program.h"
 #include "io/diagnostic_rules.h"
 #include "io/file_system.h"
+#include "io/findings.h"
 #include "io/line_writer.h"
 #include "machine/listing.h"
 #include "reader/format.h"
@@ -41,8 +42,8 @@ namespace {
 
 // What one input gave besides its listing and its 2.0 text: its findings and its views.
 struct Compiled {
-  std::vector<Diagnostic> diagnostics;
-  std::optional<ProgramNames> names;  // once the project is read
+  Findings findings;
+  std::optional<ProgramNames> names;  // once the project is read; until the listing is made
   TextBlocks xref;
   RungSpans rungSpans;  // where each rung's code is in the listing, for the page
   CrossReference crossReference;  // for the page
@@ -86,8 +87,6 @@ struct StreamedOutput {
   }
 };
 
-bool LineBefore(const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; }
-
 bool HasError(const std::vector<Diagnostic>& found) {
   return std::any_of(found.begin(), found.end(), [](const Diagnostic& finding) {
     return finding.severity == Diagnostic::Severity::kError;
@@ -115,8 +114,8 @@ void Finished(LineWriter& writer, const OutputSink& sink, const StreamedOutput* 
   if (!writer.Flush() && (output == nullptr || &sink == &output->held)) throw std::bad_alloc();
 }
 
-// Compiles the loaded program into `listing`.
-void Compile(const Options& options, PLC& plc, const ProgramNames& names, StreamedOutput& output,
+// Compiles the loaded program into `listing`; `names` are needed for the cross-reference.
+void Compile(const Options& options, PLC& plc, const ProgramNames* names, StreamedOutput& output,
              Compiled& result) {
   OutputSink& listing = output.Sink();
   {
@@ -131,7 +130,7 @@ void Compile(const Options& options, PLC& plc, const ProgramNames& names, Stream
     result.rungSpans = std::move(marks.spans);
     sw.Line("");
     vmc.DumpBitsTable(sw);
-    if (options.xref || options.htmlFile) result.crossReference = BuildCrossReference(names, vmc);
+    if (options.xref || options.htmlFile) result.crossReference = BuildCrossReference(*names, vmc);
     if (options.xref) {
       LineWriter xref(result.xref, LineWriter::LineEnd::kLf);
       WriteCrossReference(xref, result.crossReference);
@@ -154,8 +153,10 @@ void DrawPage(const Options& options, const PLC& plc, const std::string& name,
 }
 
 // Reads `content` into `plc` and finds everything wrong with it before any output is made;
-// false when reading failed. `result` receives every finding, sorted by line.
-bool Analyse(PLC& plc, const std::string& content, const std::string& name, Compiled& result) {
+// false when reading failed. `result` receives every finding: in the order of reading when
+// reading failed, else sorted by line.
+bool Analyse(const Options& options, PLC& plc, const std::string& content, const std::string& name,
+             Compiled& result) {
   bool loaded = false;
   {
     TextSource text(content);
@@ -163,32 +164,29 @@ bool Analyse(PLC& plc, const std::string& content, const std::string& name, Comp
     sr.rules = kCompilerReading;
     loaded = IsFormat2_0(content) ? plc.LoadFrom2_0(sr) : plc.LoadFromLines(sr);
   }
-  result.diagnostics = plc.TakeDiagnostics();
+  std::vector<Diagnostic> read = plc.TakeDiagnostics();
   plc.TimeTimersBy(plc.FileCycleTime());
   if (loaded && !plc.ProgramFound()) {
-    Diagnostic& found = result.diagnostics.emplace_back();
+    Diagnostic& found = read.emplace_back();
     found.rule = rule::kSyntax;
     found.reason = NoProgramReason(content);
   }
-  if (!loaded) {
-    AttachSourceLines(content, result.diagnostics);
-    return false;
-  }
+  const bool readingFailed = HasError(read);
+  result.findings.Add(std::move(read));
+  if (!loaded) return false;
   const ProgramNames& names = result.names.emplace(plc);
-  for (std::vector<Diagnostic> more :
-       {CheckProgram(plc, names, HasError(result.diagnostics)), CheckUserNames(plc)}) {
-    result.diagnostics.insert(result.diagnostics.end(), std::make_move_iterator(more.begin()),
-                              std::make_move_iterator(more.end()));
-  }
-  AttachSourceLines(content, result.diagnostics);
-  std::stable_sort(result.diagnostics.begin(), result.diagnostics.end(), LineBefore);
+  result.findings.Add(CheckProgram(plc, names, readingFailed, [&options](std::string_view rule) {
+    return WarningShown(options, rule);
+  }));
+  result.findings.Add(CheckUserNames(plc));
+  result.findings.Order();
   return true;
 }
 
 // Compiles the analysed project, which has no error, into the listing, then draws its page.
 void Emit(const Options& options, PLC& plc, const std::string& name, StreamedOutput& listing,
           StreamedOutput& page, Compiled& result) {
-  Compile(options, plc, *result.names, listing, result);
+  Compile(options, plc, result.names ? &*result.names : nullptr, listing, result);
   DrawPage(options, plc, name, listing.held, page, result);
 }
 
@@ -205,8 +203,8 @@ class CompilerMode {
 
  private:
   bool Read(const OutputPlan& plan, std::string& content);
-  // Prints the findings; true when one of them is an error.
-  bool Report(const OutputPlan& plan, std::vector<Diagnostic>& found);
+  // Prints the findings, with their lines from `content`; true when one of them is an error.
+  bool Report(const OutputPlan& plan, const std::string& content, const Findings& found);
   bool Write(const std::string& path, const TextBlocks& text);
   // Writes the file at `path` with what `fill` puts into it; false (and reported) on failure.
   template <typename Fill>
@@ -277,10 +275,15 @@ bool CompilerMode::Read(const OutputPlan& plan, std::string& content) {
   return false;
 }
 
-bool CompilerMode::Report(const OutputPlan& plan, std::vector<Diagnostic>& found) {
+bool CompilerMode::Report(const OutputPlan& plan, const std::string& content,
+                          const Findings& found) {
+  if (found.Empty()) return false;
+  const SourceLines lines(content, found);
   bool failed = false;
-  for (Diagnostic& finding : found) {
+  for (size_t i = 0; i < found.Count(); ++i) {
+    Diagnostic finding = found.Get(i);
     if (!ApplyWarningOptions(options_, finding)) continue;
+    lines.Attach(finding);
     failed = failed || finding.severity == Diagnostic::Severity::kError;
     diagnostics_->Finding(plan.displayName, finding);
   }
@@ -443,8 +446,12 @@ bool CompilerMode::HandleInput(const OutputPlan& plan) {
   page.unwanted = options_.check || !plan.html;
   if (!page.unwanted) page.file = env_.files.Create(*plan.html, page.reason);
   Compiled compiled;
-  const bool analysed = Analyse(plc, content, plan.displayName, compiled);
-  if (Report(plan, compiled.diagnostics) || !analysed) return false;  // no file is left
+  const bool analysed = Analyse(options_, plc, content, plan.displayName, compiled);
+  if (Report(plan, content, compiled.findings) || !analysed) return false;  // no file is left
+  // What only the findings needed goes before the listing is made.
+  compiled.findings.Clear();
+  std::string().swap(content);
+  if (!options_.xref && !options_.htmlFile) compiled.names.reset();
   // Nothing is wrong with the input: only writing can fail from here on.
   if (!listing.unwanted && !listing.keep && !plan.listing && ListingToStandardOutput()) {
     if (!out_.Flush()) {

@@ -227,10 +227,13 @@ class SarifOutput : public DiagnosticOutput {
 
 }  // namespace
 
+bool WarningShown(const Options& options, std::string_view rule) {
+  return !options.noWarnings && (rule.empty() || options.silencedWarnings.count(rule) == 0);
+}
+
 bool ApplyWarningOptions(const Options& options, Diagnostic& found) {
   if (found.severity != Diagnostic::Severity::kWarning) return true;
-  if (options.noWarnings) return false;
-  if (!found.rule.empty() && options.silencedWarnings.count(found.rule) != 0) return false;
+  if (!WarningShown(options, found.rule)) return false;
   if (options.warningsAreErrors) {
     found.severity = Diagnostic::Severity::kError;
     if (found.rule.empty()) found.reason += " [-Werror]";

@@ -9,6 +9,9 @@
 class LineWriter;
 struct Options;
 
+// False when the warning options drop every warning of `rule`, so it need not be looked for.
+bool WarningShown(const Options& options, std::string_view rule);
+
 // Applies the warning options to `found`: false when it is not to be reported; a warning
 // that -Werror makes an error comes back as one.
 bool ApplyWarningOptions(const Options& options, Diagnostic& found);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "io/file_system.h"
+#include "io/findings.h"
 #include "io/line_writer.h"
 #include "reader/line_reader.h"
 
@@ -41,43 +42,55 @@ int64_t FieldColumn(std::string_view line, int64_t column, int32_t field) {
   return ColumnAt(line, at);
 }
 
-// One place that wants its line's text.
-struct Wanting {
-  int64_t line;
-  std::string* sourceLine;
-  int64_t* column;  // moved to `field` when that is set
-  int32_t field;
-};
+// Moves the column of a finding that names a field onto that field, once its line is known.
+template <typename Found>
+void AttachTo(Found& found, std::string_view line) {
+  found.sourceLine = line;
+  if (found.field > 0 && found.column > 0) found.column = FieldColumn(line, found.column, found.field);
+}
 
 }  // namespace
 
-void AttachSourceLines(const std::string& content, std::vector<Diagnostic>& found) {
-  std::vector<Wanting> wanting;
-  for (Diagnostic& finding : found) {
-    if (finding.line > 0 && finding.sourceLine.empty()) {
-      wanting.push_back({finding.line, &finding.sourceLine, &finding.column, finding.field});
-    }
-    for (DiagnosticNote& note : finding.notes) {
-      if (note.line > 0 && note.sourceLine.empty()) {
-        wanting.push_back({note.line, &note.sourceLine, &note.column, note.field});
-      }
-    }
-  }
-  if (wanting.empty()) return;
-  std::stable_sort(wanting.begin(), wanting.end(),
-                   [](const Wanting& a, const Wanting& b) { return a.line < b.line; });
+SourceLines::SourceLines(const std::string& content, const Findings& findings) {
+  lines_ = findings.NamedLines();
+  std::sort(lines_.begin(), lines_.end());
+  lines_.erase(std::unique(lines_.begin(), lines_.end()), lines_.end());
+  lines_.erase(lines_.begin(), std::upper_bound(lines_.begin(), lines_.end(), 0));
+  if (lines_.empty()) return;
   NullSink nowhere;
   LineWriter console(nowhere);
-  TextSource text(content);  // read in place, not copied
-  LineReader sr(text, console, "");
+  TextSource source(content);  // read in place, not copied
+  LineReader sr(source, console, "");
   std::string_view line;
-  auto next = wanting.begin();
-  while (next != wanting.end() && sr.ReadLine(line)) {
-    for (; next != wanting.end() && next->line == sr.LineNumber(); ++next) {
-      *next->sourceLine = line;
-      if (next->field > 0 && *next->column > 0) {
-        *next->column = FieldColumn(line, *next->column, next->field);
-      }
+  std::vector<size_t> ends;
+  auto next = lines_.begin();
+  while (next != lines_.end() && sr.ReadLine(line)) {
+    if (*next != sr.LineNumber()) continue;
+    text_.append(line);
+    ends.push_back(text_.size());
+    ++next;
+  }
+  lines_.resize(ends.size());  // those past the end of the text have none
+  size_t start = 0;
+  for (const size_t end : ends) {
+    texts_.emplace_back(text_.data() + start, end - start);
+    start = end;
+  }
+}
+
+const std::string_view* SourceLines::Find(int64_t line) const {
+  const auto at = std::lower_bound(lines_.begin(), lines_.end(), line);
+  if (at == lines_.end() || *at != line) return nullptr;
+  return &texts_[static_cast<size_t>(at - lines_.begin())];
+}
+
+void SourceLines::Attach(Diagnostic& found) const {
+  if (found.line > 0 && found.sourceLine.empty()) {
+    if (const std::string_view* text = Find(found.line)) AttachTo(found, *text);
+  }
+  for (DiagnosticNote& note : found.notes) {
+    if (note.line > 0 && note.sourceLine.empty()) {
+      if (const std::string_view* text = Find(note.line)) AttachTo(note, *text);
     }
   }
 }

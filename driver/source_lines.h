@@ -1,10 +1,31 @@
 // Findings made after reading know their line but not its text: one pass over the program's
-// text gives each of them, and each of their notes, the line as read, and moves the column of
-// those that name a field of their element's line onto that field.
+// text keeps, once each, the lines the findings name, as read; each finding gets its lines'
+// text when it is shown, and the column of one that names a field of its element's line
+// moves onto that field.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "io/diagnostic.h"
 
-void AttachSourceLines(const std::string& content, std::vector<Diagnostic>& found);
+class Findings;
+
+class SourceLines {
+ public:
+  // The lines of `content` that `findings` name.
+  SourceLines(const std::string& content, const Findings& findings);
+  SourceLines(const SourceLines&) = delete;  // the texts point into it
+  SourceLines& operator=(const SourceLines&) = delete;
+  // Gives `found` and each of its notes without a text the text of its line, if it names one.
+  void Attach(Diagnostic& found) const;
+
+ private:
+  // The text of `line`, or null when it was not kept.
+  const std::string_view* Find(int64_t line) const;
+
+  std::vector<int64_t> lines_;  // ascending
+  std::vector<std::string_view> texts_;  // lines_[i]'s, in text_
+  std::string text_;
+};

@@ -42,6 +42,8 @@ class ELEM_CONTACTS : public ELEM_LEAF {
   void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
   void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
   std::string_view Name() const { return name; }
+  // The name in the project's table; the table's, so the checks may number it.
+  Symbol* NameSymbol() const { return symbol; }
   bool Negated() const { return negated; }
 
  private:
@@ -58,6 +60,7 @@ class ELEM_COIL : public ELEM_LEAF {
   void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
   void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
   std::string_view Name() const { return name; }
+  Symbol* NameSymbol() const { return symbol; }  // as a contact's
   bool Negated() const { return negated; }
   bool SetOnly() const { return setOnly; }
   bool ResetOnly() const { return resetOnly; }
