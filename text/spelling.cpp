@@ -13,6 +13,24 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Upper(x) == Upper(y); });
 }
 
+// The distance of `a` and `b` capped at 2: at most one edit apart when they differ only where
+// their common start and end leave off. What a hint with one edit allowed asks of every name
+// of a program, in one pass over the two.
+int DistanceUpToOne(std::string_view a, std::string_view b) {
+  if (a.size() > b.size()) std::swap(a, b);
+  size_t start = 0;
+  while (start < a.size() && Upper(a[start]) == Upper(b[start])) ++start;
+  size_t end = 0;  // common bytes at the end, not reaching into the common start
+  while (end < a.size() - start && Upper(a[a.size() - 1 - end]) == Upper(b[b.size() - 1 - end])) ++end;
+  const size_t differing = a.size() - start - end;  // in the shorter
+  if (a.size() != b.size()) return differing == 0 ? 1 : 2;  // one byte more, or more than that
+  if (differing == 0) return 0;
+  if (differing == 1) return 1;
+  const bool swapped = differing == 2 && Upper(a[start]) == Upper(b[start + 1]) &&
+                       Upper(a[start + 1]) == Upper(b[start]);
+  return swapped ? 1 : 2;
+}
+
 }  // namespace
 
 int SpellingDistance(std::string_view a, std::string_view b, int limit) {
@@ -20,6 +38,7 @@ int SpellingDistance(std::string_view a, std::string_view b, int limit) {
   const size_t longer = std::max(a.size(), b.size());
   const size_t shorter = std::min(a.size(), b.size());
   if (longer - shorter > static_cast<size_t>(limit)) return limit + 1;
+  if (limit == 1) return DistanceUpToOne(a, b);
   // Three rows of the usual table: the one before last, the last, the current. Every value
   // is capped at `limit + 1`, and only the band of cells within `limit` of the diagonal can
   // be below the cap, so a row computes that band alone: a hint looks at every name of a
