@@ -153,11 +153,20 @@ class Checker : public DeferredFindings {
     Warn(message, name, *contact);
   }
 
-  // The names something sets, gathered once.
+  // The names something sets, gathered once, their texts side by side: each hint reads them
+  // all, which from the tree's scattered texts cost a cache miss a name.
   void GatherSetNames() {
-    if (!setNames_.empty()) return;
+    if (setNamesGathered_) return;
+    setNamesGathered_ = true;
+    size_t bytes = 0;
     for (const NameRecord& other : names_.Names()) {
-      if (FirstUse(other, SetsName) != nullptr) setNames_.push_back(other.spelling);
+      if (FirstUse(other, SetsName) != nullptr) bytes += other.spelling.size();
+    }
+    setText_.reserve(bytes);  // never moves after this, so the views stay valid
+    for (const NameRecord& other : names_.Names()) {
+      if (FirstUse(other, SetsName) == nullptr) continue;
+      setNames_.emplace_back(setText_.data() + setText_.size(), other.spelling.size());
+      setText_.append(other.spelling);
     }
   }
 
@@ -237,7 +246,9 @@ class Checker : public DeferredFindings {
   const PLC& plc_;
   const ProgramNames& names_;
   std::vector<Found> found_;
-  std::vector<std::string_view> setNames_;
+  std::string setText_;
+  std::vector<std::string_view> setNames_;  // in setText_
+  bool setNamesGathered_ = false;
   int hintsGiven_ = 0;
   bool unset_, duplicateCoil_, coilOnInput_, bitAndVariable_, duplicateTimer_, timerDelay_,
       counterLimit_;
