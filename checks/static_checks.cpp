@@ -54,7 +54,7 @@ struct Found {
 
 class Checker : public DeferredFindings {
  public:
-  Checker(const PLC& plc, const ProgramNames& names,
+  Checker(const PLC& plc, const ProgramNames* names,
           const std::function<bool(std::string_view rule)>& shown)
       : plc_(plc), names_(names) {
     unset_ = shown(rule::kUnsetContact);
@@ -75,7 +75,7 @@ class Checker : public DeferredFindings {
   }
 
   void CheckWarnings() {
-    for (const NameRecord& name : names_.Names()) {
+    for (const NameRecord& name : names_ != nullptr ? names_->Names() : kNoNames) {
       if (unset_) CheckUnset(name);
       if (duplicateCoil_) CheckDrivers(name);
       if (coilOnInput_) CheckCoilsOnInput(name);
@@ -159,11 +159,11 @@ class Checker : public DeferredFindings {
     if (setNamesGathered_) return;
     setNamesGathered_ = true;
     size_t bytes = 0;
-    for (const NameRecord& other : names_.Names()) {
+    for (const NameRecord& other : names_->Names()) {
       if (FirstUse(other, SetsName) != nullptr) bytes += other.spelling.size();
     }
     setText_.reserve(bytes);  // never moves after this, so the views stay valid
-    for (const NameRecord& other : names_.Names()) {
+    for (const NameRecord& other : names_->Names()) {
       if (FirstUse(other, SetsName) == nullptr) continue;
       setNames_.emplace_back(setText_.data() + setText_.size(), other.spelling.size());
       setText_.append(other.spelling);
@@ -243,8 +243,10 @@ class Checker : public DeferredFindings {
                       timer.Period() == 0 ? Message::kDelayBelowCycle : Message::kDelayTruncated, 2});
   }
 
+  static inline const std::vector<NameRecord> kNoNames;
+
   const PLC& plc_;
-  const ProgramNames& names_;
+  const ProgramNames* names_;
   std::vector<Found> found_;
   std::string setText_;
   std::vector<std::string_view> setNames_;  // in setText_
@@ -342,7 +344,15 @@ Diagnostic Checker::Make(size_t index) const {
 
 }  // namespace
 
-std::unique_ptr<DeferredFindings> CheckProgram(const PLC& plc, const ProgramNames& names,
+bool ChecksReadNames(const std::function<bool(std::string_view rule)>& shown) {
+  for (const std::string_view rule : {rule::kUnsetContact, rule::kDuplicateCoil, rule::kCoilOnInput,
+                                      rule::kBitAndVariable, rule::kDuplicateTimer}) {
+    if (shown(rule)) return true;
+  }
+  return false;
+}
+
+std::unique_ptr<DeferredFindings> CheckProgram(const PLC& plc, const ProgramNames* names,
                                                bool readingFailed,
                                                const std::function<bool(std::string_view rule)>& shown) {
   auto checker = std::make_unique<Checker>(plc, names, shown);

@@ -174,10 +174,11 @@ bool Analyse(const Options& options, PLC& plc, const std::string& content, const
   const bool readingFailed = HasError(read);
   result.findings.Add(std::move(read));
   if (!loaded) return false;
-  const ProgramNames& names = result.names.emplace(plc);
-  result.findings.Add(CheckProgram(plc, names, readingFailed, [&options](std::string_view rule) {
-    return WarningShown(options, rule);
-  }));
+  const auto shown = [&options](std::string_view rule) { return WarningShown(options, rule); };
+  // The names, for the checks of their uses and the cross-reference, when either is wanted.
+  if (options.xref || options.htmlFile || (!readingFailed && ChecksReadNames(shown))) result.names.emplace(plc);
+  result.findings.Add(
+      CheckProgram(plc, result.names ? &*result.names : nullptr, readingFailed, shown));
   result.findings.Add(CheckUserNames(plc));
   result.findings.Order();
   return true;
