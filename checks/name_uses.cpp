@@ -162,7 +162,7 @@ ProgramNames::ProgramNames(PLC& plc) : table_(plc.Names()) {
   Walk(plc, [&](NameOf name, NameUseKind, const ELEM&, int32_t, int32_t) {
     if (name.text.empty()) return;
     Symbol& symbol = name.symbol != nullptr ? *name.symbol : table_.Intern(name.text);
-    if (symbol.number == 0) {
+    if (Of(symbol) == nullptr) {  // not numbered yet, or left numbered by other names
       names_.push_back({name.text, &symbol, {}});
       counts.push_back(0);
       symbol.number = static_cast<uint32_t>(names_.size());
@@ -189,6 +189,8 @@ ProgramNames::ProgramNames(PLC& plc) : table_(plc.Names()) {
   }
 }
 
+// The symbols are the project's, which this numbered: left numbered, they would mislead the
+// next names walked on the project.
 ProgramNames::~ProgramNames() {
   for (const NameRecord& record : names_) const_cast<Symbol*>(record.symbol)->number = 0;
 }

@@ -265,7 +265,6 @@ TEST(CrossReference, KindsAddressesAndLines) {
   VM_COMPILER vmc(out, p.plc.Names());
   vmc.Reset();
   CompileTargetCode(vmc, p.plc, {});
-  const CrossReference xref = BuildCrossReference(ProgramNames(p.plc), vmc);
   struct Expected {
     std::string name;
     NameKind kind;
@@ -281,17 +280,28 @@ TEST(CrossReference, KindsAddressesAndLines) {
       {"Xgo", NameKind::kInput, "PortD:#2", 4, {10, 11}, {}},
       {"Ylamp", NameKind::kOutput, "PortB:#1", 5, {}, {17}},
   };
-  ASSERT_EQ(xref.entries.size(), std::size(expected));
-  for (size_t i = 0; i < std::size(expected); ++i) {
-    const CrossReferenceEntry& entry = xref.entries[i];
-    SCOPED_TRACE(expected[i].name);
-    EXPECT_EQ(entry.name, expected[i].name);
-    EXPECT_EQ(NameKindText(entry.kind), NameKindText(expected[i].kind));
-    EXPECT_EQ(entry.address, expected[i].address);
-    EXPECT_EQ(entry.declaredAt, expected[i].declared);
-    EXPECT_EQ(entry.readAt, expected[i].read);
-    EXPECT_EQ(entry.writtenAt, expected[i].written);
+  // The names number the project's own symbols while they live: the names walked again
+  // afterwards (as the simulator's page does) give the same facts.
+  for (int walk = 1; walk <= 2; ++walk) {
+    SCOPED_TRACE("walk " + std::to_string(walk));
+    const CrossReference xref = BuildCrossReference(ProgramNames(p.plc), vmc);
+    ASSERT_EQ(xref.entries.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+      const CrossReferenceEntry& entry = xref.entries[i];
+      SCOPED_TRACE(expected[i].name);
+      EXPECT_EQ(entry.name, expected[i].name);
+      EXPECT_EQ(NameKindText(entry.kind), NameKindText(expected[i].kind));
+      EXPECT_EQ(entry.address, expected[i].address);
+      EXPECT_EQ(entry.declaredAt, expected[i].declared);
+      EXPECT_EQ(entry.readAt, expected[i].read);
+      EXPECT_EQ(entry.writtenAt, expected[i].written);
+    }
   }
+  const ProgramNames names(p.plc);
+  ASSERT_NE(names.Find("VTOTAL"), nullptr);
+  EXPECT_EQ(names.Find("VTOTAL")->spelling, "Vtotal");
+  EXPECT_EQ(names.Find("vtotal")->uses.size(), 3u);  // two moves' destination, a compare
+  EXPECT_EQ(names.Find("Vnone"), nullptr);
 }
 
 }  // namespace
