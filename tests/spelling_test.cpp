@@ -68,4 +68,61 @@ TEST(Spelling, DistanceIsTheWholeTablesCappedAtTheLimit) {
   }
 }
 
+// The rule of the hints, spelt out in three passes: the word itself among the candidates
+// means no hint; else the first that differs only in ASCII letter case; else the first of the
+// nearest within `maxEdits`, unless that distance covers a whole word.
+std::string_view ThreePassClosest(std::string_view word, const std::vector<std::string_view>& candidates,
+                                  int maxEdits) {
+  for (const std::string_view candidate : candidates) {
+    if (candidate == word) return {};
+  }
+  const auto sameLetters = [&](std::string_view candidate) {
+    return candidate.size() == word.size() &&
+           std::equal(candidate.begin(), candidate.end(), word.begin(),
+                      [](char x, char y) { return Upper(x) == Upper(y); });
+  };
+  for (const std::string_view candidate : candidates) {
+    if (sameLetters(candidate)) return candidate;
+  }
+  std::string_view closest;
+  int closestDistance = maxEdits + 1;
+  for (const std::string_view candidate : candidates) {
+    const int distance = std::min(WholeTableDistance(std::string(word), std::string(candidate)), maxEdits + 1);
+    if (distance < closestDistance && distance < static_cast<int>(std::max(word.size(), candidate.size()))) {
+      closest = candidate;
+      closestDistance = distance;
+    }
+  }
+  return closest;
+}
+
+TEST(Spelling, ClosestIsTheFirstByTheRuleOfHints) {
+  std::mt19937 random(1214);
+  for (int round = 0; round < 5000; ++round) {
+    const std::string word = RandomWord(random, 6);
+    std::vector<std::string> texts;
+    const size_t count = std::uniform_int_distribution<size_t>(0, 12)(random);
+    for (size_t i = 0; i < count; ++i) {
+      switch (std::uniform_int_distribution<int>(0, 9)(random)) {
+        case 0: texts.push_back(word); break;  // the word itself
+        case 1: case 2: {  // the word in other letter case
+          std::string other = word;
+          for (char& c : other) c = c == 'a' ? 'A' : c == 'A' ? 'a' : c == 'b' ? 'B' : c;
+          texts.push_back(other);
+          break;
+        }
+        case 3: case 4: texts.push_back(RandomWord(random, 6)); break;
+        default: texts.push_back(Edited(random, word)); break;
+      }
+    }
+    const std::vector<std::string_view> candidates(texts.begin(), texts.end());
+    const int maxEdits = 1 + round % 2;
+    const std::string_view expected = ThreePassClosest(word, candidates, maxEdits);
+    const std::string_view found = ClosestSpelling(word, candidates, maxEdits);
+    ASSERT_EQ(found, expected) << '"' << word << "\" with " << count << " candidates";
+    // The very candidate, not an equal one: the first by the rule.
+    if (!expected.empty()) EXPECT_EQ(found.data(), expected.data());
+  }
+}
+
 }  // namespace

@@ -87,15 +87,19 @@ int SpellingDistance(std::string_view a, std::string_view b, int limit) {
 
 std::string_view ClosestSpelling(std::string_view word, std::span<const std::string_view> candidates,
                                  int maxEdits) {
-  for (const std::string_view candidate : candidates) {
-    if (candidate == word) return {};
-  }
-  for (const std::string_view candidate : candidates) {
-    if (EqualIgnoringCase(candidate, word)) return candidate;
-  }
+  // One pass over the candidates, which may be every name of a program: the word itself
+  // anywhere among them wins over all, then the first that differs only in letter case, then
+  // the first of the nearest.
+  std::string_view sameLetters;
   std::string_view closest;
   int closestDistance = maxEdits + 1;
   for (const std::string_view candidate : candidates) {
+    if (candidate == word) return {};
+    if (!sameLetters.empty()) continue;
+    if (EqualIgnoringCase(candidate, word)) {
+      sameLetters = candidate;
+      continue;
+    }
     const int distance = SpellingDistance(word, candidate, maxEdits);
     // A word of one or two letters is within two edits of every short keyword.
     if (distance < closestDistance && distance < static_cast<int>(std::max(word.size(), candidate.size()))) {
@@ -103,7 +107,7 @@ std::string_view ClosestSpelling(std::string_view word, std::span<const std::str
       closestDistance = distance;
     }
   }
-  return closest;
+  return sameLetters.empty() ? closest : sameLetters;
 }
 
 std::string_view ClosestSpelling(std::string_view word,
