@@ -9,4 +9,5 @@ inline constexpr ReadingRules kCompilerReading{
     .reportNearMisses = true,
     .trackOpenBlocks = true,
     .truncatedFileIsError = true,
+    .linesAttachedLater = true,  // by SourceLines, when the findings are printed
 };

@@ -132,7 +132,7 @@ int64_t LineReader::ColumnOf(std::string_view at) const {
 Diagnostic& LineReader::Report(Diagnostic::Severity severity, std::string_view rule,
                                std::string_view at, std::string reason) {
   Diagnostic& found = ReportAt(severity, rule, lineNumber_, ColumnOf(at), std::move(reason));
-  found.sourceLine = currentLine_;
+  if (!rules.linesAttachedLater) found.sourceLine = currentLine_;
   return found;
 }
 

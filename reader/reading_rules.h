@@ -17,4 +17,7 @@ struct ReadingRules {
   bool trackOpenBlocks = false;
   // A file that ends inside a block is an error rather than a warning.
   bool truncatedFileIsError = false;
+  // A finding reported at the line being read does not copy the line: whoever shows it reads
+  // the text again and attaches the line then (a file may give a warning on every line).
+  bool linesAttachedLater = false;
 };
