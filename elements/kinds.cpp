@@ -1,5 +1,7 @@
 #include "elements/kinds.h"
 
+#include "elements/arithmetic.h"
+#include "elements/compare.h"
 #include "elements/contacts.h"
 #include "elements/counter.h"
 #include "elements/lists.h"
@@ -19,6 +21,16 @@ std::unique_ptr<ELEM> Make(PLC* owner, std::string_view line) {
   }
 }
 
+// The compares and the arithmetic are one class each, told apart by their kind.
+template <Kind kind>
+std::unique_ptr<ELEM> MakeCompare(PLC* owner, std::string_view line) {
+  return owner->Make<ELEM_COMPARE>(owner, kind, line);
+}
+template <Kind kind>
+std::unique_ptr<ELEM> MakeMath(PLC* owner, std::string_view line) {
+  return owner->Make<ELEM_MATH>(owner, kind, line);
+}
+
 using L = KindRow::Line;
 using F = Ld2Field::Type;
 
@@ -33,6 +45,9 @@ constexpr Ld2Field kCounterFields[] = {{F::kText, "name"}, {F::kNumber, "limit"}
 constexpr Ld2Field kMoveFields[] = {{F::kText, "destination"}, {F::kLastText, "source"}};
 constexpr Ld2Field kCompareFields[] = {{F::kText, "first operand"},
                                        {F::kLastText, "second operand"}};
+constexpr Ld2Field kMathFields[] = {{F::kText, "destination"},
+                                    {F::kText, "first operand"},
+                                    {F::kLastText, "second operand"}};
 
 // Indexed by Kind: RowOf relies on the order, which the static_assert below checks.
 constexpr KindRow kRows[] = {
@@ -51,6 +66,17 @@ constexpr KindRow kRows[] = {
     {Kind::kOneShotFalling, "OSF", L::kAlone, Make<ELEM_ONE_SHOT_FALLING>},
     {Kind::kMove, "MOVE", L::kWithFields, Make<ELEM_MOVE>, kMoveFields},
     {Kind::kEqu, "EQU", L::kWithFields, Make<ELEM_EQU>, kCompareFields},
+    // Like the retentive timer, the other compares and the arithmetic exist in 2.0 files only.
+    {Kind::kGrt, "GRT", L::kNone, MakeCompare<Kind::kGrt>, kCompareFields},
+    {Kind::kGeq, "GEQ", L::kNone, MakeCompare<Kind::kGeq>, kCompareFields},
+    {Kind::kLes, "LES", L::kNone, MakeCompare<Kind::kLes>, kCompareFields},
+    {Kind::kLeq, "LEQ", L::kNone, MakeCompare<Kind::kLeq>, kCompareFields},
+    {Kind::kNeq, "NEQ", L::kNone, MakeCompare<Kind::kNeq>, kCompareFields},
+    {Kind::kAdd, "ADD", L::kNone, MakeMath<Kind::kAdd>, kMathFields},
+    {Kind::kSub, "SUB", L::kNone, MakeMath<Kind::kSub>, kMathFields},
+    {Kind::kMul, "MUL", L::kNone, MakeMath<Kind::kMul>, kMathFields},
+    {Kind::kDiv, "DIV", L::kNone, MakeMath<Kind::kDiv>, kMathFields},
+    {Kind::kMod, "MOD", L::kNone, MakeMath<Kind::kMod>, kMathFields},
     {Kind::kSeries, "SERIES", L::kBlock, Make<ELEM_SERIES>},
     {Kind::kParallel, "PARALLEL", L::kBlock, Make<ELEM_PARALLEL>},
     {Kind::kProgram, "PROGRAM", L::kNone, nullptr},
@@ -107,7 +133,8 @@ std::string_view ELEM_ONE_SHOT_FALLING::Marker() const {
   return RowOf(Kind::kOneShotFalling).keyword;
 }
 std::string_view ELEM_MOVE::Marker() const { return RowOf(Kind::kMove).keyword; }
-std::string_view ELEM_EQU::Marker() const { return RowOf(Kind::kEqu).keyword; }
+std::string_view ELEM_COMPARE::Marker() const { return RowOf(kind_).keyword; }
+std::string_view ELEM_MATH::Marker() const { return RowOf(kind_).keyword; }
 
 const ELEM_RUNG* AsRung(const ELEM* node) {
   switch (node->kind()) {
@@ -116,7 +143,9 @@ const ELEM_RUNG* AsRung(const ELEM* node) {
     case Kind::kComment: case Kind::kOpen: case Kind::kShort: case Kind::kContacts:
     case Kind::kCoil: case Kind::kTimer: case Kind::kRto: case Kind::kTon: case Kind::kTof:
     case Kind::kCtc: case Kind::kOneShotRising: case Kind::kOneShotFalling: case Kind::kMove:
-    case Kind::kEqu: case Kind::kProgram: case Kind::kList: case Kind::kTargetList:
+    case Kind::kEqu: case Kind::kGrt: case Kind::kGeq: case Kind::kLes: case Kind::kLeq:
+    case Kind::kNeq: case Kind::kAdd: case Kind::kSub: case Kind::kMul: case Kind::kDiv:
+    case Kind::kMod: case Kind::kProgram: case Kind::kList: case Kind::kTargetList:
     case Kind::kTarget: case Kind::kIoList: case Kind::kIo: case Kind::kInput: case Kind::kOutput:
     case Kind::kRelay:
       return nullptr;
@@ -131,7 +160,9 @@ const ELEM_IO* AsIoEntry(const ELEM* node) {
     case Kind::kComment: case Kind::kOpen: case Kind::kShort: case Kind::kContacts:
     case Kind::kCoil: case Kind::kTimer: case Kind::kRto: case Kind::kTon: case Kind::kTof:
     case Kind::kCtc: case Kind::kOneShotRising: case Kind::kOneShotFalling: case Kind::kMove:
-    case Kind::kEqu: case Kind::kSeries: case Kind::kParallel: case Kind::kProgram:
+    case Kind::kEqu: case Kind::kGrt: case Kind::kGeq: case Kind::kLes: case Kind::kLeq:
+    case Kind::kNeq: case Kind::kAdd: case Kind::kSub: case Kind::kMul: case Kind::kDiv:
+    case Kind::kMod: case Kind::kSeries: case Kind::kParallel: case Kind::kProgram:
     case Kind::kRung: case Kind::kList: case Kind::kTargetList: case Kind::kTarget:
     case Kind::kIoList:
       return nullptr;

@@ -62,6 +62,16 @@ constexpr RuleInfo kRules[] = {
      "A name is used both as a bit and as a variable; the two are different storage, so the "
      "one does not see what the other holds.",
      "Use one name for each. Silence with -Wno-bit-and-variable."},
+    {rule::kDivideByZero, S::kWarning, "DIV or MOD by the number 0",
+     "A DIV or MOD divides by the number 0, so it never changes its destination: the machine "
+     "leaves the destination as it was whenever the divisor is 0.",
+     "Divide by a variable or by a number other than 0, or remove the element. Silence with "
+     "-Wno-divide-by-zero."},
+    {rule::kConstantCompare, S::kWarning, "a compare of two numbers",
+     "A compare has a number on both sides, so its outcome never changes: it always passes the "
+     "power or never does. Often a variable's name was meant.",
+     "Compare a variable, or replace the compare with SHORT or OPEN. Silence with "
+     "-Wno-constant-compare."},
     {rule::kCounterLimit, S::kWarning, "a counter limit below 1",
      "A counter's limit is below 1, so the counter stays at 0.",
      "Give a limit of 1 or more. Silence with -Wno-counter-limit."},
