@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "elements/arithmetic.h"
 #include "elements/compare.h"
 #include "elements/lists.h"
 #include "io/line_writer.h"
+#include "sim/sim_run.h"
 #include "tests/listing_machine.h"
 #include "tests/listing_source.h"
 #include "tests/test_support.h"
@@ -264,6 +267,41 @@ TEST(ComparesArithmetic, TheCrossReferenceHasTheDestinationWrittenAndTheOperands
             "Vstep   variable  -         -         12     -\n"
             "Xgo     input     PortD:#0  5         -      -\n"
             "Ypass   output    PortB:#0  6         -      13\n");
+}
+
+// The simulator's page draws each element in its own box, named by its keyword, and records
+// the destination of an arithmetic element as a variable, to be shown under its box.
+TEST(ComparesArithmetic, TheSimulationPageNamesEachElementAndShowsTheDestinationsValue) {
+  MemoryFileSystem files;
+  files.files["m.ld2"] = Program(
+      "RUNG\n    ADD Vsum Vsum 2\n    GEQ Vsum 6\n    COIL Ypass False False False\nEND\n");
+  files.files["m.stim"] = "2 expect Vsum=6 Ypass=1\n";
+  const ToolRun run = RunTool({"--html=m.html", "m.ld2", "m.stim"}, std::move(files), RunSimulator);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string& page = run.files.files.at("m.html");
+  EXPECT_NE(page.find("<g class=\"el arithmetic\" id=\"r1e0\" data-glyph=\"add\" "
+                      "data-name=\"Vsum := Vsum + 2\""),
+            std::string::npos);
+  EXPECT_NE(page.find("<g class=\"el compare\" id=\"r1e1\" data-glyph=\"geq\" "
+                      "data-name=\"Vsum &gt;= 6\""),
+            std::string::npos);
+  EXPECT_NE(page.find(">ADD</text>"), std::string::npos);
+  EXPECT_NE(page.find(">GEQ</text>"), std::string::npos);
+
+  // "rungs": per element the signal of its power, then of its value: ADD's is a variable.
+  const size_t kindsAt = page.find("\"kinds\":\"");
+  const size_t rungsAt = page.find("\"rungs\":[[");
+  ASSERT_NE(kindsAt, std::string::npos);
+  ASSERT_NE(rungsAt, std::string::npos);
+  const std::string kinds = page.substr(kindsAt + 9, page.find('"', kindsAt + 9) - kindsAt - 9);
+  std::vector<int> signals;
+  std::istringstream numbers(page.substr(rungsAt + 10, page.find(']', rungsAt) - rungsAt - 10));
+  for (std::string number; std::getline(numbers, number, ',');) signals.push_back(std::stoi(number));
+  ASSERT_EQ(signals.size(), 6u);  // ADD, GEQ, COIL
+  ASSERT_GE(signals[1], 0);
+  EXPECT_EQ(kinds.at(static_cast<size_t>(signals[1])), 'v');
+  EXPECT_EQ(signals[3], -1);  // a compare shows only its power
+  EXPECT_EQ(kinds.at(static_cast<size_t>(signals[5])), 'b');
 }
 
 }  // namespace
