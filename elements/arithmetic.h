@@ -9,12 +9,11 @@ enum class Arithmetic : uint8_t { kAdd, kSub, kMul, kDiv, kMod };
 
 class ELEM_MATH : public ELEM_LEAF {
  public:
-  // `kind` is one of the arithmetic kinds; the line is "KEYWORD dest op1 op2".
-  ELEM_MATH(PLC* owner, Kind kind, std::string_view line);
+  // The line is "KEYWORD dest op1 op2".
+  ELEM_MATH(PLC* owner, std::string_view line);
   std::string_view Marker() const override;
-  Kind kind() const override { return kind_; }
   void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
-  Arithmetic Operation() const { return operation_; }
+  Arithmetic Operation() const;
   std::string_view Dest() const { return dest; }
   std::string_view Op1() const { return op1; }
   std::string_view Op2() const { return op2; }
@@ -22,11 +21,17 @@ class ELEM_MATH : public ELEM_LEAF {
   bool Divides() const;
 
  private:
-  Kind kind_;
-  Arithmetic operation_;
   std::string_view dest;
   std::string_view op1;
   std::string_view op2;
+};
+
+// Each arithmetic element is this class with its kind, as the compares are.
+template <Kind K>
+class ELEM_MATH_OF final : public ELEM_MATH {
+ public:
+  using ELEM_MATH::ELEM_MATH;
+  Kind kind() const override { return K; }
 };
 
 // The operator as the diagram writes it: "+", "-", "*", "/", "MOD".

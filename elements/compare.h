@@ -6,21 +6,27 @@
 
 class ELEM_COMPARE : public ELEM_LEAF {
  public:
-  // `kind` is one of the compares; the line is "KEYWORD op1 op2".
-  ELEM_COMPARE(PLC* owner, Kind kind, std::string_view line);
+  // The line is "KEYWORD op1 op2".
+  ELEM_COMPARE(PLC* owner, std::string_view line);
   std::string_view Marker() const override;
-  Kind kind() const override { return kind_; }
   void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
   std::string_view Op1() const { return op1; }
   std::string_view Op2() const { return op2; }
   // What must hold of Op1 - Op2 for the power to pass.
-  Condition Passes() const { return passes_; }
+  Condition Passes() const;
 
  private:
-  Kind kind_;
-  Condition passes_;
   std::string_view op1;
   std::string_view op2;
+};
+
+// Each compare but EQU (move.h) is this class with its kind, which alone tells them apart:
+// no field of its own, so a compare node is no larger than EQU's always was.
+template <Kind K>
+class ELEM_COMPARE_OF final : public ELEM_COMPARE {
+ public:
+  using ELEM_COMPARE::ELEM_COMPARE;
+  Kind kind() const override { return K; }
 };
 
 // The relation as the diagram writes it between the operands: "==", ">", ">=" ...

@@ -21,16 +21,6 @@ std::unique_ptr<ELEM> Make(PLC* owner, std::string_view line) {
   }
 }
 
-// The compares and the arithmetic are one class each, told apart by their kind.
-template <Kind kind>
-std::unique_ptr<ELEM> MakeCompare(PLC* owner, std::string_view line) {
-  return owner->Make<ELEM_COMPARE>(owner, kind, line);
-}
-template <Kind kind>
-std::unique_ptr<ELEM> MakeMath(PLC* owner, std::string_view line) {
-  return owner->Make<ELEM_MATH>(owner, kind, line);
-}
-
 using L = KindRow::Line;
 using F = Ld2Field::Type;
 
@@ -67,16 +57,16 @@ constexpr KindRow kRows[] = {
     {Kind::kMove, "MOVE", L::kWithFields, Make<ELEM_MOVE>, kMoveFields},
     {Kind::kEqu, "EQU", L::kWithFields, Make<ELEM_EQU>, kCompareFields},
     // Like the retentive timer, the other compares and the arithmetic exist in 2.0 files only.
-    {Kind::kGrt, "GRT", L::kNone, MakeCompare<Kind::kGrt>, kCompareFields},
-    {Kind::kGeq, "GEQ", L::kNone, MakeCompare<Kind::kGeq>, kCompareFields},
-    {Kind::kLes, "LES", L::kNone, MakeCompare<Kind::kLes>, kCompareFields},
-    {Kind::kLeq, "LEQ", L::kNone, MakeCompare<Kind::kLeq>, kCompareFields},
-    {Kind::kNeq, "NEQ", L::kNone, MakeCompare<Kind::kNeq>, kCompareFields},
-    {Kind::kAdd, "ADD", L::kNone, MakeMath<Kind::kAdd>, kMathFields},
-    {Kind::kSub, "SUB", L::kNone, MakeMath<Kind::kSub>, kMathFields},
-    {Kind::kMul, "MUL", L::kNone, MakeMath<Kind::kMul>, kMathFields},
-    {Kind::kDiv, "DIV", L::kNone, MakeMath<Kind::kDiv>, kMathFields},
-    {Kind::kMod, "MOD", L::kNone, MakeMath<Kind::kMod>, kMathFields},
+    {Kind::kGrt, "GRT", L::kNone, Make<ELEM_COMPARE_OF<Kind::kGrt>>, kCompareFields},
+    {Kind::kGeq, "GEQ", L::kNone, Make<ELEM_COMPARE_OF<Kind::kGeq>>, kCompareFields},
+    {Kind::kLes, "LES", L::kNone, Make<ELEM_COMPARE_OF<Kind::kLes>>, kCompareFields},
+    {Kind::kLeq, "LEQ", L::kNone, Make<ELEM_COMPARE_OF<Kind::kLeq>>, kCompareFields},
+    {Kind::kNeq, "NEQ", L::kNone, Make<ELEM_COMPARE_OF<Kind::kNeq>>, kCompareFields},
+    {Kind::kAdd, "ADD", L::kNone, Make<ELEM_MATH_OF<Kind::kAdd>>, kMathFields},
+    {Kind::kSub, "SUB", L::kNone, Make<ELEM_MATH_OF<Kind::kSub>>, kMathFields},
+    {Kind::kMul, "MUL", L::kNone, Make<ELEM_MATH_OF<Kind::kMul>>, kMathFields},
+    {Kind::kDiv, "DIV", L::kNone, Make<ELEM_MATH_OF<Kind::kDiv>>, kMathFields},
+    {Kind::kMod, "MOD", L::kNone, Make<ELEM_MATH_OF<Kind::kMod>>, kMathFields},
     {Kind::kSeries, "SERIES", L::kBlock, Make<ELEM_SERIES>},
     {Kind::kParallel, "PARALLEL", L::kBlock, Make<ELEM_PARALLEL>},
     {Kind::kProgram, "PROGRAM", L::kNone, nullptr},
@@ -133,8 +123,8 @@ std::string_view ELEM_ONE_SHOT_FALLING::Marker() const {
   return RowOf(Kind::kOneShotFalling).keyword;
 }
 std::string_view ELEM_MOVE::Marker() const { return RowOf(Kind::kMove).keyword; }
-std::string_view ELEM_COMPARE::Marker() const { return RowOf(kind_).keyword; }
-std::string_view ELEM_MATH::Marker() const { return RowOf(kind_).keyword; }
+std::string_view ELEM_COMPARE::Marker() const { return RowOf(kind()).keyword; }
+std::string_view ELEM_MATH::Marker() const { return RowOf(kind()).keyword; }
 
 const ELEM_RUNG* AsRung(const ELEM* node) {
   switch (node->kind()) {

@@ -22,6 +22,7 @@ class ELEM_MOVE : public ELEM_LEAF {
 // The one compare a 0.1 file holds, and so the one with code in the console run.
 class ELEM_EQU : public ELEM_COMPARE {
  public:
-  ELEM_EQU(PLC* owner, std::string_view line) : ELEM_COMPARE(owner, Kind::kEqu, line) {}
+  ELEM_EQU(PLC* owner, std::string_view line) : ELEM_COMPARE(owner, line) {}
+  Kind kind() const override { return Kind::kEqu; }
   void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
 };

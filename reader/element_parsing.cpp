@@ -6,8 +6,6 @@
 // the node instead of from a symbol anywhere in memory (on the 1M-line programs, 2 to 7% less
 // time for 4 to 6 MB more memory). The name is interned last, when nothing can fail any more:
 // within a rung being read the lookup may come a few names later.
-#include <span>
-#include <stdexcept>
 #include <string>
 
 #include "elements/plc.h"
@@ -115,46 +113,13 @@ ELEM_MOVE::ELEM_MOVE(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
   src = owner->KeepText(t.token[2]);
 }
 
-namespace {
-
-struct CompareKind {
-  Kind kind;
-  Condition passes;
-};
-constexpr CompareKind kCompareKinds[] = {
-    {Kind::kEqu, Condition::kEqual},   {Kind::kNeq, Condition::kNotEqual},
-    {Kind::kGrt, Condition::kGreater}, {Kind::kGeq, Condition::kGreaterOrEqual},
-    {Kind::kLes, Condition::kLess},    {Kind::kLeq, Condition::kLessOrEqual},
-};
-
-struct MathKind {
-  Kind kind;
-  Arithmetic operation;
-};
-constexpr MathKind kMathKinds[] = {
-    {Kind::kAdd, Arithmetic::kAdd}, {Kind::kSub, Arithmetic::kSub}, {Kind::kMul, Arithmetic::kMul},
-    {Kind::kDiv, Arithmetic::kDiv}, {Kind::kMod, Arithmetic::kMod},
-};
-
-template <typename Row>
-const Row& RowFor(std::span<const Row> rows, Kind kind) {
-  for (const Row& row : rows) {
-    if (row.kind == kind) return row;
-  }
-  throw std::logic_error("no row for the kind " + std::string(RowOf(kind).keyword));
-}
-
-}  // namespace
-
-ELEM_COMPARE::ELEM_COMPARE(PLC* owner, Kind kind, std::string_view line)
-    : ELEM_LEAF(owner), kind_(kind), passes_(RowFor<CompareKind>(kCompareKinds, kind).passes) {
+ELEM_COMPARE::ELEM_COMPARE(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
   const LineTokens t = RequireTokens(line, 3, "two operands");
   op1 = owner->KeepText(t.token[1]);
   op2 = owner->KeepText(t.token[2]);
 }
 
-ELEM_MATH::ELEM_MATH(PLC* owner, Kind kind, std::string_view line)
-    : ELEM_LEAF(owner), kind_(kind), operation_(RowFor<MathKind>(kMathKinds, kind).operation) {
+ELEM_MATH::ELEM_MATH(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
   const LineTokens t = RequireTokens(line, 4, "a destination and two operands");
   dest = owner->KeepText(t.token[1]);
   op1 = owner->KeepText(t.token[2]);
