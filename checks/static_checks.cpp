@@ -35,20 +35,33 @@ class Checker {
   void CheckOperands() {
     for (const ELEM* leaf : names_.Leaves()) {
       switch (leaf->kind()) {
-        case Kind::kMove:
-          CheckDestination(*leaf, static_cast<const ELEM_MOVE*>(leaf)->Dest());
+        case Kind::kMove: {
+          const auto* move = static_cast<const ELEM_MOVE*>(leaf);
+          CheckDestination(*leaf, move->Dest());
+          CheckValue(*leaf, move->Src(), 2, "source");
           break;
-        case Kind::kAdd: case Kind::kSub: case Kind::kMul: case Kind::kDiv: case Kind::kMod:
-          CheckDestination(*leaf, static_cast<const ELEM_MATH*>(leaf)->Dest());
+        }
+        case Kind::kEqu: case Kind::kGrt: case Kind::kGeq: case Kind::kLes: case Kind::kLeq:
+        case Kind::kNeq: {
+          const auto* compare = static_cast<const ELEM_COMPARE*>(leaf);
+          CheckValue(*leaf, compare->Op1(), 1, "first operand");
+          CheckValue(*leaf, compare->Op2(), 2, "second operand");
           break;
+        }
+        case Kind::kAdd: case Kind::kSub: case Kind::kMul: case Kind::kDiv: case Kind::kMod: {
+          const auto* math = static_cast<const ELEM_MATH*>(leaf);
+          CheckDestination(*leaf, math->Dest());
+          CheckValue(*leaf, math->Op1(), 2, "first operand");
+          CheckValue(*leaf, math->Op2(), 3, "second operand");
+          break;
+        }
         case Kind::kComment: case Kind::kOpen: case Kind::kShort: case Kind::kContacts:
         case Kind::kCoil: case Kind::kTimer: case Kind::kRto: case Kind::kTon: case Kind::kTof:
-        case Kind::kCtc: case Kind::kOneShotRising: case Kind::kOneShotFalling: case Kind::kEqu:
-        case Kind::kGrt: case Kind::kGeq: case Kind::kLes: case Kind::kLeq: case Kind::kNeq:
+        case Kind::kCtc: case Kind::kOneShotRising: case Kind::kOneShotFalling:
         case Kind::kSeries: case Kind::kParallel: case Kind::kProgram: case Kind::kRung:
         case Kind::kList: case Kind::kTargetList: case Kind::kTarget: case Kind::kIoList:
         case Kind::kIo: case Kind::kInput: case Kind::kOutput: case Kind::kRelay:
-          break;  // writes no variable
+          break;  // no operands, or names the checks of names look at
       }
     }
   }
@@ -252,11 +265,31 @@ class Checker {
              " (" + std::to_string(period) + (period == 1 ? " cycle)" : " cycles)"));
   }
 
+  // The machine takes an operand that begins as a number for a number, and refuses one that
+  // is none (out of the 32-bit range, "1e3") or empty: the listing would not load.
   void CheckDestination(const ELEM& leaf, std::string_view dest) {
-    if (!IsNumber(dest)) return;
-    Find(Diagnostic::Severity::kError, rule::kOperand, leaf, 1,
-         std::string(leaf.Marker()) + " needs a variable as destination, found the number " +
-             Quoted(dest));
+    const std::string needs = std::string(leaf.Marker()) + " needs a variable as destination, found ";
+    if (IsNumber(dest)) {
+      Find(Diagnostic::Severity::kError, rule::kOperand, leaf, 1, needs + "the number " + Quoted(dest));
+    } else if (dest.empty()) {
+      Find(Diagnostic::Severity::kError, rule::kOperand, leaf, 1, needs + "nothing");
+    } else if (BeginsAsNumber(dest)) {
+      Find(Diagnostic::Severity::kError, rule::kOperand, leaf, 1,
+           needs + Quoted(dest) + ", which begins as a number and so cannot name one");
+    }
+  }
+
+  void CheckValue(const ELEM& leaf, std::string_view operand, int32_t field, std::string_view what) {
+    if (IsNumber(operand)) return;
+    const std::string marker(leaf.Marker());
+    if (operand.empty()) {
+      Find(Diagnostic::Severity::kError, rule::kOperand, leaf, field,
+           marker + " needs a variable or a number as its " + std::string(what) + ", found nothing");
+    } else if (BeginsAsNumber(operand)) {
+      Find(Diagnostic::Severity::kError, rule::kOperand, leaf, field,
+           marker + " " + std::string(what) + " " + Quoted(operand) +
+               " is neither a 32-bit number nor a variable's name, which cannot begin as a number");
+    }
   }
 
   void CheckCompare(const ELEM_COMPARE& compare) {

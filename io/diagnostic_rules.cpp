@@ -13,7 +13,8 @@ constexpr RuleInfo kRules[] = {
      "cannot be silenced."},
     {rule::kOperand, S::kError, "an operand that cannot be what its place needs",
      "An element names an operand its place cannot take, such as a number as the destination "
-     "of MOVE. Nothing is written for a file with an error.",
+     "of MOVE, or an operand that is empty or begins as a number without being one (1e3). "
+     "Nothing is written for a file with an error.",
      "Give the element an operand of the kind its place needs, such as a variable where it "
      "writes. Errors cannot be silenced."},
     {rule::kUnknownLine, S::kWarning, "a line before the program that is not known is ignored",

@@ -225,14 +225,40 @@ ToolRun CheckProgram(const std::string& rungs, std::vector<std::string> args = {
   return RunTool(args, std::move(files));
 }
 
-TEST(ComparesArithmetic, ANumberAsDestinationIsAnErrorAndNoListingIsWritten) {
-  const ToolRun run = CheckProgram("RUNG\n    ADD 5 Va 1\nEND\n", {"-o", "p.lst"});
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.err.find("p.ld2:11:9: error: ADD needs a variable as destination, found the "
-                         "number \"5\""),
-            std::string::npos)
-      << run.err;
-  EXPECT_FALSE(run.files.files.contains("p.lst"));
+// Operands the machine could not load are errors before any listing is written: the
+// listing would otherwise be written, and only refused when it runs.
+TEST(ComparesArithmetic, OperandsTheMachineCannotTakeAreErrorsAndNoListingIsWritten) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"ADD 5 Va 1", "11:9: error: ADD needs a variable as destination, found the number \"5\""},
+      {"MOD  Va 1", "11:9: error: MOD needs a variable as destination, found nothing"},
+      {"MUL 1e3 Va 1",
+       "11:9: error: MUL needs a variable as destination, found \"1e3\", which begins as a "
+       "number and so cannot name one"},
+      {"SUB Vd 99999999999 1",
+       "11:12: error: SUB first operand \"99999999999\" is neither a 32-bit number nor a "
+       "variable's name, which cannot begin as a number"},
+      {"DIV Vd Va ", "11:15: error: DIV needs a variable or a number as its second operand, found nothing"},
+      {"GRT  5", "11:9: error: GRT needs a variable or a number as its first operand, found nothing"},
+      {"NEQ Va -0x10",
+       "11:12: error: NEQ second operand \"-0x10\" is neither a 32-bit number nor a variable's "
+       "name, which cannot begin as a number"},
+      // EQU and MOVE, of 0.1 files too, are held to the same.
+      {"EQU 1e3 Va",
+       "11:9: error: EQU first operand \"1e3\" is neither a 32-bit number nor a variable's name, "
+       "which cannot begin as a number"},
+      {"MOVE Va ", "11:13: error: MOVE needs a variable or a number as its source, found nothing"},
+  };
+  for (const auto& [line, error] : cases) {
+    SCOPED_TRACE(line);
+    const ToolRun run = CheckProgram("RUNG\n    " + line + "\nEND\n", {"-o", "p.lst"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("p.ld2:" + error + "\n"), std::string::npos) << run.err;
+    EXPECT_FALSE(run.files.files.contains("p.lst"));
+  }
+  // Numbers in every form the number rule allows, and names, are taken.
+  const ToolRun fine = CheckProgram(
+      "RUNG\n    ADD Vd +7 -2147483648\n    GEQ Vd\t 2147483647\n    MOVE Ve Vd\nEND\n");
+  EXPECT_EQ(fine.exitCode, 0) << fine.err;
 }
 
 TEST(ComparesArithmetic, OnlyConstantOutcomesAreWarnedAbout) {
