@@ -96,6 +96,9 @@ TEST(ComparesArithmetic, MalformedLinesAreErrorsThatSayWhatIsMissing) {
       {"DIV", "expected the destination of DIV"},
       {"LEQ a b c", "unexpected text after the fields of LEQ: \"c\""},
       {"MOD r a b c", "unexpected text after the fields of MOD: \"c\""},
+      // A misspelt keyword is offered the 2.0 file's own keywords.
+      {"GTR Va 5", "unknown element \"GTR\" (did you mean \"GRT\"?)"},
+      {"ADDD Va Va 1", "unknown element \"ADDD\" (did you mean \"ADD\"?)"},
   };
   for (const auto& [line, reason] : cases) {
     SCOPED_TRACE(line);
