@@ -268,6 +268,7 @@ class Checker {
   // The machine takes an operand that begins as a number for a number, and refuses one that
   // is none (out of the 32-bit range, "1e3") or empty: the listing would not load.
   void CheckDestination(const ELEM& leaf, std::string_view dest) {
+    if (!dest.empty() && !BeginsAsNumber(dest)) return;  // a number begins as one too
     const std::string needs = std::string(leaf.Marker()) + " needs a variable as destination, found ";
     if (IsNumber(dest)) {
       Find(Diagnostic::Severity::kError, rule::kOperand, leaf, 1, needs + "the number " + Quoted(dest));
