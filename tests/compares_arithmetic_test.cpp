@@ -173,7 +173,9 @@ TEST(ComparesArithmetic, ArithmeticWrapsTruncatesAndLeavesTheDestinationOnADivis
 }
 
 TEST(ComparesArithmetic, WithoutPowerNothingIsStoredAndThePowerPassesOnUnchanged) {
-  for (const std::string operation : {"ADD", "SUB", "MUL", "DIV", "MOD"}) {
+  const std::pair<std::string, int32_t> operations[] = {
+      {"ADD", 16}, {"SUB", 8}, {"MUL", 48}, {"DIV", 3}, {"MOD", 0}};
+  for (const auto& [operation, powered] : operations) {
     SCOPED_TRACE(operation);
     ListingMachine machine(ListingOf(
         Program("RUNG\n    MOVE Vd 5\nEND\nRUNG\n    CONTACTS Xgo normal\n    " + operation +
@@ -184,7 +186,7 @@ TEST(ComparesArithmetic, WithoutPowerNothingIsStoredAndThePowerPassesOnUnchanged
     EXPECT_FALSE(machine.Bit("Ypass"));
     machine.SetBit("Xgo", true);
     machine.RunScan();
-    EXPECT_NE(machine.Variable("Vd"), 5);
+    EXPECT_EQ(machine.Variable("Vd"), powered);
     EXPECT_TRUE(machine.Bit("Ypass"));
   }
 }
