@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "elements/arithmetic.h"
+#include "elements/compare.h"
 #include "elements/contacts.h"
 #include "elements/counter.h"
 #include "elements/lists.h"
@@ -22,7 +24,9 @@ std::optional<NameUseKind> IoKind(const ELEM& entry) {
     case Kind::kComment: case Kind::kOpen: case Kind::kShort: case Kind::kContacts:
     case Kind::kCoil: case Kind::kTimer: case Kind::kRto: case Kind::kTon: case Kind::kTof:
     case Kind::kCtc: case Kind::kOneShotRising: case Kind::kOneShotFalling: case Kind::kMove:
-    case Kind::kEqu: case Kind::kSeries: case Kind::kParallel: case Kind::kProgram:
+    case Kind::kEqu: case Kind::kGrt: case Kind::kGeq: case Kind::kLes: case Kind::kLeq:
+    case Kind::kNeq: case Kind::kAdd: case Kind::kSub: case Kind::kMul: case Kind::kDiv:
+    case Kind::kMod: case Kind::kSeries: case Kind::kParallel: case Kind::kProgram:
     case Kind::kRung: case Kind::kList: case Kind::kTargetList: case Kind::kTarget:
     case Kind::kIoList:
       return std::nullopt;
@@ -44,7 +48,9 @@ bool IsBlock(const ELEM& element) {
     case Kind::kComment: case Kind::kOpen: case Kind::kShort: case Kind::kContacts:
     case Kind::kCoil: case Kind::kTimer: case Kind::kRto: case Kind::kTon: case Kind::kTof:
     case Kind::kCtc: case Kind::kOneShotRising: case Kind::kOneShotFalling: case Kind::kMove:
-    case Kind::kEqu: case Kind::kTarget: case Kind::kIo: case Kind::kInput: case Kind::kOutput:
+    case Kind::kEqu: case Kind::kGrt: case Kind::kGeq: case Kind::kLes: case Kind::kLeq:
+    case Kind::kNeq: case Kind::kAdd: case Kind::kSub: case Kind::kMul: case Kind::kDiv:
+    case Kind::kMod: case Kind::kTarget: case Kind::kIo: case Kind::kInput: case Kind::kOutput:
     case Kind::kRelay:
       return false;
   }
@@ -142,10 +148,18 @@ void ProgramNames::WalkElement(const ELEM& element, int32_t rung, Use& use) cons
       if (!IsNumber(move.Src())) use(NameOf{move.Src(), nullptr}, NameUseKind::kMoveSource, element, 2, rung);
       return;
     }
-    case Kind::kEqu: {
-      const auto& compare = static_cast<const ELEM_EQU&>(element);
+    case Kind::kEqu: case Kind::kGrt: case Kind::kGeq: case Kind::kLes: case Kind::kLeq:
+    case Kind::kNeq: {
+      const auto& compare = static_cast<const ELEM_COMPARE&>(element);
       if (!IsNumber(compare.Op1())) use(NameOf{compare.Op1(), nullptr}, NameUseKind::kCompare, element, 1, rung);
       if (!IsNumber(compare.Op2())) use(NameOf{compare.Op2(), nullptr}, NameUseKind::kCompare, element, 2, rung);
+      return;
+    }
+    case Kind::kAdd: case Kind::kSub: case Kind::kMul: case Kind::kDiv: case Kind::kMod: {
+      const auto& math = static_cast<const ELEM_MATH&>(element);
+      if (!IsNumber(math.Dest())) use(NameOf{math.Dest(), nullptr}, NameUseKind::kMoveDest, element, 1, rung);
+      if (!IsNumber(math.Op1())) use(NameOf{math.Op1(), nullptr}, NameUseKind::kMoveSource, element, 2, rung);
+      if (!IsNumber(math.Op2())) use(NameOf{math.Op2(), nullptr}, NameUseKind::kMoveSource, element, 3, rung);
       return;
     }
     case Kind::kComment: case Kind::kOpen: case Kind::kShort: case Kind::kOneShotRising:

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "checks/name_uses.h"
+#include "elements/arithmetic.h"
+#include "elements/compare.h"
 #include "elements/counter.h"
 #include "elements/move.h"
 #include "elements/plc.h"
@@ -28,7 +30,8 @@ constexpr int kMaxHints = 20;
 
 // What a finding says; its words are made from this, the name and the places when it is shown.
 enum class Message : uint8_t {
-  kMoveToNumber,
+  kDestination,  // an operand error, all made from the element and the field
+  kValue,
   kUnsetContact,
   kUnsetContactHinted,  // one of the first few, which offer a name spelt alike
   kDuplicateCoil,
@@ -41,7 +44,57 @@ enum class Message : uint8_t {
   kDelayBelowCycle,
   kDelayTruncated,
   kCounterLimit,
+  kConstantCompare,
+  kDivideByZero,
 };
+
+// The operand in field `field` of a move, compare or arithmetic element's line, and what its
+// messages call it.
+std::string_view OperandAt(const ELEM& leaf, uint8_t field) {
+  switch (leaf.kind()) {
+    case Kind::kMove: {
+      const auto& move = static_cast<const ELEM_MOVE&>(leaf);
+      return field == 1 ? move.Dest() : move.Src();
+    }
+    case Kind::kAdd: case Kind::kSub: case Kind::kMul: case Kind::kDiv: case Kind::kMod: {
+      const auto& math = static_cast<const ELEM_MATH&>(leaf);
+      return field == 1 ? math.Dest() : field == 2 ? math.Op1() : math.Op2();
+    }
+    case Kind::kEqu: case Kind::kGrt: case Kind::kGeq: case Kind::kLes: case Kind::kLeq:
+    case Kind::kNeq: {
+      const auto& compare = static_cast<const ELEM_COMPARE&>(leaf);
+      return field == 1 ? compare.Op1() : compare.Op2();
+    }
+    case Kind::kComment: case Kind::kOpen: case Kind::kShort: case Kind::kContacts:
+    case Kind::kCoil: case Kind::kTimer: case Kind::kRto: case Kind::kTon: case Kind::kTof:
+    case Kind::kCtc: case Kind::kOneShotRising: case Kind::kOneShotFalling:
+    case Kind::kSeries: case Kind::kParallel: case Kind::kProgram: case Kind::kRung:
+    case Kind::kList: case Kind::kTargetList: case Kind::kTarget: case Kind::kIoList:
+    case Kind::kIo: case Kind::kInput: case Kind::kOutput: case Kind::kRelay:
+      break;  // no operands
+  }
+  return {};
+}
+
+std::string_view OperandRole(const ELEM& leaf, uint8_t field) {
+  if (leaf.kind() == Kind::kMove) return "source";
+  const bool compare = leaf.kind() != Kind::kAdd && leaf.kind() != Kind::kSub &&
+                       leaf.kind() != Kind::kMul && leaf.kind() != Kind::kDiv &&
+                       leaf.kind() != Kind::kMod;
+  return field == (compare ? 1 : 2) ? "first operand" : "second operand";
+}
+
+bool Holds(Condition condition, int64_t a, int64_t b) {
+  switch (condition) {
+    case Condition::kEqual: return a == b;
+    case Condition::kNotEqual: return a != b;
+    case Condition::kGreater: return a > b;
+    case Condition::kGreaterOrEqual: return a >= b;
+    case Condition::kLess: return a < b;
+    case Condition::kLessOrEqual: return a <= b;
+  }
+  return false;
+}
 
 // A finding until it is shown: 32 bytes, where its Diagnostic with its words is hundreds.
 struct Found {
@@ -64,13 +117,35 @@ class Checker : public DeferredFindings {
     duplicateTimer_ = shown(rule::kDuplicateTimer);
     timerDelay_ = shown(rule::kTimerDelay);
     counterLimit_ = shown(rule::kCounterLimit);
+    constantCompare_ = shown(rule::kConstantCompare);
+    divideByZero_ = shown(rule::kDivideByZero);
   }
 
   void CheckOperands() {
     ForEachLeaf(plc_, [this](const ELEM& leaf) {
-      if (leaf.kind() != Kind::kMove) return;
-      if (!IsNumber(static_cast<const ELEM_MOVE&>(leaf).Dest())) return;
-      found_.push_back({&leaf, nullptr, nullptr, Message::kMoveToNumber, 1});
+      switch (leaf.kind()) {
+        case Kind::kMove:
+          CheckDestination(leaf, static_cast<const ELEM_MOVE&>(leaf).Dest());
+          CheckValue(leaf, 2);
+          break;
+        case Kind::kEqu: case Kind::kGrt: case Kind::kGeq: case Kind::kLes: case Kind::kLeq:
+        case Kind::kNeq:
+          CheckValue(leaf, 1);
+          CheckValue(leaf, 2);
+          break;
+        case Kind::kAdd: case Kind::kSub: case Kind::kMul: case Kind::kDiv: case Kind::kMod:
+          CheckDestination(leaf, static_cast<const ELEM_MATH&>(leaf).Dest());
+          CheckValue(leaf, 2);
+          CheckValue(leaf, 3);
+          break;
+        case Kind::kComment: case Kind::kOpen: case Kind::kShort: case Kind::kContacts:
+        case Kind::kCoil: case Kind::kTimer: case Kind::kRto: case Kind::kTon: case Kind::kTof:
+        case Kind::kCtc: case Kind::kOneShotRising: case Kind::kOneShotFalling:
+        case Kind::kSeries: case Kind::kParallel: case Kind::kProgram: case Kind::kRung:
+        case Kind::kList: case Kind::kTargetList: case Kind::kTarget: case Kind::kIoList:
+        case Kind::kIo: case Kind::kInput: case Kind::kOutput: case Kind::kRelay:
+          break;  // no operands, or names the checks of names look at
+      }
     });
   }
 
@@ -82,7 +157,7 @@ class Checker : public DeferredFindings {
       if (bitAndVariable_) CheckBitAndVariable(name);
       if (duplicateTimer_) CheckSharedTimer(name);
     }
-    if (!timerDelay_ && !counterLimit_) return;
+    if (!timerDelay_ && !counterLimit_ && !constantCompare_ && !divideByZero_) return;
     ForEachLeaf(plc_, [this](const ELEM& leaf) { CheckLeaf(leaf); });
   }
 
@@ -93,7 +168,7 @@ class Checker : public DeferredFindings {
     if (found_[index].note != nullptr) into.push_back(found_[index].note->Line());
   }
   bool IsError(size_t index) const override {
-    return found_[index].message == Message::kMoveToNumber;
+    return found_[index].message == Message::kDestination || found_[index].message == Message::kValue;
   }
   Diagnostic Make(size_t index) const override;
 
@@ -109,13 +184,40 @@ class Checker : public DeferredFindings {
           found_.push_back({&leaf, nullptr, nullptr, Message::kCounterLimit, 2});
         }
         return;
+      case Kind::kEqu: case Kind::kGrt: case Kind::kGeq: case Kind::kLes: case Kind::kLeq:
+      case Kind::kNeq: {
+        const auto& compare = static_cast<const ELEM_COMPARE&>(leaf);
+        if (constantCompare_ && ParseNumber(compare.Op1()) && ParseNumber(compare.Op2())) {
+          found_.push_back({&leaf, nullptr, nullptr, Message::kConstantCompare, 1});
+        }
+        return;
+      }
+      case Kind::kAdd: case Kind::kSub: case Kind::kMul: case Kind::kDiv: case Kind::kMod: {
+        const auto& math = static_cast<const ELEM_MATH&>(leaf);
+        if (divideByZero_ && math.Divides() && ParseNumber(math.Op2()) == 0) {
+          found_.push_back({&leaf, nullptr, nullptr, Message::kDivideByZero, 3});
+        }
+        return;
+      }
       case Kind::kComment: case Kind::kOpen: case Kind::kShort: case Kind::kContacts:
       case Kind::kCoil: case Kind::kOneShotRising: case Kind::kOneShotFalling: case Kind::kMove:
-      case Kind::kEqu: case Kind::kSeries: case Kind::kParallel: case Kind::kProgram:
+      case Kind::kSeries: case Kind::kParallel: case Kind::kProgram:
       case Kind::kRung: case Kind::kList: case Kind::kTargetList: case Kind::kTarget:
       case Kind::kIoList: case Kind::kIo: case Kind::kInput: case Kind::kOutput: case Kind::kRelay:
         return;  // nothing of its own to check
     }
+  }
+
+  // The machine takes an operand that begins as a number for a number, and refuses one that
+  // is none (out of the 32-bit range, "1e3") or empty: the listing would not load.
+  void CheckDestination(const ELEM& leaf, std::string_view dest) {
+    if (!dest.empty() && !BeginsAsNumber(dest)) return;  // a number begins as one too
+    found_.push_back({&leaf, nullptr, nullptr, Message::kDestination, 1});
+  }
+  void CheckValue(const ELEM& leaf, uint8_t field) {
+    const std::string_view operand = OperandAt(leaf, field);
+    if (IsNumber(operand) || (!operand.empty() && !BeginsAsNumber(operand))) return;
+    found_.push_back({&leaf, nullptr, nullptr, Message::kValue, field});
   }
 
   void Warn(Message message, const NameRecord& name, const NameUse& use,
@@ -253,7 +355,7 @@ class Checker : public DeferredFindings {
   bool setNamesGathered_ = false;
   int hintsGiven_ = 0;
   bool unset_, duplicateCoil_, coilOnInput_, bitAndVariable_, duplicateTimer_, timerDelay_,
-      counterLimit_;
+      counterLimit_, constantCompare_, divideByZero_;
 };
 
 Diagnostic Checker::Make(size_t index) const {
@@ -268,12 +370,53 @@ Diagnostic Checker::Make(size_t index) const {
   };
   const std::string name = found.name != nullptr ? Quoted(found.name->spelling) : std::string();
   switch (found.message) {
-    case Message::kMoveToNumber:
+    case Message::kDestination: {
       made.severity = Diagnostic::Severity::kError;
       made.rule = rule::kOperand;
-      made.reason = "MOVE needs a variable as destination, found the number " +
-                    Quoted(static_cast<const ELEM_MOVE&>(*found.at).Dest());
+      const std::string_view dest = OperandAt(*found.at, 1);
+      made.reason = std::string(found.at->Marker()) + " needs a variable as destination, found ";
+      if (IsNumber(dest)) {
+        made.reason += "the number " + Quoted(dest);
+      } else if (dest.empty()) {
+        made.reason += "nothing";
+      } else {
+        made.reason += Quoted(dest) + ", which begins as a number and so cannot name one";
+      }
       break;
+    }
+    case Message::kValue: {
+      made.severity = Diagnostic::Severity::kError;
+      made.rule = rule::kOperand;
+      const std::string_view operand = OperandAt(*found.at, found.field);
+      const std::string marker(found.at->Marker());
+      const std::string what(OperandRole(*found.at, found.field));
+      if (operand.empty()) {
+        made.reason = marker + " needs a variable or a number as its " + what + ", found nothing";
+      } else {
+        made.reason = marker + " " + what + " " + Quoted(operand) +
+                      " is neither a 32-bit number nor a variable's name, which cannot begin as a number";
+      }
+      break;
+    }
+    case Message::kConstantCompare: {
+      const auto& compare = static_cast<const ELEM_COMPARE&>(*found.at);
+      const int32_t first = *ParseNumber(compare.Op1());
+      const int32_t second = *ParseNumber(compare.Op2());
+      const bool holds = Holds(compare.Passes(), first, second);
+      made.rule = rule::kConstantCompare;
+      made.reason = std::string(compare.Marker()) + " compares two numbers, " + std::to_string(first) +
+                    " " + std::string(RelationText(compare.Passes())) + " " + std::to_string(second) +
+                    ", which is always " +
+                    (holds ? "true: the power always passes" : "false: no power passes");
+      break;
+    }
+    case Message::kDivideByZero: {
+      const auto& math = static_cast<const ELEM_MATH&>(*found.at);
+      made.rule = rule::kDivideByZero;
+      made.reason = std::string(math.Marker()) + " divides by 0, so " + Quoted(math.Dest()) +
+                    " is never written";
+      break;
+    }
     case Message::kUnsetContact:
     case Message::kUnsetContactHinted:
       made.rule = rule::kUnsetContact;
