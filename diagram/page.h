@@ -20,10 +20,14 @@ class HtmlWriter {
   // characters (which HTML may not hold) shown as U+FFFD; line ends and tabs kept.
   HtmlWriter& Text(std::string_view text);
   HtmlWriter& Int(int64_t value);
+  // A JSON string (quotes included) for a data script the page's own script reads: valid
+  // UTF-8, escaped, and "<" written as \u003c so that no text can end the script element.
+  HtmlWriter& JsonString(std::string_view text);
   LineWriter& Out() { return out_; }
 
  private:
   LineWriter& out_;
+  std::string json_;  // a JSON string being escaped, its buffer reused
 };
 
 class PageSection {
