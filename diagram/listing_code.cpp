@@ -1,6 +1,8 @@
 #include "diagram/listing_code.h"
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
 #include <numeric>
 
 #include "diagram/page.h"
@@ -36,52 +38,98 @@ void ForEachPiece(std::string_view line, Visit visit) {
 
 }  // namespace
 
-void ListingCode::Count(std::string_view line) {
+std::string_view ListingCode::Piece(uint32_t slot) const {
+  return std::string_view(text_).substr(start_[slot], start_[slot + 1] - start_[slot]);
+}
+
+void ListingCode::Grow() {
+  table_.assign(table_.empty() ? 1024 : 2 * table_.size(), 0);
+  const size_t mask = table_.size() - 1;
+  for (uint32_t slot = 0; slot < hash_.size(); ++slot) {
+    size_t at = hash_[slot] & mask;
+    while (table_[at] != 0) at = (at + 1) & mask;
+    table_[at] = slot + 1;
+  }
+}
+
+uint32_t ListingCode::SlotOf(std::string_view piece) {
+  if (start_.empty()) start_.push_back(0);
+  if (2 * (hash_.size() + 1) > table_.size()) Grow();
+  const auto hash = static_cast<uint32_t>(std::hash<std::string_view>{}(piece));
+  const size_t mask = table_.size() - 1;
+  size_t at = hash & mask;
+  for (; table_[at] != 0; at = (at + 1) & mask) {
+    const uint32_t slot = table_[at] - 1;
+    if (hash_[slot] == hash && Piece(slot) == piece) return slot;
+  }
+  const auto slot = static_cast<uint32_t>(hash_.size());
+  table_[at] = slot + 1;
+  hash_.push_back(hash);
+  text_.append(piece);
+  start_.push_back(text_.size());
+  uses_.push_back(0);
+  return slot;
+}
+
+void ListingCode::Add(std::string_view line) {
   ForEachPiece(line, [&](std::string_view piece) {
-    const auto [at, added] = slotOf_.try_emplace(std::string(piece), static_cast<uint32_t>(pieces_.size()));
-    if (added) {
-      pieces_.push_back(&at->first);
-      uses_.push_back(0);
+    const uint32_t slot = SlotOf(piece);
+    ++uses_[slot];
+    for (uint32_t rest = slot + 1; rest != 0; rest >>= 7) {
+      lines_.push_back(static_cast<char>((rest & 0x7F) | (rest > 0x7F ? 0x80 : 0)));
     }
-    ++uses_[at->second];
   });
+  lines_.push_back('\0');
 }
 
 void ListingCode::Rank() {
-  std::vector<uint32_t> order(pieces_.size());
-  std::iota(order.begin(), order.end(), 0u);
+  table_ = {};  // every line is in lines_ by now
+  hash_ = {};
+  order_.resize(uses_.size());
+  std::iota(order_.begin(), order_.end(), 0u);
   // Ties go by first use, so the same listing always gives the same page.
-  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return uses_[a] > uses_[b]; });
-  rankOf_.resize(order.size());
-  for (uint32_t rank = 0; rank < order.size(); ++rank) rankOf_[order[rank]] = rank;
-  std::vector<const std::string*> ranked(order.size());
-  for (uint32_t rank = 0; rank < order.size(); ++rank) ranked[rank] = pieces_[order[rank]];
-  pieces_.swap(ranked);
+  std::stable_sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) { return uses_[a] > uses_[b]; });
+  rankOf_.resize(order_.size());
+  for (uint32_t rank = 0; rank < order_.size(); ++rank) rankOf_[order_[rank]] = rank;
 }
 
 void ListingCode::WriteTable(HtmlWriter& html) const {
   html.Raw("[");
-  for (size_t i = 0; i < pieces_.size(); ++i) html.Raw(i > 0 ? "," : "").JsonString(*pieces_[i]);
+  for (size_t i = 0; i < order_.size(); ++i) html.Raw(i > 0 ? "," : "").JsonString(Piece(order_[i]));
   html.Raw("]");
 }
 
 void ListingCode::WriteDigits(HtmlWriter& html) { html.Raw("\"").Raw(Digits()).Raw("\""); }
 
-void ListingCode::WriteIndex(HtmlWriter& html, uint32_t index) {
-  // Base 45, the most significant digit first; the last digit from the first half.
-  digits_.clear();
-  digits_.push_back(Digits()[index % kBase]);
-  for (index /= kBase; index > 0; index /= kBase) digits_.push_back(Digits()[kBase + index % kBase]);
-  std::reverse(digits_.begin(), digits_.end());
-  html.Raw(digits_);
-}
-
-void ListingCode::WriteLine(HtmlWriter& html, std::string_view line) {
-  ForEachPiece(line, [&](std::string_view piece) {
-    // Every piece was counted, so it has its slot.
-    WriteIndex(html, rankOf_[slotOf_.find(std::string(piece))->second]);
-  });
-  html.Raw(" ");
+void ListingCode::WriteCode(HtmlWriter& html) {
+  const std::string& digits = Digits();
+  std::string code;
+  code.push_back('"');
+  char index[8];  // base 45 of a 32-bit number: at most 6 digits
+  for (size_t at = 0; at < lines_.size();) {
+    if (lines_[at] == '\0') {
+      code.push_back(' ');
+      ++at;
+    } else {
+      uint32_t slot = 0;
+      for (int shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(lines_[at++]);
+        slot |= static_cast<uint32_t>(byte & 0x7F) << shift;
+        if (byte < 0x80) break;
+      }
+      uint32_t rank = rankOf_[slot - 1];
+      // Base 45, the most significant digit first; the last digit from the first half.
+      char* first = std::end(index);
+      *--first = digits[rank % kBase];
+      for (rank /= kBase; rank > 0; rank /= kBase) *--first = digits[kBase + rank % kBase];
+      code.append(first, std::end(index));
+    }
+    if (code.size() >= 1 << 16) {
+      html.Raw(code);
+      code.clear();
+    }
+  }
+  html.Raw(code.append("\""));
 }
 
 const std::string_view kListingDecodeScript = R"js(

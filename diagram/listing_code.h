@@ -5,15 +5,15 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class HtmlWriter;
 
-// Fed every line twice: once to count its pieces, then, after Rank(), to write it.
+// Fed every line once (Add); then Rank() orders the table, and the table and the code are
+// written.
 class ListingCode {
  public:
-  void Count(std::string_view line);
+  void Add(std::string_view line);
   // Orders the table by use, so that the commonest pieces take one character.
   void Rank();
   // The table, as a JSON array of strings.
@@ -21,17 +21,29 @@ class ListingCode {
   // The characters the indexes are written in, as a JSON string: the first half ends an index,
   // the second half goes on to the next digit.
   static void WriteDigits(HtmlWriter& html);
-  // The line's indexes and the blank that ends every line; goes inside one JSON string.
-  void WriteLine(HtmlWriter& html, std::string_view line);
+  // Every line added, as a JSON string: its indexes, then a blank.
+  void WriteCode(HtmlWriter& html);
 
  private:
-  void WriteIndex(HtmlWriter& html, uint32_t index);
+  // The slot of a piece, given a new one when it is first seen.
+  uint32_t SlotOf(std::string_view piece);
+  std::string_view Piece(uint32_t slot) const;
+  void Grow();
 
-  std::unordered_map<std::string, uint32_t> slotOf_;
-  std::vector<const std::string*> pieces_;  // by slot, pointing into slotOf_'s keys
-  std::vector<uint64_t> uses_;              // by slot
-  std::vector<uint32_t> rankOf_;            // by slot, after Rank()
-  std::string digits_;                      // an index being written
+  // The pieces by slot, one after another in `text_`; an open-addressing table of slots + 1
+  // (0: free) by hash, kept at most half full, finds them: the listing's pieces are looked up
+  // millions of times, mostly the same few.
+  std::string text_;
+  std::vector<uint64_t> start_;    // by slot, and one past the last
+  std::vector<uint32_t> hash_;     // by slot
+  std::vector<uint32_t> table_;
+  std::vector<uint64_t> uses_;     // by slot
+  std::vector<uint32_t> order_;    // the slots, most used first, after Rank()
+  std::vector<uint32_t> rankOf_;   // by slot, after Rank()
+  // Each line's pieces by slot + 1, seven bits a byte, the low bits first and the high bit set
+  // where more follow; a 0 byte ends the line. The commonest pieces are met first, so most
+  // take a byte or two.
+  std::string lines_;
 };
 
 // Defines `decodeListing(table, digits, code)`, which returns the lines `code` holds.

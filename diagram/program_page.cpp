@@ -1,5 +1,6 @@
 #include "diagram/program_page.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -88,17 +89,31 @@ constexpr std::string_view kListingScript = R"js(
 std::vector<int64_t> LineNumbers(const TextBlocks& listing, const std::vector<uint64_t>& offsets) {
   std::vector<int64_t> lines;
   lines.reserve(offsets.size());
-  uint64_t at = 0;
-  int64_t line = 1;
-  bool lineStart = true;
+  uint64_t blockStart = 0;  // the offset of the block being read
+  int64_t line = 1;         // the line at `counted`
+  uint64_t counted = 0;     // line ends before this offset are counted
+  bool lineStart = true;    // whether the byte at `counted` starts a line
   size_t next = 0;
   for (const std::string& block : listing.blocks) {
-    for (char c : block) {
-      while (next < offsets.size() && offsets[next] <= at) lines.push_back(line + (lineStart ? 0 : 1)), ++next;
-      ++at;
-      lineStart = c == '\n';
-      if (lineStart) ++line;
+    const uint64_t blockEnd = blockStart + block.size();
+    for (; next < offsets.size() && offsets[next] < blockEnd; ++next) {
+      const uint64_t at = std::max(offsets[next], counted);
+      if (at > counted) {
+        const auto from = block.begin() + static_cast<std::ptrdiff_t>(counted - blockStart);
+        const auto to = block.begin() + static_cast<std::ptrdiff_t>(at - blockStart);
+        line += std::count(from, to, '\n');
+        lineStart = *(to - 1) == '\n';
+        counted = at;
+      }
+      lines.push_back(line + (lineStart ? 0 : 1));
     }
+    if (blockEnd > counted) {
+      const auto from = block.begin() + static_cast<std::ptrdiff_t>(counted - blockStart);
+      line += std::count(from, block.end(), '\n');
+      lineStart = block.back() == '\n';
+      counted = blockEnd;
+    }
+    blockStart = blockEnd;
   }
   while (next < offsets.size()) lines.push_back(line + (lineStart ? 0 : 1)), ++next;
   return lines;
@@ -214,7 +229,7 @@ void RungsPart::WriteBody(HtmlWriter& html) const {
     const auto* rung = AsRung(node);
     if (rung == nullptr) continue;
     const auto index = static_cast<size_t>(number++);
-    const RungGrid& grid = ladder.Lay(*rung, number);
+    const RungGrid& grid = ladder.Lay(*rung);
     html.Raw(index > 0 ? ",\n[" : "[").Int(grid.nets).Raw(",\"");
     for (size_t i = 0; i < grid.links.size(); ++i) {
       html.Raw(i > 0 ? " " : "").Int(grid.links[i].from).Raw(">").Int(grid.links[i].to);
@@ -257,7 +272,7 @@ class ListingPart : public PageSection {
 // as one block of text per rung, its line numbers beside it.
 void ListingPart::WriteBody(HtmlWriter& html) const {
   ListingCode code;
-  ForEachLine(listing_, [&](std::string_view line, uint64_t) { code.Count(line); });
+  ForEachLine(listing_, [&](std::string_view line, uint64_t) { code.Add(line); });
   code.Rank();
   html.Raw("<pre class=\"listing\" id=\"listing-text\"></pre>\n<noscript><p>The listing is written out by the ")
       .Raw("page's script, which this browser does not run.</p></noscript>\n")
@@ -268,9 +283,9 @@ void ListingPart::WriteBody(HtmlWriter& html) const {
   ListingCode::WriteDigits(html);
   html.Raw(",\n\"table\":");
   code.WriteTable(html);
-  html.Raw(",\n\"code\":\"");
-  ForEachLine(listing_, [&](std::string_view line, uint64_t) { code.WriteLine(html, line); });
-  html.Raw("\"}</script>\n<script>").Raw(kListingDecodeScript).Raw(kListingScript).Raw("</script>\n");
+  html.Raw(",\n\"code\":");
+  code.WriteCode(html);
+  html.Raw("}</script>\n<script>").Raw(kListingDecodeScript).Raw(kListingScript).Raw("</script>\n");
 }
 
 }  // namespace

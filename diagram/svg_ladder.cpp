@@ -72,8 +72,7 @@ void SvgLadder::WriteSymbols(HtmlWriter& html) {
       .Raw("</defs></svg>\n");
 }
 
-const RungGrid& SvgLadder::Lay(const ELEM_RUNG& rung, int64_t number) {
-  number_ = number;
+const RungGrid& SvgLadder::Lay(const ELEM_RUNG& rung) {
   layout_.Lay(rung, grid_);
   PlaceRung(grid_, kMaxColumns, placement_);
   return grid_;
@@ -348,6 +347,8 @@ const drawLadders = data => {
     if (from > 0) out.push('<a class="ll" href="#listing-rung-', n, '">listing lines ', from, "\u2013", to, "</a>");
     out.push("</figcaption>\n");
     if (!parts) out.push('<p class="note">Not drawn: its picture would be far larger than the rung; see its listing.</p>\n');
+    // Each part is shown a quarter larger than drawn, for reading; the page shrinks it where
+    // it has less room.
     (parts || []).forEach(([w, h, rails, wires, elements, marks], p) => {
       out.push('<svg class="ladder" data-rung="', n, '" data-part="', p + 1, '" viewBox="0 0 ', w, " ", h,
                '" width="', Math.floor(w * 5 / 4), '" height="', Math.floor(h * 5 / 4), '"><title>Rung ', n,

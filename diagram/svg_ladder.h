@@ -30,8 +30,8 @@ class SvgLadder {
   // [its name, its class, the symbol it places ("" for a box), the letter in that symbol].
   static void WriteGlyphs(HtmlWriter& html);
 
-  // Lays out the rung numbered `number` (from 1); its grid stays available until the next.
-  const RungGrid& Lay(const ELEM_RUNG& rung, int64_t number);
+  // Lays out a rung; its grid stays available until the next.
+  const RungGrid& Lay(const ELEM_RUNG& rung);
   // Whether the rung laid out is drawn, or only named (its picture would be far larger than
   // the rung).
   bool Drawable() const { return WorthDrawing(grid_, placement_); }
@@ -66,7 +66,6 @@ class SvgLadder {
   RungGrid grid_;
   RungPlacement placement_;
   ElementTexts texts_;
-  int64_t number_ = 0;
   // Per part: the pieces it shows, and the rows that cross into it from the part before.
   std::vector<std::vector<Piece>> parts_;
   std::vector<std::vector<int32_t>> crossing_;
