@@ -23,6 +23,7 @@ const std::string& Digits() {
   return digits;
 }
 constexpr uint32_t kBase = 45;
+constexpr size_t kLinesBlock = size_t{1} << 20;
 
 // Calls visit(piece) for the runs of blanks and of other characters that make up `line`, but
 // for a single blank between two words, which the reader puts back between any two words.
@@ -72,14 +73,16 @@ uint32_t ListingCode::SlotOf(std::string_view piece) {
 }
 
 void ListingCode::Add(std::string_view line) {
+  if (lines_.empty() || lines_.back().size() >= kLinesBlock) lines_.emplace_back().reserve(kLinesBlock + 256);
+  std::string& block = lines_.back();
   ForEachPiece(line, [&](std::string_view piece) {
     const uint32_t slot = SlotOf(piece);
     ++uses_[slot];
     for (uint32_t rest = slot + 1; rest != 0; rest >>= 7) {
-      lines_.push_back(static_cast<char>((rest & 0x7F) | (rest > 0x7F ? 0x80 : 0)));
+      block.push_back(static_cast<char>((rest & 0x7F) | (rest > 0x7F ? 0x80 : 0)));
     }
   });
-  lines_.push_back('\0');
+  block.push_back('\0');
 }
 
 void ListingCode::Rank() {
@@ -101,35 +104,45 @@ void ListingCode::WriteTable(HtmlWriter& html) const {
 
 void ListingCode::WriteDigits(HtmlWriter& html) { html.Raw("\"").Raw(Digits()).Raw("\""); }
 
-void ListingCode::WriteCode(HtmlWriter& html) {
-  const std::string& digits = Digits();
-  std::string code;
-  code.push_back('"');
-  char index[8];  // base 45 of a 32-bit number: at most 6 digits
-  for (size_t at = 0; at < lines_.size();) {
-    if (lines_[at] == '\0') {
-      code.push_back(' ');
-      ++at;
-    } else {
-      uint32_t slot = 0;
-      for (int shift = 0;; shift += 7) {
-        const auto byte = static_cast<unsigned char>(lines_[at++]);
-        slot |= static_cast<uint32_t>(byte & 0x7F) << shift;
-        if (byte < 0x80) break;
-      }
-      uint32_t rank = rankOf_[slot - 1];
-      // Base 45, the most significant digit first; the last digit from the first half.
-      char* first = std::end(index);
-      *--first = digits[rank % kBase];
-      for (rank /= kBase; rank > 0; rank /= kBase) *--first = digits[kBase + rank % kBase];
-      code.append(first, std::end(index));
-    }
-    if (code.size() >= 1 << 16) {
-      html.Raw(code);
-      code.clear();
-    }
+namespace {
+
+// The slot + 1 at `at` in a block of lines, read past.
+uint32_t ReadSlot(const std::string& block, size_t& at) {
+  uint32_t value = 0;
+  for (int shift = 0;; shift += 7) {
+    const auto byte = static_cast<unsigned char>(block[at++]);
+    value |= static_cast<uint32_t>(byte & 0x7F) << shift;
+    if (byte < 0x80) return value;
   }
-  html.Raw(code.append("\""));
+}
+
+// Base 45, the most significant digit first; the last digit from the first half.
+void AppendIndex(std::string& code, uint32_t index) {
+  const std::string& digits = Digits();
+  char text[8];  // a 32-bit number takes at most 6 digits
+  char* first = std::end(text);
+  *--first = digits[index % kBase];
+  for (index /= kBase; index > 0; index /= kBase) *--first = digits[kBase + index % kBase];
+  code.append(first, std::end(text));
+}
+
+}  // namespace
+
+void ListingCode::WriteCode(HtmlWriter& html) {
+  std::string code = "\"";
+  for (const std::string& block : lines_) {
+    for (size_t at = 0; at < block.size();) {
+      if (block[at] == '\0') {
+        code.push_back(' ');
+        ++at;
+      } else {
+        AppendIndex(code, rankOf_[ReadSlot(block, at) - 1]);
+      }
+    }
+    html.Raw(code);
+    code.clear();
+  }
+  html.Raw("\"");
 }
 
 const std::string_view kListingDecodeScript = R"js(

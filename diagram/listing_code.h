@@ -42,8 +42,9 @@ class ListingCode {
   std::vector<uint32_t> rankOf_;   // by slot, after Rank()
   // Each line's pieces by slot + 1, seven bits a byte, the low bits first and the high bit set
   // where more follow; a 0 byte ends the line. The commonest pieces are met first, so most
-  // take a byte or two.
-  std::string lines_;
+  // take a byte or two. Kept in blocks of about a megabyte, whole lines each, so that the
+  // memory follows the listing without a string's doubling.
+  std::vector<std::string> lines_;
 };
 
 // Defines `decodeListing(table, digits, code)`, which returns the lines `code` holds.

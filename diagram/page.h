@@ -38,7 +38,10 @@ class PageSection {
   virtual std::string_view Title() const = 0;
   // What follows the heading inside the section's <section> element.
   virtual void WriteBody(HtmlWriter& html) const = 0;
-  // CSS added to the page's one style sheet, and JavaScript run once the page is read.
+  // CSS added to the page's one style sheet, and JavaScript run once the page is read. A
+  // section whose script builds its own content from data writes both in its body instead,
+  // where they run as the page is read, before any section's Script(); every script may use
+  // the page's escapeHtml(text).
   virtual std::string_view Style() const { return {}; }
   virtual std::string_view Script() const { return {}; }
 };
