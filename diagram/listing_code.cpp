@@ -1,7 +1,6 @@
 #include "diagram/listing_code.h"
 
 #include <algorithm>
-#include <functional>
 #include <iterator>
 #include <numeric>
 
@@ -56,7 +55,7 @@ void ListingCode::Grow() {
 uint32_t ListingCode::SlotOf(std::string_view piece) {
   if (start_.empty()) start_.push_back(0);
   if (2 * (hash_.size() + 1) > table_.size()) Grow();
-  const auto hash = static_cast<uint32_t>(std::hash<std::string_view>{}(piece));
+  const auto hash = static_cast<uint32_t>(hashOf_(piece));
   const size_t mask = table_.size() - 1;
   size_t at = hash & mask;
   for (; table_[at] != 0; at = (at + 1) & mask) {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/seeded_hash.h"
+
 class HtmlWriter;
 
 // Fed every line once (Add); then Rank() orders the table, and the table and the code are
@@ -32,7 +34,9 @@ class ListingCode {
 
   // The pieces by slot, one after another in `text_`; an open-addressing table of slots + 1
   // (0: free) by hash, kept at most half full, finds them: the listing's pieces are looked up
-  // millions of times, mostly the same few.
+  // millions of times, mostly the same few. The hash is keyed, so no program's names can be
+  // chosen to collide.
+  SeededHash hashOf_;
   std::string text_;
   std::vector<uint64_t> start_;    // by slot, and one past the last
   std::vector<uint32_t> hash_;     // by slot

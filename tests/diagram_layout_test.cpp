@@ -333,6 +333,17 @@ TEST(DiagramLayout, APictureFarLargerThanItsRungIsNotDrawn) {
   const std::string text = ladder.Text(80);
   EXPECT_NE(text.find("Rung 1\n(not drawn: its picture would take 4002 lines of "), std::string::npos);
   EXPECT_LT(text.size(), 1000u);
+  // On the page the rung (2,001 nets: the 2,000 contacts in series) has no parts (0), which
+  // its script shows as a note; the page stays the size of the rung.
+  TextBlocks listing;
+  listing.Write("; = RUNG =\n");
+  StringSink sink;
+  {
+    LineWriter out(sink, LineWriter::LineEnd::kLf);
+    ProgramPage(ladder.project.plc, "t.ld", listing, RungSpans{{0}, 11})->Write(out);
+  }
+  EXPECT_NE(sink.text.find("\"rungs\":[[2001,\"\",[],1,1,0]]}"), std::string::npos);
+  EXPECT_LT(sink.text.size(), 40000u);
 }
 
 TEST(DiagramPage, HoldsEveryRungLinkedToItsListingLines) {
