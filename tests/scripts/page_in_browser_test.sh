@@ -194,6 +194,24 @@ check "the block leads back to rung 2" grep -qx 'back ↑ rung 2 follows #rung-2
 check "Ylamp's written line 30 leads to rung 3, which holds it" \
   grep -qx 'xref Ylamp written #rung-3 target rung-3' <<< "$listing_report"
 
+# Opened at the address of a listing block, which the script makes while the page is read, the
+# page shows that block at the top, below the bar of links.
+cat > at-block.js <<'SCRIPT'
+addEventListener("load", () => setTimeout(() => {
+  const block = document.getElementById("listing-rung-4"), target = document.querySelector(":target");
+  const pre = document.createElement("pre");
+  pre.id = "browser-check";
+  pre.textContent = "target " + (target ? target.id : "none") + " top " + Math.round(block.getBoundingClientRect().top);
+  document.body.append(pre);
+}, 500));
+SCRIPT
+with_script blink.html at-block.js > at-block.html
+run_browser --virtual-time-budget=3000 --window-size=1280,900 --dump-dom "file://$work/at-block.html#listing-rung-4" > dom.html
+report=$(sed -n '/<pre id="browser-check">/,/<\/pre>/p' dom.html | sed 's/<[^>]*>//g')
+echo "   $report"
+check "opened at #listing-rung-4, the page shows that block under the bar of links" \
+  grep -qE '^target listing-rung-4 top (4[0-9]|5[0-9])$' <<< "$report"
+
 run_browser --window-size=1280,900 --screenshot="$work/page.png" "file://$work/blink.html" > /dev/null
 check "a screenshot is taken" test "$(head -c 8 page.png | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a
 
