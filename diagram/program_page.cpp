@@ -211,7 +211,8 @@ class RungsPart : public PageSection {
 };
 
 // The rungs are described in a data script and drawn by the script right after it, while the
-// page is read: the sections after it (a run, the live monitor) find them drawn.
+// page is read: the scripts of a run or of the live monitor, which run once the whole page is
+// read, find them drawn.
 void RungsPart::WriteBody(HtmlWriter& html) const {
   if (plc_.Program().items.empty()) {
     html.Raw("<p>The program has no rungs.</p>\n");
