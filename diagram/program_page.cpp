@@ -41,14 +41,22 @@ pre.listing .ln { color: #98a0ae; user-select: none; }
 pre.listing .lr { border-left: 3px solid #c9d6ee; margin-left: -12px; padding-left: 9px; }
 pre.listing .lr:target { border-left-color: var(--accent); background: #fff3c4; }
 @media screen { pre.listing > span { content-visibility: auto; contain-intrinsic-size: auto 400px; } }
+pre.listing .pl { display: block; min-height: 1.35em; }
 pre.listing a.back { position: absolute; right: 0; top: 0; color: var(--accent); font-size: 11px; user-select: none; text-decoration: none; }
-@media print { pre.listing { font-size: 8pt; border: none; background: none; padding: 0; overflow: visible; } pre.listing a.back { display: none; } }
+@media print {
+  pre.listing { font-size: 8pt; border: none; background: none; padding: 0; overflow: visible; }
+  pre.listing a.back, pre.listing .ln { display: none; }
+  pre.listing > span { display: block; }
+  pre.listing .pl { white-space: pre-wrap; overflow-wrap: anywhere; padding-left: 8ch; text-indent: -8ch; }
+  pre.listing .pl::before { content: attr(data-n); display: inline-block; width: 8ch; text-indent: 0; color: #98a0ae; }
+}
 )css";
 
 // Spells out the listing block by block: the lines before the first rung, each rung's lines
 // (id "listing-rung-N", with a link back to the rung), the lines after the last. A block is two
 // texts side by side, its line numbers and its lines: no markup per line, for a listing of
-// hundreds of thousands of lines.
+// hundreds of thousands of lines. Printed, long lines wrap, so before printing each line gets
+// an element of its own that carries its number.
 constexpr std::string_view kListingScript = R"js(
 (() => {
   const data = JSON.parse(document.getElementById("listing-data").textContent);
@@ -73,6 +81,7 @@ constexpr std::string_view kListingScript = R"js(
     ln.className = "ln";
     ln.textContent = numbers.join("\n");
     text.textContent = lines.slice(from - 1, to - 1).join("\n");
+    span.dataset.from = from;
     span.append(ln, text);
     blocks.append(span);
   };
@@ -80,7 +89,23 @@ constexpr std::string_view kListingScript = R"js(
   block(1, first, 0);
   for (let r = 0; r + 1 < starts.length; r++) block(starts[r], starts[r + 1], r + 1);
   block(starts.length > 1 ? starts[starts.length - 1] : first, lines.length + 1, 0);
-  document.getElementById("listing-text").append(blocks);
+  const listing = document.getElementById("listing-text");
+  listing.append(blocks);
+  addEventListener("beforeprint", () => {
+    for (const block of listing.children) {
+      const numbers = block.querySelector(".ln"), text = numbers.nextElementSibling;
+      if (numbers.textContent === "" || text.children.length > 0) continue;
+      const each = document.createDocumentFragment();
+      text.textContent.split("\n").forEach((line, i) => {
+        const one = document.createElement("span");
+        one.className = "pl";
+        one.dataset.n = Number(block.dataset.from) + i;
+        one.textContent = line;
+        each.append(one);
+      });
+      text.replaceChildren(each);
+    }
+  });
 })();
 )js";
 

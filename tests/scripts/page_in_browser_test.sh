@@ -170,6 +170,11 @@ cat > listing.js <<'SCRIPT'
   }
   const ylamp = document.getElementById("name-Ylamp");
   if (ylamp) out.push("xref Ylamp written " + follow(ylamp.cells[5].querySelector("a")));
+  // Before printing, every line gets an element of its own with its number, for wrapping.
+  dispatchEvent(new Event("beforeprint"));
+  const printed = [...document.querySelectorAll("#listing-text .pl")];
+  const wrong = printed.findIndex((line, i) => line.dataset.n !== String(i + 1) || line.textContent !== expected[i]);
+  out.push("printed " + printed.length + " lines, " + (wrong < 0 ? "each numbered" : "wrong at " + (wrong + 1)));
   const pre = document.createElement("pre");
   pre.id = "browser-check";
   pre.textContent = out.join("\n");
@@ -186,6 +191,8 @@ for program in blink odd; do
   check "the listing on the page of $program.ld is the listing -o writes" \
     grep -qE "^listing same $(wc -l < $program.lst) lines$" <<< "$report"
   check "rung 1's comment on the page of $program.ld shows as its text" grep -qx 'comment same' <<< "$report"
+  check "before printing, each line of the listing stands on its own with its number: $program.ld" \
+    grep -qx "printed $(wc -l < $program.lst) lines, each numbered" <<< "$report"
   [[ $program == blink ]] && listing_report=$report
 done
 check "rung 2's link leads to its listing block, numbered as the link says" \
