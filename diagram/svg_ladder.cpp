@@ -1,11 +1,13 @@
 #include "diagram/svg_ladder.h"
 
 #include <algorithm>
+#include <cctype>
 #include <tuple>
 #include <string>
 
 #include "diagram/display_width.h"
 #include "diagram/page.h"
+#include "elements/elem.h"
 #include "elements/lists.h"
 
 namespace {
@@ -31,7 +33,9 @@ std::string_view GlyphName(Glyph glyph) {
     case Glyph::kRisingEdge: return "osr";
     case Glyph::kFallingEdge: return "osf";
     case Glyph::kMove: return "move";
-    case Glyph::kCompare: return "equ";
+    // One symbol for several kinds: data-glyph names the kind (see GlyphNameOf).
+    case Glyph::kCompare: return "compare";
+    case Glyph::kArithmetic: return "arithmetic";
     case Glyph::kOpen: return "open";
     case Glyph::kShort: return "short";
     case Glyph::kNoBranch: return "no-branch";
@@ -53,10 +57,24 @@ PlacedSymbol SymbolOf(Glyph glyph) {
     case Glyph::kResetCoil: return {"coil", "R"};
     case Glyph::kOnDelay: case Glyph::kOffDelay: case Glyph::kRetentive: case Glyph::kCounter:
     case Glyph::kRisingEdge: case Glyph::kFallingEdge: case Glyph::kMove: case Glyph::kCompare:
-    case Glyph::kOpen: case Glyph::kShort: case Glyph::kNoBranch: case Glyph::kOther:
+    case Glyph::kArithmetic: case Glyph::kOpen: case Glyph::kShort: case Glyph::kNoBranch: case Glyph::kOther:
       break;
   }
   return {"", ""};
+}
+
+// The exact symbol: the glyph's name, or for the compares and the arithmetic, which share a
+// box, the element's keyword in lower case ("equ", "grt", "add" ...).
+std::string GlyphNameOf(const GridElement& element) {
+  switch (element.glyph) {
+    case Glyph::kCompare: case Glyph::kArithmetic: {
+      std::string name(element.node->Marker());
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      return name;
+    }
+    default:
+      return std::string(GlyphName(element.glyph));
+  }
 }
 
 }  // namespace
@@ -301,7 +319,8 @@ int64_t SvgLadder::SymbolHalfWidth(const GridElement& element) const {
 }
 
 // [glyph, index, x, y, net in, net out, label, shown label or 0 when it is the label, and for a
-// box its words and half its width]: x and y are where the wire meets the symbol's middle.
+// box its words, half its width and, for a box of several kinds, the element's own]: x and y
+// are where the wire meets the symbol's middle.
 void SvgLadder::DescribeElement(HtmlWriter& html, const GridElement& element, int32_t index) {
   ::DescribeElement(element, texts_);
   const int64_t y = kTop + rowSlot_[static_cast<size_t>(element.row)] * kRow + 29;
@@ -319,6 +338,10 @@ void SvgLadder::DescribeElement(HtmlWriter& html, const GridElement& element, in
     }
   }
   if (box) html.Raw(",").JsonString(texts_.box).Raw(",").Int(SymbolHalfWidth(element));
+  // A box that several kinds share is named by the element's own kind.
+  if (const std::string name = GlyphNameOf(element); box && name != GlyphName(element.glyph)) {
+    html.Raw(",").JsonString(name);
+  }
   html.Raw("]");
 }
 
@@ -355,9 +378,9 @@ const drawLadders = data => {
                parts.length > 1 ? ", part " + (p + 1) + " of " + parts.length : "", "</title>");
       if (rails) out.push('<path class="rail" d="', rails, '"/>');
       for (let i = 0; i < wires.length; i += 2) out.push('<path class="w" data-net="', wires[i], '" d="', wires[i + 1], '"/>');
-      for (const [glyph, index, x, y, netIn, netOut, label, shown, box, half] of elements) {
+      for (const [glyph, index, x, y, netIn, netOut, label, shown, box, half, own] of elements) {
         const [name, kind, symbol, letter] = data.glyphs[glyph];
-        out.push('<g class="el ', kind, '" id="r', n, "e", index, '" data-glyph="', name, '" data-name="', esc(label),
+        out.push('<g class="el ', kind, '" id="r', n, "e", index, '" data-glyph="', esc(own || name), '" data-name="', esc(label),
                  '" data-in="', netIn, '" data-out="', netOut, '">');
         if (symbol) {
           out.push('<use class="s" href="#ld-', symbol, '" x="', x, '" y="', y, '"/>');

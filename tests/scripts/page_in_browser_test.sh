@@ -170,6 +170,9 @@ cat > listing.js <<'SCRIPT'
   }
   const ylamp = document.getElementById("name-Ylamp");
   if (ylamp) out.push("xref Ylamp written " + follow(ylamp.cells[5].querySelector("a")));
+  // A box that several kinds share is named by its element's kind.
+  const compare = document.querySelector("g.el.compare");
+  if (compare) out.push("compare " + compare.id + " glyph " + compare.dataset.glyph + " box " + compare.querySelector("text.bx").textContent);
   // Before printing, every line gets an element of its own with its number, for wrapping.
   dispatchEvent(new Event("beforeprint"));
   const printed = [...document.querySelectorAll("#listing-text .pl")];
@@ -197,6 +200,7 @@ for program in blink odd; do
 done
 check "rung 2's link leads to its listing block, numbered as the link says" \
   grep -qx 'caption listing lines 20–43 follows #listing-rung-2 target listing-rung-2 numbered 20-43 first ; = RUNG =' <<< "$listing_report"
+check "blink's EQU (rung 5) is a compare box named equ" grep -qx 'compare r5e0 glyph equ box EQU' <<< "$listing_report"
 check "the block leads back to rung 2" grep -qx 'back ↑ rung 2 follows #rung-2 target rung-2' <<< "$listing_report"
 check "Ylamp's written line 30 leads to rung 3, which holds it" \
   grep -qx 'xref Ylamp written #rung-3 target rung-3' <<< "$listing_report"
