@@ -172,7 +172,7 @@ Op ListingBuilder::Decode(const InstructionRecord& record) {
     case OperandShape::kLabel:
       if (!isText || operand.text.empty()) Fail(where, name + " needs a label");
       labelUses_.push_back(
-          {texts_->Keep(operand.text), static_cast<uint32_t>(out_.code_.size()), where});
+          {texts_->Keep(operand.text), static_cast<uint32_t>(out_.code_.size()), Kept(where)});
       return {Op::kGoto};
     case OperandShape::kVariable:
       return {CodeOf(row.id, false), VariableSlot(name, operand, where)};
@@ -199,9 +199,13 @@ Op ListingBuilder::Decode(const InstructionRecord& record) {
   Fail(where, "unknown operand shape");
 }
 
+ListingPlace ListingBuilder::Kept(const ListingPlace& where) const {
+  return transientTexts_ ? ListingPlace{where.line, {}, 0} : where;
+}
+
 uint32_t ListingBuilder::OperandSlot(std::string_view address, const ListingPlace& where) {
   const uint32_t slot = BitSlot(address);
-  if (!firstUse_[slot]) firstUse_[slot] = where;
+  if (!firstUse_[slot]) firstUse_[slot] = Kept(where);
   return slot;
 }
 

@@ -56,6 +56,9 @@ class ListingBuilder {
 
   // Room for about `instructions` instructions, made once.
   void Reserve(size_t instructions);
+  // The places' texts live only as long as each call: places kept for later refusals (a
+  // label's use, an address's first use) then keep their line without its text.
+  void TextsAreTransient() { transientTexts_ = true; }
   // Names the next instruction added, or the end of the code when none follows.
   void AddLabel(std::string_view label, const ListingPlace& where);
   void AddInstruction(const InstructionRecord& record);
@@ -75,6 +78,7 @@ class ListingBuilder {
 
   [[noreturn]] static void Fail(const ListingPlace& where, std::string reason);
   Op Decode(const InstructionRecord& record);
+  ListingPlace Kept(const ListingPlace& where) const;
   // The slot of `address`, made on first sight; OperandSlot also notes an instruction's use.
   uint32_t BitSlot(std::string_view address);
   uint32_t OperandSlot(std::string_view address, const ListingPlace& where);
@@ -91,4 +95,5 @@ class ListingBuilder {
   std::vector<bool> inBitsTable_;       // per bit slot
   // Per bit slot: the first instruction naming it, if one does.
   std::vector<std::optional<ListingPlace>> firstUse_;
+  bool transientTexts_ = false;
 };

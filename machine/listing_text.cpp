@@ -45,12 +45,16 @@ const InstructionRow* RowNamed(std::string_view mnemonic) {
   return nullptr;
 }
 
+}  // namespace
+
 class ListingTextReader {
  public:
   explicit ListingTextReader(size_t textSize) {
     // About one instruction per 24 bytes of a compiled listing: room made once, not by doubling.
     builder_.Reserve(textSize / 24);
   }
+  // For lines that live only as long as each call.
+  ListingTextReader() { builder_.TextsAreTransient(); }
 
   void Line(std::string_view text, int64_t number) {
     line_ = text;
@@ -129,11 +133,58 @@ class ListingTextReader {
   bool inTable_ = false;
 };
 
-}  // namespace
-
 Listing Listing::Decode(std::string_view text) {
   ListingTextReader reader(text.size());
   const int64_t lines =
       ForEachLine(text, [&](std::string_view line, int64_t number) { reader.Line(line, number); });
   return reader.Finish(lines);
+}
+
+ListingStream::ListingStream() : reader_(std::make_unique<ListingTextReader>()) {}
+
+ListingStream::~ListingStream() = default;
+
+bool ListingStream::Write(std::string_view bytes) {
+  if (refused_) return false;
+  try {
+    if (!partial_.empty()) {
+      const size_t lf = bytes.find('\n');
+      if (lf == std::string_view::npos) {
+        partial_.append(bytes);
+        return true;
+      }
+      partial_.append(bytes.substr(0, lf));
+      bytes.remove_prefix(lf + 1);
+      Line(partial_);
+      partial_.clear();
+    }
+    for (size_t lf = bytes.find('\n'); lf != std::string_view::npos; lf = bytes.find('\n')) {
+      Line(bytes.substr(0, lf));
+      bytes.remove_prefix(lf + 1);
+    }
+    partial_.assign(bytes);
+  } catch (const ListingError& error) {
+    refused_ = error;
+    return false;
+  }
+  return true;
+}
+
+std::string ListingStream::Reason() const {
+  return refused_ ? "line " + std::to_string(refused_->where.line) + ": " + refused_->where.reason
+                  : std::string();
+}
+
+void ListingStream::Line(std::string_view line) {
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  reader_->Line(line, ++lines_);
+}
+
+Listing ListingStream::Finish() {
+  if (refused_) throw *refused_;
+  if (!partial_.empty()) {
+    Line(partial_);
+    partial_.clear();
+  }
+  return reader_->Finish(lines_);
 }

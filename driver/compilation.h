@@ -1,0 +1,88 @@
+// A program compiled as compiler mode compiles it, by one call every run makes: read, checked,
+// every finding known before any code is made; then its listing emitted once, into a sink.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "checks/cross_reference.h"
+#include "checks/name_uses.h"
+#include "diagram/listing_marks.h"
+#include "io/diagnostic.h"
+#include "io/line_writer.h"
+
+class ELEM;
+class ELEM_TARGET;
+class PLC;
+
+struct CompileOptions {
+  bool parallelAsOr = true;  // false: --legacy-parallel, a PARALLEL block as a series
+};
+
+// What the listing's emission notes besides the text, when asked for.
+struct ListingNotesWanted {
+  bool rungSpans = false;       // for the page
+  bool elementEnds = false;     // for the simulator's page, which probes every element
+  bool crossReference = false;  // for --xref and the page
+};
+
+// Where an element's code ends in the listing, with its state bit by the bits table's name.
+struct ElementCodeEnd {
+  const ELEM* element;
+  int64_t nextLine;  // the listing line (from 1) after its code
+  std::string stateBit;
+};
+
+struct ListingNotes {
+  RungSpans rungSpans;
+  std::vector<ElementCodeEnd> elementEnds;
+  CrossReference crossReference;
+  bool written = true;  // false: the sink refused a write (its Reason says why)
+};
+
+class Compilation {
+ public:
+  ~Compilation();
+  Compilation(const Compilation&) = delete;
+  Compilation& operator=(const Compilation&) = delete;
+
+  // Reads `source`, the program `name` (as findings name it), and runs every check on it.
+  // Throws std::bad_alloc when memory runs out.
+  static std::unique_ptr<Compilation> Compile(const std::string& source, const std::string& name,
+                                              CompileOptions options = {});
+
+  // Every finding, sorted by line, each with its source line. Taken by a caller that reports.
+  std::vector<Diagnostic>& Diagnostics() { return diagnostics_; }
+  // The program was read to its end: the names were walked and the checks ran.
+  bool Read() const { return names_.has_value(); }
+  // Some finding is an error (before warning options make more of them).
+  bool HasError() const;
+
+  PLC& Plc() { return *plc_; }
+  const PLC& Plc() const { return *plc_; }
+  const ProgramNames& Names() const { return *names_; }
+  // The target the program selects, if any.
+  const ELEM_TARGET* Target() const;
+  // The cycle its timers are timed by: the file's CYCLE=, else the default 10000 us.
+  int32_t CycleTime() const;
+  // The file's CYCLE=, 0 when it gives none.
+  int32_t GivenCycleTime() const;
+
+  // Emits the listing of a program that was Read() and whose findings hold no error into
+  // `sink` as it is made, noting what `wanted` asks for. Only writing can fail here (see
+  // ListingNotes::written), or memory. Once only.
+  ListingNotes EmitListing(OutputSink& sink, ListingNotesWanted wanted = {});
+
+ private:
+  explicit Compilation(CompileOptions options);
+
+  CompileOptions options_;
+  NullSink nowhere_;
+  LineWriter console_;
+  std::unique_ptr<PLC> plc_;
+  std::vector<Diagnostic> diagnostics_;
+  std::optional<ProgramNames> names_;
+};
