@@ -73,6 +73,7 @@ std::unique_ptr<Compilation> Compilation::Compile(const std::string& source,
     AttachSourceLines(source, found);
     return compiled;
   }
+  compiled->read_ = true;
   const ProgramNames& names = compiled->names_.emplace(plc);
   for (std::vector<Diagnostic> more : {CheckProgram(plc, names, AnyError(found)), CheckUserNames(plc)}) {
     found.insert(found.end(), std::make_move_iterator(more.begin()),
@@ -81,6 +82,11 @@ std::unique_ptr<Compilation> Compilation::Compile(const std::string& source,
   AttachSourceLines(source, found);
   std::stable_sort(found.begin(), found.end(), LineBefore);
   return compiled;
+}
+
+void Compilation::ReleaseFindings() {
+  names_.reset();
+  std::vector<Diagnostic>().swap(diagnostics_);
 }
 
 bool Compilation::HasError() const { return AnyError(diagnostics_); }
@@ -114,6 +120,6 @@ ListingNotes Compilation::EmitListing(OutputSink& sink, ListingNotesWanted wante
   for (const ElementEnd& end : marks.elementEnds) {
     notes.elementEnds.push_back({end.element, end.nextLine, std::string(vmc.BitName(*end.state))});
   }
-  if (wanted.crossReference) notes.crossReference = BuildCrossReference(*names_, vmc);
+  if (wanted.crossReference && names_) notes.crossReference = BuildCrossReference(*names_, vmc);
   return notes;
 }

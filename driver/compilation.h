@@ -57,13 +57,17 @@ class Compilation {
   // Every finding, sorted by line, each with its source line. Taken by a caller that reports.
   std::vector<Diagnostic>& Diagnostics() { return diagnostics_; }
   // The program was read to its end: the names were walked and the checks ran.
-  bool Read() const { return names_.has_value(); }
+  bool Read() const { return read_; }
   // Some finding is an error (before warning options make more of them).
   bool HasError() const;
 
   PLC& Plc() { return *plc_; }
   const PLC& Plc() const { return *plc_; }
+  // The names and their uses; until ReleaseFindings.
   const ProgramNames& Names() const { return *names_; }
+  // Frees the findings and the names' uses, for a caller that has reported the findings and
+  // wants no cross-reference: while code is made, memory then follows the tree alone.
+  void ReleaseFindings();
   // The target the program selects, if any.
   const ELEM_TARGET* Target() const;
   // The cycle its timers are timed by: the file's CYCLE=, else the default 10000 us.
@@ -72,8 +76,9 @@ class Compilation {
   int32_t GivenCycleTime() const;
 
   // Emits the listing of a program that was Read() and whose findings hold no error into
-  // `sink` as it is made, noting what `wanted` asks for. Only writing can fail here (see
-  // ListingNotes::written), or memory. Once only.
+  // `sink` as it is made, noting what `wanted` asks for (a cross-reference: not after
+  // ReleaseFindings). Only writing can fail here (see ListingNotes::written), or memory.
+  // Once only.
   ListingNotes EmitListing(OutputSink& sink, ListingNotesWanted wanted = {});
 
  private:
@@ -85,4 +90,5 @@ class Compilation {
   std::unique_ptr<PLC> plc_;
   std::vector<Diagnostic> diagnostics_;
   std::optional<ProgramNames> names_;
+  bool read_ = false;
 };

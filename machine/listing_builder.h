@@ -58,7 +58,10 @@ class ListingBuilder {
   void Reserve(size_t instructions);
   // The places' texts live only as long as each call: places kept for later refusals (a
   // label's use, an address's first use) then keep their line without its text.
-  void TextsAreTransient() { transientTexts_ = true; }
+  void TextsAreTransient() {
+    transientTexts_ = true;
+    firstUsePlace_ = {};
+  }
   // Names the next instruction added, or the end of the code when none follows.
   void AddLabel(std::string_view label, const ListingPlace& where);
   void AddInstruction(const InstructionRecord& record);
@@ -93,7 +96,9 @@ class ListingBuilder {
   NumberTable storageSlots_;  // by "$Bits" bit number
   std::string key_;                     // a variable's case key, built in place
   std::vector<bool> inBitsTable_;       // per bit slot
-  // Per bit slot: the first instruction naming it, if one does.
-  std::vector<std::optional<ListingPlace>> firstUse_;
+  // Per bit slot: the line of the first instruction naming it, plus one (0: none names it),
+  // and, while texts last, that instruction's place.
+  std::vector<uint32_t> firstUseLine_;
+  std::vector<ListingPlace> firstUsePlace_;
   bool transientTexts_ = false;
 };

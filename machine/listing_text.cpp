@@ -66,8 +66,10 @@ class ListingTextReader {
       at += length + kLabelEnd.size();
     }
     const std::string_view rest = text.substr(at);
-    const size_t first = rest.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return;
+    // A plain loop: a comment line's margin is dozens of blanks, each a call of a set search.
+    size_t first = 0;
+    while (first < rest.size() && IsBlank(rest[first])) ++first;
+    if (first == rest.size()) return;
     if (rest == kBitsTableHeader) {
       if (at > 0) Fail(0, "a label stands before the bits table");
       inTable_ = true;

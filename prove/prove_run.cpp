@@ -163,6 +163,7 @@ Listing ProverRun::ListingOf(const std::string& content, int32_t& cycle) {
     for (const Diagnostic& finding : program->Diagnostics()) PrintDiagnostic(errors_, path, finding);
     if (!program->Read() || program->HasError()) throw Stop{2};
     cycle = program->CycleTime();
+    program->ReleaseFindings();
     ListingStream stream;
     program->EmitListing(stream);
     return stream.Finish();

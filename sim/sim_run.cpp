@@ -198,7 +198,8 @@ Listing SimulatorRun::ListingOf(std::string& content, int32_t& cycle, PageParts*
   Report(*program);
   ListingStream stream;
   if (forPage == nullptr) {
-    // Straight into the machine's form: the listing's text is never held.
+    // Straight into the machine's form: the listing's text is never held, nor the findings.
+    program->ReleaseFindings();
     program->EmitListing(stream);
     return Decoded(stream);
   }
