@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "machine/listing_builder.h"
+#include "listing_source.h"
 #include "random_ladder.h"
 #include "tests/test_support.h"
 #include "vm/instruction_set.h"
@@ -266,3 +267,57 @@ TEST(ListingBuilder, KeepsNoViewOfTheCallersTexts) {
 }
 
 }  // namespace
+
+// Compiled listings written to a stream in pieces of any size, with LF or CR LF ends, decode
+// to the listing the whole text decodes to.
+TEST(ListingStream, DecodesWhatTheWholeTextDecodes) {
+  for (uint64_t seed = 1; seed <= 60; ++seed) {
+    std::string text = CompilerModeListing(RandomMachineProgram(seed, seed % 2 == 0));
+    std::string crlf;
+    for (const char c : text) c == '\n' ? crlf += "\r\n" : crlf += c;
+    const Listing whole = Listing::Decode(text);
+    for (const std::string* written : {&text, &crlf}) {
+      for (const size_t piece : {size_t{1}, size_t{7}, size_t{4096}, written->size()}) {
+        ListingStream stream;
+        for (size_t at = 0; at < written->size(); at += piece) {
+          ASSERT_TRUE(stream.Write(std::string_view(*written).substr(at, piece)));
+        }
+        ASSERT_TRUE(stream.Finish() == whole) << "seed " << seed << ", pieces of " << piece;
+      }
+    }
+  }
+}
+
+// A refused line stops the stream: later writes fail, and Finish throws the refusal with its
+// line. Places kept for the end (a label's use, an address's first use) keep their line.
+TEST(ListingStream, RefusesAtTheLineAndFailsLaterWrites) {
+  struct Case {
+    std::string text;
+    int64_t line;
+    std::string reason;
+  };
+  const std::string table = "\n" + std::string(listing_syntax::kBitsTableHeader) + "\n; $mcr = vmSysBits:#Mcr\n";
+  const Case cases[] = {
+      {"vmSetBit vmSysBits:#Mcr ; \nvmFly x ; \nvmSetBit vmSysBits:#Mcr ; \n" + table, 2,
+       "unknown instruction \"vmFly\""},
+      {"vmSetBit vmSysBits:#Mcr ; \nvmGoto Far ; \n" + table, 2, "unknown label \"Far\""},
+      {"vmSetBit vmSysBits:#Mcr ; \n\nvmSetBit $Bits4:#1 ; \n" + table, 3,
+       "address \"$Bits4:#1\" is not in the bits table"},
+      {"vmSetBit vmSysBits:#Mcr ; \n", 1, "the listing has no bits table"},
+  };
+  for (const Case& c : cases) {
+    ListingStream stream;
+    bool refused = false;
+    for (const char byte : c.text) refused = !stream.Write(std::string_view(&byte, 1)) || refused;
+    try {
+      stream.Finish();
+      ADD_FAILURE() << "accepted: " << c.reason;
+    } catch (const ListingError& error) {
+      EXPECT_EQ(error.where.line, c.line) << c.reason;
+      EXPECT_NE(error.where.reason.find(c.reason), std::string::npos)
+          << error.where.reason << "\nexpected: " << c.reason;
+    }
+    // A refusal found while writing fails the writes; one found at the end does not.
+    EXPECT_EQ(refused, c.reason.starts_with("unknown instruction")) << c.reason;
+  }
+}
