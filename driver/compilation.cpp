@@ -100,13 +100,15 @@ int32_t Compilation::GivenCycleTime() const {
   return target != nullptr && target->cycleTime > 0 ? target->cycleTime : 0;
 }
 
-ListingNotes Compilation::EmitListing(OutputSink& sink, ListingNotesWanted wanted) {
+ListingNotes Compilation::EmitListing(OutputSink& sink, ListingNotesWanted wanted,
+                                      CodeRecords* records) {
   ListingNotes notes;
   ListingMarks marks(sink);
   LineWriter sw(marks, LineWriter::LineEnd::kLf);
   VM_COMPILER vmc(sw, plc_->Names());
   vmc.Mnemo0_1();
   vmc.Reset();
+  if (records != nullptr) vmc.RecordInto(*records);
   // Marks flush the writer at each rung or element: only when a view needs them.
   if (wanted.rungSpans || wanted.elementEnds) marks.Follow(vmc, sw);
   if (wanted.elementEnds) marks.FollowElements(vmc, sw);
@@ -114,6 +116,12 @@ ListingNotes Compilation::EmitListing(OutputSink& sink, ListingNotesWanted wante
   marks.MarkEnd(sw);
   sw.Line("");
   vmc.DumpBitsTable(sw);
+  if (records != nullptr) {
+    int64_t line = vmc.LineNumber() + 2;  // after the empty line and the table's header
+    for (const VM_BIT_INFO& row : vmc.BitsTable()) {
+      records->BitsTableRow(row.BitName(), row.AssemblyName(), line++);
+    }
+  }
   notes.written = sw.Flush();
   if (wanted.rungSpans || wanted.elementEnds) notes.rungSpans = std::move(marks.spans);
   notes.elementEnds.reserve(marks.elementEnds.size());

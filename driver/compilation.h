@@ -14,6 +14,7 @@
 #include "io/diagnostic.h"
 #include "io/line_writer.h"
 
+class CodeRecords;
 class ELEM;
 class ELEM_TARGET;
 class PLC;
@@ -77,9 +78,11 @@ class Compilation {
 
   // Emits the listing of a program that was Read() and whose findings hold no error into
   // `sink` as it is made, noting what `wanted` asks for (a cross-reference: not after
-  // ReleaseFindings). Only writing can fail here (see ListingNotes::written), or memory.
+  // ReleaseFindings). `records`, when given, gets the code and the bits table as records
+  // too, for the machine. Only writing can fail here (see ListingNotes::written), or memory.
   // Once only.
-  ListingNotes EmitListing(OutputSink& sink, ListingNotesWanted wanted = {});
+  ListingNotes EmitListing(OutputSink& sink, ListingNotesWanted wanted = {},
+                           CodeRecords* records = nullptr);
 
  private:
   explicit Compilation(CompileOptions options);

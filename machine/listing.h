@@ -3,7 +3,6 @@
 // variable slots. Running it needs no name and no text.
 #pragma once
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -14,7 +13,6 @@
 #include <vector>
 
 #include "io/diagnostic.h"
-#include "io/line_writer.h"
 #include "text/seeded_hash.h"
 
 // The first line of a listing that the machine cannot run: the reason, its line and column.
@@ -105,33 +103,6 @@ class Listing {
   using NameMap = std::unordered_map<std::string, uint32_t, SeededHash, std::equal_to<>>;
   NameMap rowOfKey_;  // case key to its first row
   NameMap variableOfKey_;
-};
-
-class ListingTextReader;
-
-// Decodes a listing while it is written, keeping no more of its text than the line under
-// way: how a program compiled in the same run reaches the machine. A refused line fails the
-// writes from there on, and Finish throws its ListingError, which names the line; a place
-// kept for later (a label's use, an address's first use) names its line without its text.
-class ListingStream : public OutputSink {
- public:
-  ListingStream();
-  ~ListingStream() override;
-  ListingStream(const ListingStream&) = delete;
-  ListingStream& operator=(const ListingStream&) = delete;
-
-  bool Write(std::string_view bytes) override;
-  std::string Reason() const override;
-  // The listing written; throws ListingError for its first refused line. Once only.
-  Listing Finish();
-
- private:
-  void Line(std::string_view line);
-
-  std::unique_ptr<ListingTextReader> reader_;
-  std::string partial_;  // the line under way, when a write ended inside it
-  int64_t lines_ = 0;
-  std::optional<ListingError> refused_;
 };
 
 // The case key names are compared by, for bits and variables alike.

@@ -12,6 +12,7 @@
 #include "machine/listing.h"
 #include "machine/number_table.h"
 #include "machine/view_table.h"
+#include "vm/code_records.h"
 #include "vm/instruction_set.h"
 
 // Where a record stands in the listing, for messages: its line, and the line's text with the
@@ -38,6 +39,10 @@ struct Operand {
 
 // Throws ListingError for `where`: its line, its column counted in characters, its text.
 [[noreturn]] void ThrowListingError(const ListingPlace& where, std::string reason);
+
+// An operand as the listing's text spells it, by the instruction's row: a value that reads as
+// a number is one. Throws ListingError at `where` for a number out of range.
+Operand OperandFromText(const InstructionRow& row, std::string_view operand, const ListingPlace& where);
 
 struct InstructionRecord {
   Instruction id;
@@ -101,4 +106,26 @@ class ListingBuilder {
   std::vector<uint32_t> firstUseLine_;
   std::vector<ListingPlace> firstUsePlace_;
   bool transientTexts_ = false;
+};
+
+// A listing built from the records the compiler hands over while it writes the text, which
+// is then not read back: the same listing the text decodes to. A refusal is kept, every
+// record after it ignored, and Finish throws it.
+class ListingRecorder : public CodeRecords {
+ public:
+  ListingRecorder();
+  void Label(std::string_view label, int64_t line) override;
+  void Code(::Instruction id, std::string_view operand, int64_t line) override;
+  void Code(::Instruction id, int32_t number, int64_t line) override;
+  void Unreadable(std::string_view word, int64_t line) override;
+  void BitsTableRow(std::string_view name, std::string_view address, int64_t line) override;
+  // The listing; throws the first refusal's ListingError. Once only.
+  Listing Finish();
+
+ private:
+  template <typename Add>
+  void Take(Add add);
+
+  ListingBuilder builder_;
+  std::optional<ListingError> refused_;
 };

@@ -47,14 +47,25 @@ const InstructionRow* RowNamed(std::string_view mnemonic) {
 
 }  // namespace
 
+Operand OperandFromText(const InstructionRow& row, std::string_view operand, const ListingPlace& where) {
+  if (operand.empty()) return Operand::None();
+  if (row.operand != OperandShape::kValue) return Operand::Text(operand);
+  if (const std::optional<int32_t> number = ParseNumber(operand)) return Operand::Number(*number);
+  if (IsWholeNumber(operand)) {
+    ThrowListingError(where, "the number " + std::string(operand) +
+                                 " is outside the 32-bit range (-2147483648 to 2147483647)");
+  }
+  return Operand::Text(operand);
+}
+
+namespace {
+
 class ListingTextReader {
  public:
   explicit ListingTextReader(size_t textSize) {
     // About one instruction per 24 bytes of a compiled listing: room made once, not by doubling.
     builder_.Reserve(textSize / 24);
   }
-  // For lines that live only as long as each call.
-  ListingTextReader() { builder_.TextsAreTransient(); }
 
   void Line(std::string_view text, int64_t number) {
     line_ = text;
@@ -108,14 +119,7 @@ class ListingTextReader {
   }
 
   Operand OperandOf(const InstructionRow& row, std::string_view operand, size_t at) {
-    if (operand.empty()) return Operand::None();
-    if (row.operand != OperandShape::kValue) return Operand::Text(operand);
-    if (const std::optional<int32_t> number = ParseNumber(operand)) return Operand::Number(*number);
-    if (IsWholeNumber(operand)) {
-      Fail(at, "the number " + std::string(operand) +
-                   " is outside the 32-bit range (-2147483648 to 2147483647)");
-    }
-    return Operand::Text(operand);
+    return OperandFromText(row, operand, Here(at));
   }
 
   void TableLine(std::string_view text) {
@@ -135,58 +139,11 @@ class ListingTextReader {
   bool inTable_ = false;
 };
 
+}  // namespace
+
 Listing Listing::Decode(std::string_view text) {
   ListingTextReader reader(text.size());
   const int64_t lines =
       ForEachLine(text, [&](std::string_view line, int64_t number) { reader.Line(line, number); });
   return reader.Finish(lines);
-}
-
-ListingStream::ListingStream() : reader_(std::make_unique<ListingTextReader>()) {}
-
-ListingStream::~ListingStream() = default;
-
-bool ListingStream::Write(std::string_view bytes) {
-  if (refused_) return false;
-  try {
-    if (!partial_.empty()) {
-      const size_t lf = bytes.find('\n');
-      if (lf == std::string_view::npos) {
-        partial_.append(bytes);
-        return true;
-      }
-      partial_.append(bytes.substr(0, lf));
-      bytes.remove_prefix(lf + 1);
-      Line(partial_);
-      partial_.clear();
-    }
-    for (size_t lf = bytes.find('\n'); lf != std::string_view::npos; lf = bytes.find('\n')) {
-      Line(bytes.substr(0, lf));
-      bytes.remove_prefix(lf + 1);
-    }
-    partial_.assign(bytes);
-  } catch (const ListingError& error) {
-    refused_ = error;
-    return false;
-  }
-  return true;
-}
-
-std::string ListingStream::Reason() const {
-  return refused_ ? "line " + std::to_string(refused_->where.line) + ": " + refused_->where.reason
-                  : std::string();
-}
-
-void ListingStream::Line(std::string_view line) {
-  if (line.ends_with('\r')) line.remove_suffix(1);
-  reader_->Line(line, ++lines_);
-}
-
-Listing ListingStream::Finish() {
-  if (refused_) throw *refused_;
-  if (!partial_.empty()) {
-    Line(partial_);
-    partial_.clear();
-  }
-  return reader_->Finish(lines_);
 }

@@ -12,6 +12,7 @@
 #include "io/file_system.h"
 #include "io/line_writer.h"
 #include "machine/listing.h"
+#include "machine/listing_builder.h"
 #include "machine/stimulus.h"
 #include "prove/checker.h"
 #include "prove/counterexample.h"
@@ -164,9 +165,10 @@ Listing ProverRun::ListingOf(const std::string& content, int32_t& cycle) {
     if (!program->Read() || program->HasError()) throw Stop{2};
     cycle = program->CycleTime();
     program->ReleaseFindings();
-    ListingStream stream;
-    program->EmitListing(stream);
-    return stream.Finish();
+    ListingRecorder machine;
+    NullSink text;
+    program->EmitListing(text, {}, &machine);
+    return machine.Finish();
   } catch (const ListingError& error) {
     PrintDiagnostic(errors_, path, error.where);
     throw Stop{2};

@@ -14,6 +14,7 @@
 #include "image/image_listing.h"
 #include "io/file_system.h"
 #include "io/line_writer.h"
+#include "machine/listing_builder.h"
 #include "machine/run_recording.h"
 #include "machine/simulation.h"
 #include "machine/trace_table.h"
@@ -80,8 +81,8 @@ class SimulatorRun {
   // Reports the compiled program's findings as compiler mode reports them; stops the run
   // when one is an error.
   void Report(Compilation& program);
-  // Decodes the listing `stream` was given, or stops the run.
-  Listing Decoded(ListingStream& stream);
+  // The listing `machine` was given, or the run stopped.
+  Listing Built(ListingRecorder& machine);
   std::vector<Watched> WatchesOf(const Listing& listing);
   uint64_t ScanCount(const ScanClock& clock, const Stimulus& stimulus);
   // The page of the program, ready to record the run, when --html or --serve asks for one.
@@ -157,9 +158,9 @@ void SimulatorRun::Report(Compilation& program) {
   if (failed) throw Stop{1};
 }
 
-Listing SimulatorRun::Decoded(ListingStream& stream) {
+Listing SimulatorRun::Built(ListingRecorder& machine) {
   try {
-    return stream.Finish();
+    return machine.Finish();
   } catch (const ListingError& error) {
     Fail("listing of " + program_, error.where);
   }
@@ -196,18 +197,19 @@ Listing SimulatorRun::ListingOf(std::string& content, int32_t& cycle, PageParts*
   std::string().swap(content);  // the tree holds all the run needs of it
   cycle = CycleOf(program->GivenCycleTime());
   Report(*program);
-  ListingStream stream;
+  // The machine's listing is built from the compiler's records as the text is written,
+  // never read back from the text.
+  ListingRecorder machine;
   if (forPage == nullptr) {
-    // Straight into the machine's form: the listing's text is never held, nor the findings.
     program->ReleaseFindings();
-    program->EmitListing(stream);
-    return Decoded(stream);
+    NullSink text;
+    program->EmitListing(text, {}, &machine);
+    return Built(machine);
   }
-  forPage->notes = program->EmitListing(forPage->listingText, SimPage::kNotes);
+  forPage->notes = program->EmitListing(forPage->listingText, SimPage::kNotes, &machine);
   if (!forPage->notes.written) throw std::bad_alloc();  // text in memory fails for want of it
-  forPage->listingText.WriteTo(stream);
   forPage->program = std::move(program);
-  return Decoded(stream);
+  return Built(machine);
 }
 
 std::vector<Watched> SimulatorRun::WatchesOf(const Listing& listing) {

@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "machine/listing_builder.h"
-#include "listing_source.h"
+#include "driver/compilation.h"
 #include "random_ladder.h"
 #include "tests/test_support.h"
 #include "vm/instruction_set.h"
@@ -268,56 +269,73 @@ TEST(ListingBuilder, KeepsNoViewOfTheCallersTexts) {
 
 }  // namespace
 
-// Compiled listings written to a stream in pieces of any size, with LF or CR LF ends, decode
-// to the listing the whole text decodes to.
-TEST(ListingStream, DecodesWhatTheWholeTextDecodes) {
-  for (uint64_t seed = 1; seed <= 60; ++seed) {
-    std::string text = CompilerModeListing(RandomMachineProgram(seed, seed % 2 == 0));
-    std::string crlf;
-    for (const char c : text) c == '\n' ? crlf += "\r\n" : crlf += c;
-    const Listing whole = Listing::Decode(text);
-    for (const std::string* written : {&text, &crlf}) {
-      for (const size_t piece : {size_t{1}, size_t{7}, size_t{4096}, written->size()}) {
-        ListingStream stream;
-        for (size_t at = 0; at < written->size(); at += piece) {
-          ASSERT_TRUE(stream.Write(std::string_view(*written).substr(at, piece)));
-        }
-        ASSERT_TRUE(stream.Finish() == whole) << "seed " << seed << ", pieces of " << piece;
-      }
+// The listing built from the compiler's records as it writes its text is the listing that
+// text decodes to, line numbers included, whatever the compiler writes.
+TEST(ListingRecorder, BuildsTheListingTheEmittedTextDecodes) {
+  for (uint64_t seed = 1; seed <= 200; ++seed) {
+    for (const bool parallelAsOr : {true, false}) {
+      const std::unique_ptr<Compilation> compiled = Compilation::Compile(
+          RandomMachineProgram(seed, seed % 2 == 0), "p.ld", {.parallelAsOr = parallelAsOr});
+      ASSERT_FALSE(compiled->HasError());
+      StringSink text;
+      ListingRecorder records;
+      compiled->EmitListing(text, {}, &records);
+      ASSERT_TRUE(records.Finish() == Listing::Decode(text.text)) << "seed " << seed;
     }
   }
 }
 
-// A refused line stops the stream: later writes fail, and Finish throws the refusal with its
-// line. Places kept for the end (a label's use, an address's first use) keep their line.
-TEST(ListingStream, RefusesAtTheLineAndFailsLaterWrites) {
+// A record no listing may hold is refused at its line; every record after it is ignored, and
+// Finish throws the first refusal.
+TEST(ListingRecorder, RefusesAtTheFirstBadRecordsLine) {
+  using I = ::Instruction;
   struct Case {
-    std::string text;
+    std::function<void(ListingRecorder&)> records;
     int64_t line;
     std::string reason;
   };
-  const std::string table = "\n" + std::string(listing_syntax::kBitsTableHeader) + "\n; $mcr = vmSysBits:#Mcr\n";
+  const auto table = [](ListingRecorder& recorder) {
+    int64_t line = 100;
+    for (const SystemBit& bit : kSystemBits) recorder.BitsTableRow(bit.name, bit.address, line++);
+  };
   const Case cases[] = {
-      {"vmSetBit vmSysBits:#Mcr ; \nvmFly x ; \nvmSetBit vmSysBits:#Mcr ; \n" + table, 2,
-       "unknown instruction \"vmFly\""},
-      {"vmSetBit vmSysBits:#Mcr ; \nvmGoto Far ; \n" + table, 2, "unknown label \"Far\""},
-      {"vmSetBit vmSysBits:#Mcr ; \n\nvmSetBit $Bits4:#1 ; \n" + table, 3,
-       "address \"$Bits4:#1\" is not in the bits table"},
-      {"vmSetBit vmSysBits:#Mcr ; \n", 1, "the listing has no bits table"},
+      {[](ListingRecorder& r) {
+         r.Code(I::kSetBit, "vmSysBits:#Mcr", 1);
+         r.Unreadable("*ERROR*", 2);
+         r.Code(I::kGoto, "Nowhere", 3);
+       }, 2, "unknown instruction \"*ERROR*\""},
+      {[](ListingRecorder& r) { r.Code(I::kGoto, "Nowhere", 4); }, 4, "unknown label \"Nowhere\""},
+      {[](ListingRecorder& r) { r.Code(I::kSetBit, "$Bits9:#1", 5); }, 5,
+       "address \"$Bits9:#1\" is not in the bits table"},
+      {[](ListingRecorder& r) { r.Code(I::kLoadA, "99999999999", 6); }, 6,
+       "outside the 32-bit range"},
+      {[](ListingRecorder& r) {
+         r.Label("Twice", 7);
+         r.Code(I::kAddR, "", 7);
+         r.Label("Twice", 8);
+       }, 8, "defined twice"},
   };
   for (const Case& c : cases) {
-    ListingStream stream;
-    bool refused = false;
-    for (const char byte : c.text) refused = !stream.Write(std::string_view(&byte, 1)) || refused;
+    ListingRecorder recorder;
+    c.records(recorder);
+    table(recorder);
     try {
-      stream.Finish();
+      recorder.Finish();
       ADD_FAILURE() << "accepted: " << c.reason;
     } catch (const ListingError& error) {
       EXPECT_EQ(error.where.line, c.line) << c.reason;
       EXPECT_NE(error.where.reason.find(c.reason), std::string::npos)
           << error.where.reason << "\nexpected: " << c.reason;
     }
-    // A refusal found while writing fails the writes; one found at the end does not.
-    EXPECT_EQ(refused, c.reason.starts_with("unknown instruction")) << c.reason;
   }
+  // A value that reads as a number is one, as in the text.
+  ListingRecorder numbers;
+  numbers.Code(I::kLoadA, " -12 ", 1);
+  numbers.Code(I::kLoadB, 7, 2);
+  table(numbers);
+  const Listing listing = numbers.Finish();
+  EXPECT_EQ(listing.Code()[0].code, Op::kLoadANumber);
+  EXPECT_EQ(listing.Code()[0].Number(), -12);
+  EXPECT_EQ(listing.Code()[1].code, Op::kLoadBNumber);
+  EXPECT_EQ(listing.LineOf(1), 2);
 }
