@@ -109,9 +109,9 @@ ListingNotes Compilation::EmitListing(OutputSink& sink, ListingNotesWanted wante
   vmc.Mnemo0_1();
   vmc.Reset();
   if (records != nullptr) vmc.RecordInto(*records);
-  // Marks flush the writer at each rung or element: only when a view needs them.
+  // Rung marks flush the writer at each rung: only when a view needs them.
   if (wanted.rungSpans || wanted.elementEnds) marks.Follow(vmc, sw);
-  if (wanted.elementEnds) marks.FollowElements(vmc, sw);
+  if (wanted.elementEnds) marks.FollowElements(vmc);
   CompileTargetCode(vmc, *plc_, {.parallelAsOr = options_.parallelAsOr});
   marks.MarkEnd(sw);
   sw.Line("");
