@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <chrono>
+#include <exception>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <system_error>
 
@@ -172,6 +174,10 @@ Listing ProverRun::ListingOf(const std::string& content, int32_t& cycle) {
   } catch (const ListingError& error) {
     PrintDiagnostic(errors_, path, error.where);
     throw Stop{2};
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& unexpected) {
+    Fail("error: " + path + ": internal error: " + unexpected.what());
   }
 }
 

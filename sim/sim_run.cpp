@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <exception>
 #include <memory>
 #include <new>
 
@@ -78,6 +79,8 @@ class SimulatorRun {
   // listing, not an image) is compiled once, and `content` released once it is read; when
   // it is to be drawn, `forPage` receives what its page needs.
   Listing ListingOf(std::string& content, int32_t& cycle, PageParts* forPage);
+  // The listing of a program, compiled once.
+  Listing CompiledListing(std::string& content, int32_t& cycle, PageParts* forPage);
   // Reports the compiled program's findings as compiler mode reports them; stops the run
   // when one is an error.
   void Report(Compilation& program);
@@ -191,8 +194,19 @@ Listing SimulatorRun::ListingOf(std::string& content, int32_t& cycle, PageParts*
     }
     return decode(listing);
   }
+  try {
+    return CompiledListing(content, cycle, forPage);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& unexpected) {
+    Fail(path + ": internal error: " + unexpected.what());
+  }
+}
+
+Listing SimulatorRun::CompiledListing(std::string& content, int32_t& cycle, PageParts* forPage) {
   // Compiled once, as compiler mode compiles it. Its own CYCLE= times its timers in the
   // listing, and the scans follow it; that warning comes before the program's findings.
+  const std::string& path = program_;
   std::unique_ptr<Compilation> program = Compilation::Compile(content, path);
   std::string().swap(content);  // the tree holds all the run needs of it
   cycle = CycleOf(program->GivenCycleTime());
