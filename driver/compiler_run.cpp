@@ -26,7 +26,8 @@
 
 namespace {
 
-// What one input gave besides its listing and its 2.0 text: its findings and its views.
+// What one input gave besides its listing and its 2.0 text: its cross-reference and the
+// listing's notes for its page.
 struct Compiled {
   TextBlocks xref;
   ListingNotes notes;  // the per-rung spans and the cross-reference, for the page

@@ -158,6 +158,8 @@ void SimulatorRun::Report(Compilation& program) {
     report->Finding(program_, finding);
   }
   report->Finish();
+  // Said now: a run, or a server, may go on for long.
+  errors_.Flush();
   if (failed) throw Stop{1};
 }
 
@@ -280,9 +282,13 @@ void SimulatorRun::WritePage(SimPage& page, RunView view) {
 
 int SimulatorRun::Serve(SimPage& page, const Listing& listing, const ScanClock& clock,
                         const Stimulus& stimulus) {
-  return ServeProgram({page, listing, clock, stimulus, stimulusName_, WatchesOf(listing),
-                       {options_.listen, *options_.serve}},
-                      out_, errors_);
+  try {
+    return ServeProgram({page, listing, clock, stimulus, stimulusName_, WatchesOf(listing),
+                         {options_.listen, *options_.serve}},
+                        out_, errors_);
+  } catch (const std::runtime_error& error) {
+    Fail(std::string("internal error: ") + error.what());
+  }
 }
 
 // The expectations of the stimulus that the run reaches.
