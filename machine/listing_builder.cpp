@@ -270,7 +270,9 @@ void ListingBuilder::AddBitsTableRow(std::string_view name, std::string_view add
   inBitsTable_[slot] = true;
   // The first row of a name is the one its instructions use.
   const auto row = static_cast<uint32_t>(out_.rows_.size());
-  if (out_.rowOfKey_.emplace(NameKey(name), row).second) {
+  key_.clear();
+  AppendCaseKey(name, key_);
+  if (out_.rowOfKey_.emplace(key_, row).second) {
     out_.rows_.push_back({std::string(name), slot});
   }
 }

@@ -22,7 +22,11 @@ void ListingRecorder::Label(std::string_view label, int64_t line) {
 void ListingRecorder::Code(::Instruction id, std::string_view operand, int64_t line) {
   Take([&] {
     const ListingPlace where{line, {}, 0};
-    builder_.AddInstruction({id, OperandFromText(RowOf(id), operand, where), where});
+    // Only a value may read as a number; any other operand is its text.
+    const InstructionRow& row = RowOf(id);
+    builder_.AddInstruction({id, row.operand == OperandShape::kValue ? OperandFromText(row, operand, where)
+                                 : operand.empty() ? Operand::None() : Operand::Text(operand),
+                             where});
   });
 }
 

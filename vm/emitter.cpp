@@ -16,7 +16,8 @@ using I = Instruction;
 using S = OperandShape;
 
 // The row of an emitter's mnemonic, which is the row's own text: found by its address first.
-Instruction IdOf(std::string_view mnemonic) {
+// Inlined where the mnemonic is a constant, the search folds away.
+[[gnu::always_inline]] inline Instruction IdOf(std::string_view mnemonic) {
   for (const InstructionRow& row : kInstructions) {
     if (row.mnemonic.data() == mnemonic.data()) return row.id;
   }
@@ -28,13 +29,14 @@ Instruction IdOf(std::string_view mnemonic) {
 
 }  // namespace
 
-void VM_COMPILER::Record(std::string_view mnemonic, const char* from, const char* to) {
+[[gnu::always_inline]] inline void VM_COMPILER::Record(std::string_view mnemonic, const char* from,
+                                                      const char* to) {
   if (records_ != nullptr) {
     records_->Code(IdOf(mnemonic), std::string_view(from, static_cast<size_t>(to - from)), line_);
   }
 }
 
-void VM_COMPILER::Record(std::string_view mnemonic, int32_t number) {
+[[gnu::always_inline]] inline void VM_COMPILER::Record(std::string_view mnemonic, int32_t number) {
   if (records_ != nullptr) records_->Code(IdOf(mnemonic), number, line_);
 }
 
