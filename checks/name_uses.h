@@ -18,8 +18,8 @@ enum class NameUseKind {
   kResetCoil,   // clears a bit
   kTimer,       // a timer's count variable
   kCounter,     // a counter's count variable
-  kMoveDest,    // written by a move
-  kMoveSource,  // read by a move
+  kMoveDest,    // written by a move or an arithmetic element
+  kMoveSource,  // read by a move or an arithmetic element
   kCompare,     // read by a compare
   kInput,       // declared by the I/O list
   kOutput,

@@ -15,7 +15,7 @@ enum class Glyph : uint8_t {
   kContact, kNegatedContact,
   kCoil, kNegatedCoil, kSetCoil, kResetCoil,
   kOnDelay, kOffDelay, kRetentive, kCounter,
-  kRisingEdge, kFallingEdge, kMove, kCompare,
+  kRisingEdge, kFallingEdge, kMove, kCompare, kArithmetic,
   kOpen, kShort,
   kNoBranch,  // a PARALLEL block without branches: no power passes it
   kOther,     // a node no rung should hold, drawn as a box with its keyword
@@ -71,7 +71,8 @@ struct RungGrid {
   std::vector<GridJoint> joints;
   std::vector<GridLink> links;
   // The boundary where a drawing wider than the rung adds wire on row 0, so the rung's
-  // trailing outputs (coils, MOVE, CTC) stand at the right rail; the net of that wire.
+  // trailing outputs (coils, MOVE, arithmetic, CTC) stand at the right rail; the net of that
+  // wire.
   int32_t fillBoundary = 0;
   int32_t fillNet = 0;
   // How much the rung has to show (its texts' widths plus a little per piece); a picture far

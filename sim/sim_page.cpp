@@ -5,6 +5,7 @@
 
 #include "diagram/layout.h"
 #include "diagram/program_page.h"
+#include "elements/arithmetic.h"
 #include "elements/contacts.h"
 #include "elements/counter.h"
 #include "elements/lists.h"
@@ -15,7 +16,8 @@
 namespace {
 
 // What an element shows besides its power: the bit a contact reads or a coil drives, or the
-// count of a timer or counter; nothing for other elements.
+// count of a timer or counter, the result an arithmetic element stores; nothing for other
+// elements.
 struct Shown {
   std::string_view name;
   bool variable = false;
@@ -30,6 +32,8 @@ Shown ShownOf(const GridElement& element) {
       return {static_cast<const ELEM_TIMER*>(element.node)->name, true};
     case Glyph::kCounter:
       return {static_cast<const ELEM_CTC*>(element.node)->Name(), true};
+    case Glyph::kArithmetic:
+      return {static_cast<const ELEM_MATH*>(element.node)->Dest(), true};
     case Glyph::kRisingEdge: case Glyph::kFallingEdge: case Glyph::kMove: case Glyph::kCompare:
     case Glyph::kOpen: case Glyph::kShort: case Glyph::kNoBranch: case Glyph::kOther:
       return {};

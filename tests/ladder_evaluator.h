@@ -11,6 +11,8 @@
 
 #include "elements/lists.h"
 
+class ELEM_MATH;
+
 // An element the evaluator does not model.
 class UnmodelledElement : public std::runtime_error {
  public:
@@ -37,7 +39,7 @@ class LadderEvaluator {
   int32_t Variable(std::string_view name) const;
 
   // Upper-cased names: bits some coil writes, bits some contact reads, and the variables of
-  // counters and MOVE destinations.
+  // counters and of MOVE and arithmetic destinations.
   const std::set<std::string>& CoilNames() const { return coilNames_; }
   const std::set<std::string>& ContactNames() const { return contactNames_; }
   const std::set<std::string>& CountedNames() const { return countedNames_; }
@@ -62,6 +64,9 @@ class LadderEvaluator {
   bool Coil(const ELEM& element, bool power);
   int64_t Period(int32_t delay) const { return delay / cycle_; }
   int32_t ValueOf(std::string_view operand) const;
+  void Calculate(const ELEM_MATH& math);
+  static std::string_view Op1(const ELEM& compare);
+  static std::string_view Op2(const ELEM& compare);
 
   const ELEM_PROGRAM& program_;
   int32_t cycle_;

@@ -168,7 +168,9 @@ class Ld2FileMaker {
     const std::string contactWords[] = {"normal", "negated"};
     const std::string timers[] = {"TON ", "TOF ", "RTO "};
     const std::string alone[] = {"OPEN", "SHORT", "OSR", "OSF"};
-    switch (dice_.Below(7)) {
+    const std::string twoTexts[] = {"MOVE ", "EQU ", "GRT ", "GEQ ", "LES ", "LEQ ", "NEQ "};
+    const std::string arithmetic[] = {"ADD ", "SUB ", "MUL ", "DIV ", "MOD "};
+    switch (dice_.Below(8)) {
       case 0: return "CONTACTS " + Name() + " " + dice_.Pick(contactWords);
       case 1:
         return "COIL " + Name() + " " + dice_.Pick(coilWords) + " " + dice_.Pick(coilWords) + " " +
@@ -177,10 +179,15 @@ class Ld2FileMaker {
       case 3: return "CTC " + Name() + " " + dice_.Pick(kNumbers);
       case 4: {
         const std::string last = Name();
-        return (dice_.Below(2) ? "MOVE " : "EQU ") + Name() + " " +
+        return dice_.Pick(twoTexts) + Name() + " " +
                (dice_.Below(2) ? last : MarkedLastField(last));
       }
       case 5: return "COMMENT " + Name() + " " + Name();
+      case 6: {
+        const std::string last = Name();
+        return dice_.Pick(arithmetic) + Name() + " " + Name() + " " +
+               (dice_.Below(2) ? last : MarkedLastField(last));
+      }
       default: return dice_.Pick(alone);
     }
   }

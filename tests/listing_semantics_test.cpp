@@ -76,9 +76,10 @@ std::string Replaced(std::string text, std::string_view from, std::string_view t
   return text;
 }
 
-// The property has teeth for the elements that count: a timer one scan late and a counter
-// that never starts again, each a one-word change to the listing, are caught.
-TEST(ListingSemantics, CatchesTimersAndCountersOneOff) {
+// The property has teeth for the elements that count and compute: a timer one scan late, a
+// counter that never starts again, a compare off by one and a division that gives the
+// remainder, each a one-word change to the listing, are caught.
+TEST(ListingSemantics, CatchesTimersCountersComparesAndArithmeticOneOff) {
   struct Fault {
     const char* what;
     std::string (*mutate)(std::string);
@@ -94,6 +95,12 @@ TEST(ListingSemantics, CatchesTimersAndCountersOneOff) {
          return Replaced(std::move(listing), "vmSkipIfFlagSet GT ; below the limit",
                          "vmSkipIfFlagSet GE ; below the limit");
        }},
+      {"LES passing on equal operands",
+       [](std::string listing) {
+         return Replaced(std::move(listing), "vmSkipIfFlagSet LT", "vmSkipIfFlagSet LE");
+       }},
+      {"DIV giving the remainder",
+       [](std::string listing) { return Replaced(std::move(listing), "vmDivR", "vmModR"); }},
   };
   for (const Fault& fault : faults) {
     uint64_t seed = 1;
