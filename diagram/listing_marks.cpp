@@ -1,12 +1,9 @@
 #include "diagram/listing_marks.h"
 
-#include <algorithm>
-
 #include "vm/vm_compiler.h"
 
 bool ListingMarks::Write(std::string_view bytes) {
   written_ += bytes.size();
-  if (countLines_) lines_ += std::count(bytes.begin(), bytes.end(), '\n');
   return to_.Write(bytes);
 }
 
@@ -17,11 +14,10 @@ void ListingMarks::Follow(VM_COMPILER& vmc, LineWriter& writer) {
   };
 }
 
-void ListingMarks::FollowElements(VM_COMPILER& vmc, LineWriter& writer) {
-  countLines_ = true;
-  vmc.onElementEnd = [this, &writer](const ELEM& element, const Symbol& state) {
-    writer.Flush();
-    elementEnds.push_back({&element, lines_ + 1, &state});
+void ListingMarks::FollowElements(VM_COMPILER& vmc) {
+  // The emitter counts its lines: no flush at every element.
+  vmc.onElementEnd = [this, &vmc](const ELEM& element, const Symbol& state) {
+    elementEnds.push_back({&element, vmc.LineNumber(), &state});
   };
 }
 

@@ -35,9 +35,8 @@ class ListingMarks : public OutputSink {
 
   // Marks every rung `vmc` compiles from now on; `writer` is the compiler's, writing here.
   void Follow(VM_COMPILER& vmc, LineWriter& writer);
-  // Also marks where every element's code ends. The writer is flushed at each element, so
-  // this is for listings of a size to simulate, not the largest.
-  void FollowElements(VM_COMPILER& vmc, LineWriter& writer);
+  // Also marks where every element's code ends, by the line `vmc` is writing.
+  void FollowElements(VM_COMPILER& vmc);
   // Marks the end of the last rung's code.
   void MarkEnd(LineWriter& writer);
 
@@ -47,6 +46,4 @@ class ListingMarks : public OutputSink {
  private:
   OutputSink& to_;
   uint64_t written_ = 0;
-  bool countLines_ = false;
-  int64_t lines_ = 0;  // line ends written, once counted
 };

@@ -1,6 +1,5 @@
 #include "driver/compiler_run.h"
 
-#include <algorithm>
 #include <exception>
 #include <memory>
 #include <new>
@@ -8,14 +7,9 @@
 #include <string>
 
 #include "checks/cross_reference.h"
-#include "checks/name_uses.h"
-#include "checks/static_checks.h"
-#include "compiler/target_code.h"
-#include "compiler/user_names.h"
-#include "diagram/listing_marks.h"
 #include "diagram/program_page.h"
 #include "diagram/text_diagram.h"
-#include "driver/compiler_reading.h"
+#include "driver/compilation.h"
 #include "driver/diagnostic_output.h"
 #include "driver/machine_outputs.h"
 #include "driver/options.h"
@@ -26,27 +20,19 @@
 #include "driver/source_lines.h"
 #include "elements/plc.h"
 #include "emitc/c_program.h"
-#include "io/diagnostic_rules.h"
 #include "io/file_system.h"
 #include "io/findings.h"
 #include "io/line_writer.h"
 #include "machine/listing.h"
-#include "reader/format.h"
-#include "reader/line_reader.h"
 #include "reader/mcu_catalogue.h"
-#include "reader/parse_error.h"
-#include "text/utf8.h"
-#include "vm/vm_compiler.h"
 
 namespace {
 
-// What one input gave besides its listing and its 2.0 text: its findings and its views.
+// What one input gave besides its listing and its 2.0 text: its cross-reference and the
+// listing's notes for its page.
 struct Compiled {
-  Findings findings;
-  std::optional<ProgramNames> names;  // once the project is read; until the listing is made
   TextBlocks xref;
-  RungSpans rungSpans;  // where each rung's code is in the listing, for the page
-  CrossReference crossReference;  // for the page
+  ListingNotes notes;  // the per-rung spans and the cross-reference, for the page
 };
 
 // Standard output as the listing is written to it; remembers that a write failed.
@@ -87,108 +73,34 @@ struct StreamedOutput {
   }
 };
 
-bool HasError(const std::vector<Diagnostic>& found) {
-  return std::any_of(found.begin(), found.end(), [](const Diagnostic& finding) {
-    return finding.severity == Diagnostic::Severity::kError;
-  });
-}
-
-// What a file without a program starts with, so its author sees what was read instead.
-std::string NoProgramReason(const std::string& content) {
-  constexpr size_t kShownBytes = 60;
-  const std::string_view first = FirstTextLine(content);
-  std::string reason = "no program in this file: ";
-  if (first.empty()) return reason + (content.empty() ? "it is empty" : "it holds only blank lines");
-  if (IsFormat2_0(content)) return reason + "it starts with Korvane2.0 but has no PROGRAM section";
-  size_t shown = std::min(first.size(), kShownBytes);
-  while (shown < first.size() && (static_cast<unsigned char>(first[shown]) & 0xC0) == 0x80) --shown;
-  std::string start;
-  AppendRepairedUtf8(first.substr(0, shown), start);
-  if (shown < first.size()) start += "...";
-  return reason + "it starts with " + Quoted(start) + ", not with Korvane0.1 or PROGRAM";
-}
-
 // Text kept in memory fails only for want of memory, which is then the input's failure; a
 // file remembers its own failure, and its commit reports it.
 void Finished(LineWriter& writer, const OutputSink& sink, const StreamedOutput* output = nullptr) {
   if (!writer.Flush() && (output == nullptr || &sink == &output->held)) throw std::bad_alloc();
 }
 
-// Compiles the loaded program into `listing`; `names` are needed for the cross-reference.
-void Compile(const Options& options, PLC& plc, const ProgramNames* names, StreamedOutput& output,
-             Compiled& result) {
-  OutputSink& listing = output.Sink();
-  {
-    ListingMarks marks(listing);
-    LineWriter sw(marks, LineWriter::LineEnd::kLf);
-    VM_COMPILER vmc(sw, plc.Names());
-    vmc.Mnemo0_1();
-    vmc.Reset();
-    if (options.htmlFile) marks.Follow(vmc, sw);
-    CompileTargetCode(vmc, plc, {.parallelAsOr = !options.legacyParallel});
-    marks.MarkEnd(sw);
-    result.rungSpans = std::move(marks.spans);
-    sw.Line("");
-    vmc.DumpBitsTable(sw);
-    if (options.xref || options.htmlFile) result.crossReference = BuildCrossReference(*names, vmc);
-    if (options.xref) {
-      LineWriter xref(result.xref, LineWriter::LineEnd::kLf);
-      WriteCrossReference(xref, result.crossReference);
-      Finished(xref, result.xref);
-    }
-    Finished(sw, listing, &output);
+// Emits the listing of the compiled program, which has no error, then draws its page.
+void Emit(const Options& options, Compilation& program, const std::string& name,
+          StreamedOutput& listing, StreamedOutput& page, Compiled& result) {
+  OutputSink& sink = listing.Sink();
+  result.notes = program.EmitListing(
+      sink, {.rungSpans = options.htmlFile.has_value(),
+             .crossReference = options.xref || options.htmlFile.has_value()});
+  if (options.xref) {
+    LineWriter xref(result.xref, LineWriter::LineEnd::kLf);
+    WriteCrossReference(xref, result.notes.crossReference);
+    Finished(xref, result.xref);
   }
-}
-
-// The program's page, which goes into its file as it is made where it can: it is several
-// times the listing.
-void DrawPage(const Options& options, const PLC& plc, const std::string& name,
-              const TextBlocks& listing, StreamedOutput& page, Compiled& result) {
-  OutputSink& sink = page.Sink();
-  if (options.htmlFile && &sink != &page.none) {
-    LineWriter writer(sink, LineWriter::LineEnd::kLf);
-    ProgramPage(plc, name, listing, result.rungSpans, &result.crossReference)->Write(writer);
-    Finished(writer, sink, &page);
+  if (!result.notes.written && (&sink == &listing.held)) throw std::bad_alloc();
+  // The program's page goes into its file as it is made where it can: it is several times
+  // the listing.
+  OutputSink& pageSink = page.Sink();
+  if (options.htmlFile && &pageSink != &page.none) {
+    LineWriter writer(pageSink, LineWriter::LineEnd::kLf);
+    ProgramPage(program.Plc(), name, listing.held, result.notes.rungSpans,
+                &result.notes.crossReference)->Write(writer);
+    Finished(writer, pageSink, &page);
   }
-}
-
-// Reads `content` into `plc` and finds everything wrong with it before any output is made;
-// false when reading failed. `result` receives every finding: in the order of reading when
-// reading failed, else sorted by line.
-bool Analyse(const Options& options, PLC& plc, const std::string& content, const std::string& name,
-             Compiled& result) {
-  bool loaded = false;
-  {
-    TextSource text(content);
-    LineReader sr(text, plc.Console(), name);
-    sr.rules = kCompilerReading;
-    loaded = IsFormat2_0(content) ? plc.LoadFrom2_0(sr) : plc.LoadFromLines(sr);
-  }
-  std::vector<Diagnostic> read = plc.TakeDiagnostics();
-  plc.TimeTimersBy(plc.FileCycleTime());
-  if (loaded && !plc.ProgramFound()) {
-    Diagnostic& found = read.emplace_back();
-    found.rule = rule::kSyntax;
-    found.reason = NoProgramReason(content);
-  }
-  const bool readingFailed = HasError(read);
-  result.findings.Add(std::move(read));
-  if (!loaded) return false;
-  const auto shown = [&options](std::string_view rule) { return WarningShown(options, rule); };
-  // The names, for the checks of their uses and the cross-reference, when either is wanted.
-  if (options.xref || options.htmlFile || (!readingFailed && ChecksReadNames(shown))) result.names.emplace(plc);
-  result.findings.Add(
-      CheckProgram(plc, result.names ? &*result.names : nullptr, readingFailed, shown));
-  result.findings.Add(CheckUserNames(plc));
-  result.findings.Order();
-  return true;
-}
-
-// Compiles the analysed project, which has no error, into the listing, then draws its page.
-void Emit(const Options& options, PLC& plc, const std::string& name, StreamedOutput& listing,
-          StreamedOutput& page, Compiled& result) {
-  Compile(options, plc, result.names ? &*result.names : nullptr, listing, result);
-  DrawPage(options, plc, name, listing.held, page, result);
 }
 
 class CompilerMode {
@@ -204,6 +116,7 @@ class CompilerMode {
 
  private:
   bool Read(const OutputPlan& plan, std::string& content);
+  // Prints the findings; true when one of them is an error.
   // Prints the findings, with their lines from `content`; true when one of them is an error.
   bool Report(const OutputPlan& plan, const std::string& content, const Findings& found);
   bool Write(const std::string& path, const TextBlocks& text);
@@ -434,9 +347,6 @@ bool CompilerMode::HandleInput(const OutputPlan& plan) {
   }
   std::string content;
   if (!Read(plan, content)) return false;
-  NullSink nowhere;
-  LineWriter console(nowhere);
-  PLC plc(console);
   StreamedOutput listing;
   // The page shows the listing; the image, the firmware and the C are made
   // from it.
@@ -446,13 +356,18 @@ bool CompilerMode::HandleInput(const OutputPlan& plan) {
   StreamedOutput page;
   page.unwanted = options_.check || !plan.html;
   if (!page.unwanted) page.file = env_.files.Create(*plan.html, page.reason);
-  Compiled compiled;
-  const bool analysed = Analyse(options_, plc, content, plan.displayName, compiled);
-  if (Report(plan, content, compiled.findings) || !analysed) return false;  // no file is left
+  const bool crossReference = options_.xref || options_.htmlFile.has_value();
+  const std::unique_ptr<Compilation> program = Compilation::Compile(
+      content, plan.displayName,
+      {.parallelAsOr = !options_.legacyParallel,
+       .warningShown = [this](std::string_view rule) { return WarningShown(options_, rule); },
+       .keepNames = crossReference});
+  if (Report(plan, content, program->Found()) || !program->Read()) return false;  // no file is left
   // What only the findings needed goes before the listing is made.
-  compiled.findings.Clear();
-  std::string().swap(content);
-  if (!options_.xref && !options_.htmlFile) compiled.names.reset();
+  if (!crossReference) {
+    program->ReleaseFindings();
+    std::string().swap(content);
+  }
   // Nothing is wrong with the input: only writing can fail from here on.
   if (!listing.unwanted && !listing.keep && !plan.listing && ListingToStandardOutput()) {
     if (!out_.Flush()) {
@@ -461,9 +376,11 @@ bool CompilerMode::HandleInput(const OutputPlan& plan) {
       listing.standardOutput.emplace(env_.out);
     }
   }
-  Emit(options_, plc, plan.displayName, listing, page, compiled);
+  Compiled compiled;
+  Emit(options_, *program, plan.displayName, listing, page, compiled);
   if (options_.check) return WriteXref(plan, compiled.xref);
   MachineOutputs machine;
+  const PLC& plc = program->Plc();
   if (!MakeMachine(plan, plc, listing.held, machine)) return false;
   return WriteOutputs(plan, plc, listing, page, compiled, machine);
 }

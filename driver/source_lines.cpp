@@ -51,7 +51,7 @@ void AttachTo(Found& found, std::string_view line) {
 
 }  // namespace
 
-SourceLines::SourceLines(const std::string& content, const Findings& findings) {
+SourceLines::SourceLines(std::string_view content, const Findings& findings) {
   lines_ = findings.NamedLines();
   std::sort(lines_.begin(), lines_.end());
   lines_.erase(std::unique(lines_.begin(), lines_.end()), lines_.end());

@@ -15,7 +15,7 @@ class Findings;
 class SourceLines {
  public:
   // The lines of `content` that `findings` name.
-  SourceLines(const std::string& content, const Findings& findings);
+  SourceLines(std::string_view content, const Findings& findings);
   SourceLines(const SourceLines&) = delete;  // the texts point into it
   SourceLines& operator=(const SourceLines&) = delete;
   // Gives `found` and each of its notes without a text the text of its line, if it names one.

@@ -147,11 +147,11 @@ Op ListingBuilder::Decode(const InstructionRecord& record) {
   const InstructionRow& row = RowOf(record.id);
   const Operand& operand = record.operand;
   const ListingPlace& where = record.where;
-  const std::string name(row.mnemonic);
+  const std::string_view name = row.mnemonic;
   const bool isText = operand.kind == Operand::Kind::kText;
   switch (row.operand) {
     case OperandShape::kBit: {
-      if (!isText || operand.text.empty()) Fail(where, name + " needs a bit's address");
+      if (!isText || operand.text.empty()) Fail(where, std::string(name) + " needs a bit's address");
       const uint32_t slot = OperandSlot(operand.text, where);
       const Op::Code code = CodeOf(row.id, false);
       if (code == Op::kSetBit || code == Op::kClearBit || code == Op::kPutBit) {
@@ -160,9 +160,9 @@ Op ListingBuilder::Decode(const InstructionRecord& record) {
       return {code, slot};
     }
     case OperandShape::kLabel:
-      if (!isText || operand.text.empty()) Fail(where, name + " needs a label");
+      if (!isText || operand.text.empty()) Fail(where, std::string(name) + " needs a label");
       labelUses_.push_back(
-          {texts_->Keep(operand.text), static_cast<uint32_t>(out_.code_.size()), where});
+          {texts_->Keep(operand.text), static_cast<uint32_t>(out_.code_.size()), Kept(where)});
       return {Op::kGoto};
     case OperandShape::kVariable:
       return {CodeOf(row.id, false), VariableSlot(name, operand, where)};
@@ -173,10 +173,10 @@ Op ListingBuilder::Decode(const InstructionRecord& record) {
       return {CodeOf(row.id, false), VariableSlot(name, operand, where)};
     case OperandShape::kNone:
       if (operand.kind == Operand::Kind::kNumber) {
-        Fail(where, name + " takes no operand, found " + std::to_string(operand.number));
+        Fail(where, std::string(name) + " takes no operand, found " + std::to_string(operand.number));
       }
       if (isText && !operand.text.empty()) {
-        Fail(where, name + " takes no operand, found " + Quoted(operand.text));
+        Fail(where, std::string(name) + " takes no operand, found " + Quoted(operand.text));
       }
       return {CodeOf(row.id, false)};
     case OperandShape::kCondition:
@@ -184,20 +184,33 @@ Op ListingBuilder::Decode(const InstructionRecord& record) {
         if (isText && condition.name == operand.text) return {SkipCode(condition.condition)};
       }
       Fail(where, isText ? "unknown condition " + Quoted(operand.text)
-                         : name + " needs a condition");
+                         : std::string(name) + " needs a condition");
   }
   Fail(where, "unknown operand shape");
 }
 
+ListingPlace ListingBuilder::Kept(const ListingPlace& where) const {
+  return transientTexts_ ? ListingPlace{where.line, {}, 0} : where;
+}
+
 uint32_t ListingBuilder::OperandSlot(std::string_view address, const ListingPlace& where) {
   const uint32_t slot = BitSlot(address);
-  if (!firstUse_[slot]) firstUse_[slot] = where;
+  if (firstUseLine_[slot] == 0) {
+    firstUseLine_[slot] = static_cast<uint32_t>(std::clamp<int64_t>(where.line, 0, UINT32_MAX - 1)) + 1;
+    if (!transientTexts_) firstUsePlace_[slot] = where;
+  }
   return slot;
 }
 
 uint32_t ListingBuilder::BitSlot(std::string_view address) {
   // Storage bits, nearly every operand, are found by their number, without hashing the text.
   const int64_t storage = StorageBit(address);
+  if (storage < 0) {
+    // The system's bits, in nearly every rung, hold the first slots, made by the constructor.
+    for (uint32_t slot = 0; slot < std::size(kSystemBits) && slot < out_.addresses_.size(); ++slot) {
+      if (kSystemBits[slot].address == address) return slot;
+    }
+  }
   const uint32_t* known =
       storage >= 0 ? storageSlots_.Find(static_cast<uint64_t>(storage)) : slotOfAddress_.Find(address);
   if (known != nullptr) return *known;
@@ -210,23 +223,23 @@ uint32_t ListingBuilder::BitSlot(std::string_view address) {
   out_.addresses_.emplace_back(address);
   out_.written_.push_back(false);
   inBitsTable_.push_back(false);
-  firstUse_.emplace_back();
+  firstUseLine_.push_back(0);
+  if (!transientTexts_) firstUsePlace_.emplace_back();
   return slot;
 }
 
 uint32_t ListingBuilder::VariableSlot(std::string_view mnemonic, const Operand& operand,
                                       const ListingPlace& where) {
-  const std::string name(mnemonic);
   if (operand.kind == Operand::Kind::kNumber) {
-    Fail(where, name + " needs a variable, found the number " + std::to_string(operand.number));
+    Fail(where, std::string(mnemonic) + " needs a variable, found the number " + std::to_string(operand.number));
   }
   const std::string_view variable = operand.text;
-  if (variable.empty()) Fail(where, name + " needs a variable");
+  if (variable.empty()) Fail(where, std::string(mnemonic) + " needs a variable");
   if (IsNumber(variable)) {
-    Fail(where, name + " needs a variable, found the number " + std::string(variable));
+    Fail(where, std::string(mnemonic) + " needs a variable, found the number " + std::string(variable));
   }
   if (BeginsAsNumber(variable)) {
-    Fail(where, name + " needs a variable, found " + Quoted(variable) +
+    Fail(where, std::string(mnemonic) + " needs a variable, found " + Quoted(variable) +
                     ", which begins as a number and so cannot name one");
   }
   key_.clear();
@@ -247,7 +260,9 @@ void ListingBuilder::AddBitsTableRow(std::string_view name, std::string_view add
   inBitsTable_[slot] = true;
   // The first row of a name is the one its instructions use.
   const auto row = static_cast<uint32_t>(out_.rows_.size());
-  if (out_.rowOfKey_.emplace(NameKey(name), row).second) {
+  key_.clear();
+  AppendCaseKey(name, key_);
+  if (out_.rowOfKey_.emplace(key_, row).second) {
     out_.rows_.push_back({std::string(name), slot});
   }
 }
@@ -260,9 +275,11 @@ Listing ListingBuilder::Finish() {
     op.operand = *target;
     if (*target <= fixup.index) op.code = Op::kGotoBack;
   }
-  for (uint32_t slot = 0; slot < firstUse_.size(); ++slot) {
-    if (!inBitsTable_[slot] && firstUse_[slot]) {
-      Fail(*firstUse_[slot], "address " + Quoted(out_.addresses_[slot]) + " is not in the bits table");
+  for (uint32_t slot = 0; slot < firstUseLine_.size(); ++slot) {
+    if (!inBitsTable_[slot] && firstUseLine_[slot] != 0) {
+      const ListingPlace where = transientTexts_ ? ListingPlace{firstUseLine_[slot] - 1, {}, 0}
+                                                 : firstUsePlace_[slot];
+      Fail(where, "address " + Quoted(out_.addresses_[slot]) + " is not in the bits table");
     }
   }
   out_.code_.push_back({Op::kEnd});

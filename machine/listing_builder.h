@@ -12,6 +12,7 @@
 #include "machine/listing.h"
 #include "machine/number_table.h"
 #include "machine/view_table.h"
+#include "vm/code_records.h"
 #include "vm/instruction_set.h"
 
 // Where a record stands in the listing, for messages: its line, and the line's text with the
@@ -39,6 +40,10 @@ struct Operand {
 // Throws ListingError for `where`: its line, its column counted in characters, its text.
 [[noreturn]] void ThrowListingError(const ListingPlace& where, std::string reason);
 
+// An operand as the listing's text spells it, by the instruction's row: a value that reads as
+// a number is one. Throws ListingError at `where` for a number out of range.
+Operand OperandFromText(const InstructionRow& row, std::string_view operand, const ListingPlace& where);
+
 struct InstructionRecord {
   Instruction id;
   Operand operand;
@@ -56,6 +61,12 @@ class ListingBuilder {
 
   // Room for about `instructions` instructions, made once.
   void Reserve(size_t instructions);
+  // The places' texts live only as long as each call: places kept for later refusals (a
+  // label's use, an address's first use) then keep their line without its text.
+  void TextsAreTransient() {
+    transientTexts_ = true;
+    firstUsePlace_ = {};
+  }
   // Names the next instruction added, or the end of the code when none follows.
   void AddLabel(std::string_view label, const ListingPlace& where);
   void AddInstruction(const InstructionRecord& record);
@@ -75,6 +86,7 @@ class ListingBuilder {
 
   [[noreturn]] static void Fail(const ListingPlace& where, std::string reason);
   Op Decode(const InstructionRecord& record);
+  ListingPlace Kept(const ListingPlace& where) const;
   // The slot of `address`, made on first sight; OperandSlot also notes an instruction's use.
   uint32_t BitSlot(std::string_view address);
   uint32_t OperandSlot(std::string_view address, const ListingPlace& where);
@@ -89,6 +101,31 @@ class ListingBuilder {
   NumberTable storageSlots_;  // by "$Bits" bit number
   std::string key_;                     // a variable's case key, built in place
   std::vector<bool> inBitsTable_;       // per bit slot
-  // Per bit slot: the first instruction naming it, if one does.
-  std::vector<std::optional<ListingPlace>> firstUse_;
+  // Per bit slot: the line of the first instruction naming it, plus one (0: none names it),
+  // and, while texts last, that instruction's place.
+  std::vector<uint32_t> firstUseLine_;
+  std::vector<ListingPlace> firstUsePlace_;
+  bool transientTexts_ = false;
+};
+
+// A listing built from the records the compiler hands over while it writes the text, which
+// is then not read back: the same listing the text decodes to. A refusal is kept, every
+// record after it ignored, and Finish throws it.
+class ListingRecorder : public CodeRecords {
+ public:
+  ListingRecorder();
+  void Label(std::string_view label, int64_t line) override;
+  void Code(::Instruction id, std::string_view operand, int64_t line) override;
+  void Code(::Instruction id, int32_t number, int64_t line) override;
+  void Unreadable(std::string_view word, int64_t line) override;
+  void BitsTableRow(std::string_view name, std::string_view address, int64_t line) override;
+  // The listing; throws the first refusal's ListingError. Once only.
+  Listing Finish();
+
+ private:
+  template <typename Add>
+  void Take(Add add);
+
+  ListingBuilder builder_;
+  std::optional<ListingError> refused_;
 };

@@ -45,6 +45,21 @@ const InstructionRow* RowNamed(std::string_view mnemonic) {
   return nullptr;
 }
 
+}  // namespace
+
+Operand OperandFromText(const InstructionRow& row, std::string_view operand, const ListingPlace& where) {
+  if (operand.empty()) return Operand::None();
+  if (row.operand != OperandShape::kValue) return Operand::Text(operand);
+  if (const std::optional<int32_t> number = ParseNumber(operand)) return Operand::Number(*number);
+  if (IsWholeNumber(operand)) {
+    ThrowListingError(where, "the number " + std::string(operand) +
+                                 " is outside the 32-bit range (-2147483648 to 2147483647)");
+  }
+  return Operand::Text(operand);
+}
+
+namespace {
+
 class ListingTextReader {
  public:
   explicit ListingTextReader(size_t textSize) {
@@ -62,8 +77,10 @@ class ListingTextReader {
       at += length + kLabelEnd.size();
     }
     const std::string_view rest = text.substr(at);
-    const size_t first = rest.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return;
+    // A plain loop: a comment line's margin is dozens of blanks, each a call of a set search.
+    size_t first = 0;
+    while (first < rest.size() && IsBlank(rest[first])) ++first;
+    if (first == rest.size()) return;
     if (rest == kBitsTableHeader) {
       if (at > 0) Fail(0, "a label stands before the bits table");
       inTable_ = true;
@@ -102,14 +119,7 @@ class ListingTextReader {
   }
 
   Operand OperandOf(const InstructionRow& row, std::string_view operand, size_t at) {
-    if (operand.empty()) return Operand::None();
-    if (row.operand != OperandShape::kValue) return Operand::Text(operand);
-    if (const std::optional<int32_t> number = ParseNumber(operand)) return Operand::Number(*number);
-    if (IsWholeNumber(operand)) {
-      Fail(at, "the number " + std::string(operand) +
-                   " is outside the 32-bit range (-2147483648 to 2147483647)");
-    }
-    return Operand::Text(operand);
+    return OperandFromText(row, operand, Here(at));
   }
 
   void TableLine(std::string_view text) {

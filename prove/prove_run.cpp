@@ -2,22 +2,23 @@
 
 #include <charconv>
 #include <chrono>
+#include <exception>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <system_error>
 
+#include "driver/compilation.h"
 #include "driver/diagnostic_printer.h"
 #include "driver/run.h"
-#include "elements/plc.h"
 #include "io/file_system.h"
 #include "io/line_writer.h"
 #include "machine/listing.h"
+#include "machine/listing_builder.h"
 #include "machine/stimulus.h"
 #include "prove/checker.h"
 #include "prove/counterexample.h"
 #include "prove/properties.h"
-#include "reader/format.h"
-#include "reader/line_reader.h"
 #include "text/quoted.h"
 
 const char* const kProveHelpText =
@@ -118,16 +119,6 @@ std::optional<ProveOptions> ParseOptions(const std::vector<std::string>& args, s
   return options;
 }
 
-// The listing as compiler mode writes it, in memory.
-class ListingText : public OutputSink {
- public:
-  bool Write(std::string_view bytes) override {
-    text.append(bytes);
-    return true;
-  }
-  std::string text;
-};
-
 class ProverRun {
  public:
   ProverRun(const ProveOptions& options, RunEnvironment& env, EncodingFault fault)
@@ -148,7 +139,8 @@ class ProverRun {
     if (result != ReadResult::kRead) Fail("error: cannot read " + path + ": " + reason);
     return content;
   }
-  std::string ListingOf(const std::string& content, int32_t& cycle);
+  // The program's listing decoded, and the cycle its timers count in `cycle`.
+  Listing ListingOf(const std::string& content, int32_t& cycle);
   void WriteCounterexample(const Property& property, const Verdict& verdict,
                            const std::vector<Watched>& inputs);
   [[noreturn]] void Fail(const std::string& text) {
@@ -163,30 +155,30 @@ class ProverRun {
   LineWriter errors_;
 };
 
-std::string ProverRun::ListingOf(const std::string& content, int32_t& cycle) {
+Listing ProverRun::ListingOf(const std::string& content, int32_t& cycle) {
   const std::string& path = options_.program;
   cycle = kDefaultCycle;
-  if (path.ends_with(".lst")) return content;
-  // The program's own CYCLE= times its timers, so it turns times into scans here too.
-  {
-    NullSink nowhere;
-    LineWriter console(nowhere);
-    PLC plc(console);
-    LineReader reader(content, console, path);
-    if (IsFormat2_0(content) ? plc.LoadFrom2_0(reader) : plc.LoadFromLines(reader)) {
-      const ELEM_TARGET* target = plc.SelectedTarget();
-      if (target != nullptr && target->cycleTime > 0) cycle = target->cycleTime;
-    }
+  try {
+    if (path.ends_with(".lst")) return Listing::Decode(content);
+    // Compiled once, as compiler mode compiles it, its findings said as compiler mode says
+    // them; its own CYCLE= times its timers, so it turns times into scans here too.
+    std::unique_ptr<Compilation> program = Compilation::Compile(content, path);
+    for (const Diagnostic& finding : program->Diagnostics()) PrintDiagnostic(errors_, path, finding);
+    if (!program->Read() || program->HasError()) throw Stop{2};
+    cycle = program->CycleTime();
+    program->ReleaseFindings();
+    ListingRecorder machine;
+    NullSink text;
+    program->EmitListing(text, {}, &machine);
+    return machine.Finish();
+  } catch (const ListingError& error) {
+    PrintDiagnostic(errors_, path, error.where);
+    throw Stop{2};
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& unexpected) {
+    Fail("error: " + path + ": internal error: " + unexpected.what());
   }
-  // Compiled by compiler mode itself: its findings go to standard error as they would from
-  // korvane-compile.
-  MemoryFileSystem input;
-  input.files[path] = content;
-  ListingText listing;
-  errors_.Flush();
-  RunEnvironment compile{input, listing, env_.err, env_.in};
-  if (::Run({"--", path}, compile) != 0) throw Stop{2};
-  return std::move(listing.text);
 }
 
 void ProverRun::WriteCounterexample(const Property& property, const Verdict& verdict,
@@ -209,14 +201,7 @@ void ProverRun::WriteCounterexample(const Property& property, const Verdict& ver
 int ProverRun::Run() {
   const std::string program = ReadFile(options_.program);
   int32_t cycle = kDefaultCycle;
-  const std::string listingText = ListingOf(program, cycle);
-  std::optional<Listing> listing;
-  try {
-    listing.emplace(Listing::Decode(listingText));
-  } catch (const ListingError& error) {
-    PrintDiagnostic(errors_, options_.program, error.where);
-    throw Stop{2};
-  }
+  std::optional<Listing> listing(ListingOf(program, cycle));
   const ScanClock clock(cycle);
   const std::string propertiesText = ReadFile(options_.properties);
   std::vector<Property> properties;

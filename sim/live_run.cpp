@@ -37,7 +37,7 @@ std::vector<std::string> InputsOf(const Listing& listing) {
 }  // namespace
 
 int ServeProgram(const LiveRunInput& input, LineWriter& out, LineWriter& errors) {
-  SimPage page(input.content, input.name, input.listingText, input.listing);
+  SimPage& page = input.page;
   Machine machine(input.listing);
   Simulation simulation(machine, input.stimulus, input.watches);
   RunRecording signals(machine);

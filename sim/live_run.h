@@ -9,12 +9,11 @@
 #include "machine/stimulus.h"
 
 class LineWriter;
+class SimPage;
 
 struct LiveRunInput {
-  const std::string& content;  // the program file
-  const std::string& name;     // its name
-  std::string_view listingText;
-  const Listing& listing;      // decoded from listingText
+  SimPage& page;           // the program's page
+  const Listing& listing;  // the listing the page was made with
   const ScanClock& clock;
   const Stimulus& stimulus;
   std::string stimulusName;
@@ -23,6 +22,5 @@ struct LiveRunInput {
 };
 
 // Serves until SIGINT, SIGTERM or SIGHUP; returns the exit code. Expectations of the stimulus
-// that fail are reported on `errors` as they fail. Throws std::runtime_error when the program
-// cannot be drawn.
+// that fail are reported on `errors` as they fail.
 int ServeProgram(const LiveRunInput& input, LineWriter& out, LineWriter& errors);

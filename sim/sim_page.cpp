@@ -3,9 +3,6 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "checks/name_uses.h"
-#include "driver/compiler_reading.h"
-#include "compiler/target_code.h"
 #include "diagram/layout.h"
 #include "diagram/program_page.h"
 #include "elements/arithmetic.h"
@@ -15,20 +12,8 @@
 #include "elements/timers.h"
 #include "elements/plc.h"
 #include "machine/machine.h"
-#include "reader/format.h"
-#include "reader/line_reader.h"
-#include "vm/vm_compiler.h"
 
 namespace {
-
-// Whether `blocks` hold exactly `text`.
-bool SameText(const TextBlocks& blocks, std::string_view text) {
-  for (const std::string& block : blocks.blocks) {
-    if (!text.starts_with(block)) return false;
-    text.remove_prefix(block.size());
-  }
-  return text.empty();
-}
 
 // What an element shows besides its power: the bit a contact reads or a coil drives, or the
 // count of a timer or counter, the result an arithmetic element stores; nothing for other
@@ -64,40 +49,19 @@ RunRecording::Signal SignalOf(const Watched& watched) {
 
 }  // namespace
 
-SimPage::SimPage(const std::string& content, const std::string& name, std::string_view listingText,
-                 const Listing& listing)
-    : name_(name), listing_(listing), console_(std::make_unique<LineWriter>(nowhere_)) {
-  // Read and compiled as compiler mode reads and compiles it.
-  plc_ = std::make_unique<PLC>(*console_);
-  LineReader sr(content, *console_, name);
-  sr.rules = kCompilerReading;
-  if (!(IsFormat2_0(content) ? plc_->LoadFrom2_0(sr) : plc_->LoadFromLines(sr))) {
-    throw std::runtime_error("the program did not read again for its page");
-  }
-  plc_->TimeTimersBy(plc_->FileCycleTime());
-  ListingMarks marks(listingText_);
-  {
-    LineWriter sw(marks, LineWriter::LineEnd::kLf);
-    VM_COMPILER vmc(sw, plc_->Names());
-    vmc.Mnemo0_1();
-    vmc.Reset();
-    marks.Follow(vmc, sw);
-    marks.FollowElements(vmc, sw);
-    CompileTargetCode(vmc, *plc_, {});
-    marks.MarkEnd(sw);
-    sw.Line("");
-    vmc.DumpBitsTable(sw);
-    sw.Flush();
-    xref_ = BuildCrossReference(ProgramNames(*plc_), vmc);
-    for (const ElementEnd& end : marks.elementEnds) {
-      const std::optional<Watched> state = listing.FindBit(vmc.BitName(*end.state));
-      if (!state) throw std::runtime_error("an element's state bit is not in the listing");
-      ends_.push_back({end.element, {listing.InstructionAtLine(end.nextLine), state->slot}});
-    }
-  }
-  spans_ = std::move(marks.spans);
-  if (!SameText(listingText_, listingText)) {
-    throw std::runtime_error("the page's listing is not the listing the machine runs");
+SimPage::SimPage(std::unique_ptr<Compilation> program, const std::string& name,
+                 TextBlocks listingText, ListingNotes notes, const Listing& listing)
+    : name_(name),
+      listing_(listing),
+      program_(std::move(program)),
+      listingText_(std::move(listingText)),
+      spans_(std::move(notes.rungSpans)),
+      xref_(std::move(notes.crossReference)) {
+  ends_.reserve(notes.elementEnds.size());
+  for (const ElementCodeEnd& end : notes.elementEnds) {
+    const std::optional<Watched> state = listing.FindBit(end.stateBit);
+    if (!state) throw std::runtime_error("an element's state bit is not in the listing");
+    ends_.push_back({end.element, {listing.InstructionAtLine(end.nextLine), state->slot}});
   }
 }
 
@@ -107,7 +71,7 @@ void SimPage::Record(Machine& machine, RunRecording& recording, std::span<const 
   const std::unordered_map<const ELEM*, ElementProbe> probeOf(ends_.begin(), ends_.end());
   RungLayout layout;
   RungGrid grid;
-  for (const ELEM* node : plc_->Program().items) {
+  for (const ELEM* node : program_->Plc().Program().items) {
     const auto* rung = AsRung(node);
     if (rung == nullptr) continue;
     layout.Lay(*rung, grid);
@@ -139,7 +103,7 @@ void SimPage::Write(LineWriter& out, RunView view) {
 }
 
 void SimPage::WriteWith(LineWriter& out, std::unique_ptr<PageSection> section) const {
-  const std::unique_ptr<Page> page = ProgramPage(*plc_, name_, listingText_, spans_, &xref_);
+  const std::unique_ptr<Page> page = ProgramPage(program_->Plc(), name_, listingText_, spans_, &xref_);
   page->InsertBefore("target", std::move(section));
   page->Write(out);
 }

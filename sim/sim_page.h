@@ -1,6 +1,6 @@
 // korvane-sim's web page: the program's page (target, rungs, cross-reference, listing) with
-// the run on it. The program is compiled once more as compiler mode compiles it, marking where
-// each element's code ends, so the machine can probe the power leaving every element.
+// the run on it. Its listing was emitted noting where each element's code ends, so the
+// machine can probe the power leaving every element.
 #pragma once
 #include <memory>
 #include <span>
@@ -8,23 +8,25 @@
 #include <string_view>
 #include <vector>
 
-#include "checks/cross_reference.h"
-#include "diagram/listing_marks.h"
+#include "driver/compilation.h"
 #include "io/line_writer.h"
 #include "machine/run_recording.h"
 #include "sim/run_section.h"
 
 class Listing;
 class Machine;
-class PLC;
 
 class SimPage {
  public:
-  // Reads and compiles `content`, the program file `name`; `listing` is the decoded listing
-  // the machine runs, which must have been compiled from the same program. Throws
-  // std::runtime_error when the program does not load or its listing is not `listingText`.
-  SimPage(const std::string& content, const std::string& name, std::string_view listingText,
-          const Listing& listing);
+  // The page of `program`, the file `name`, whose listing is `listingText`, emitted with
+  // `notes` of its rung spans, element ends and cross-reference; `listing` is that listing
+  // decoded, which the machine runs. Throws std::runtime_error when an element's state bit
+  // is not in it.
+  SimPage(std::unique_ptr<Compilation> program, const std::string& name, TextBlocks listingText,
+          ListingNotes notes, const Listing& listing);
+  // What `Compilation::EmitListing` is to note for a page.
+  static constexpr ListingNotesWanted kNotes{
+      .rungSpans = true, .elementEnds = true, .crossReference = true};
   ~SimPage();
   SimPage(const SimPage&) = delete;
   SimPage& operator=(const SimPage&) = delete;
@@ -52,9 +54,7 @@ class SimPage {
 
   std::string name_;
   const Listing& listing_;
-  NullSink nowhere_;
-  std::unique_ptr<LineWriter> console_;
-  std::unique_ptr<PLC> plc_;
+  std::unique_ptr<Compilation> program_;
   TextBlocks listingText_;
   RungSpans spans_;
   CrossReference xref_;

@@ -2,22 +2,24 @@
 
 #include <algorithm>
 #include <climits>
+#include <exception>
 #include <memory>
 #include <new>
 
+#include "driver/compilation.h"
+#include "driver/diagnostic_output.h"
 #include "driver/diagnostic_printer.h"
+#include "driver/options.h"
 #include "driver/output_plan.h"
 #include "driver/run.h"
-#include "elements/plc.h"
 #include "image/image_listing.h"
 #include "io/file_system.h"
 #include "io/line_writer.h"
+#include "machine/listing_builder.h"
 #include "machine/run_recording.h"
 #include "machine/simulation.h"
 #include "machine/trace_table.h"
 #include "machine/vcd_writer.h"
-#include "reader/format.h"
-#include "reader/line_reader.h"
 #include "sim/expectation_report.h"
 #include "sim/live_run.h"
 #include "sim/sim_options.h"
@@ -32,20 +34,16 @@ constexpr uint64_t kSecond = 1000000;
 // "-" is standard input, named in messages as the compiler names it.
 std::string Shown(const std::string& path) { return path == "-" ? "<stdin>" : path; }
 
-// The listing as compiler mode writes it, in memory. Out of memory is thrown on, for the
-// compile to report as such, rather than taken for a standard output that failed.
-class ListingText : public OutputSink {
- public:
-  bool Write(std::string_view bytes) override {
-    text.append(bytes);
-    return true;
-  }
-  std::string text;
-};
-
 // A run's failure that has been reported; the exit code it gives.
 struct Stop {
   int exitCode;
+};
+
+// What the page of a compiled program is made from.
+struct PageParts {
+  std::unique_ptr<Compilation> program;
+  TextBlocks listingText;
+  ListingNotes notes;
 };
 
 // Ends the run after the first scan whose rows could not be written: a closed pipe or a full
@@ -75,16 +73,25 @@ class SimulatorRun {
  private:
   void PlanOutputs();
   std::string ReadFile(const std::string& path);
-  // The listing of the program, and its cycle time in `cycle`.
-  std::string ListingOf(const std::string& content, int32_t& cycle);
+  // The program's cycle time: what its file or image gives, else --cycle, else the default.
+  int32_t CycleOf(int32_t given);
+  // The listing of `content` decoded, and its cycle time in `cycle`. A program (not a
+  // listing, not an image) is compiled once, and `content` released once it is read; when
+  // it is to be drawn, `forPage` receives what its page needs.
+  Listing ListingOf(std::string& content, int32_t& cycle, PageParts* forPage);
+  // The listing of a program, compiled once.
+  Listing CompiledListing(std::string& content, int32_t& cycle, PageParts* forPage);
+  // Reports the compiled program's findings as compiler mode reports them; stops the run
+  // when one is an error.
+  void Report(Compilation& program);
+  // The listing `machine` was given, or the run stopped.
+  Listing Built(ListingRecorder& machine);
   std::vector<Watched> WatchesOf(const Listing& listing);
   uint64_t ScanCount(const ScanClock& clock, const Stimulus& stimulus);
-  // The page of the program, ready to record the run, when --html asks for one.
-  std::unique_ptr<SimPage> PageOf(const std::string& content, const std::string& listingText,
-                                  const Listing& listing);
+  // The page of the program, ready to record the run, when --html or --serve asks for one.
+  std::unique_ptr<SimPage> PageOf(PageParts parts, const Listing& listing);
   void WritePage(SimPage& page, RunView view);
-  int Serve(const std::string& content, std::string_view listingText, const Listing& listing,
-            const ScanClock& clock, const Stimulus& stimulus);
+  int Serve(SimPage& page, const Listing& listing, const ScanClock& clock, const Stimulus& stimulus);
   [[noreturn]] void Fail(const std::string& text, int exitCode = 1);
   [[noreturn]] void Fail(std::string_view file, const Diagnostic& found);
 
@@ -119,33 +126,8 @@ std::string SimulatorRun::ReadFile(const std::string& path) {
   return content;
 }
 
-std::string SimulatorRun::ListingOf(const std::string& content, int32_t& cycle) {
+int32_t SimulatorRun::CycleOf(int32_t cycle) {
   const std::string& path = program_;
-  if (path.ends_with(".lst")) {
-    cycle = options_.cycle.value_or(kDefaultCycle);
-    return content;
-  }
-  // An image runs as the listing it encodes, at the cycle it was compiled for.
-  std::string imageListing;
-  if (LooksLikeImage(content)) {
-    try {
-      ImageProgram image = ReadImage(content);
-      imageListing = std::move(image.listing);
-      cycle = static_cast<int32_t>(std::min<uint32_t>(image.cycleMicros, INT32_MAX));
-    } catch (const ImageError& error) {
-      Fail("error: " + path + ": not a usable image: " + error.what());
-    }
-  } else {
-    // The program's own CYCLE= times its timers in the listing; the scan time follows it.
-    NullSink nowhere;
-    LineWriter console(nowhere);
-    PLC plc(console);
-    LineReader sr(content, console, path);
-    if (IsFormat2_0(content) ? plc.LoadFrom2_0(sr) : plc.LoadFromLines(sr)) {
-      const ELEM_TARGET* target = plc.SelectedTarget();
-      if (target != nullptr && target->cycleTime > 0) cycle = target->cycleTime;
-    }
-  }
   if (cycle != 0 && options_.cycle && *options_.cycle != cycle) {
     errors_.Put("korvane-sim: warning: ").Put(path).Put(" gives CYCLE=").PutInt(cycle)
         .Put("; --cycle ").PutInt(*options_.cycle).Put(" is not used").EndLine();
@@ -159,18 +141,91 @@ std::string SimulatorRun::ListingOf(const std::string& content, int32_t& cycle) 
           .PutInt(cycle).Put(" us").EndLine();
     }
   }
-  if (LooksLikeImage(content)) return imageListing;
-  // Compiled as compiler mode compiles it, by compiler mode itself: its findings go to
-  // standard error as they would from korvane-compile.
-  MemoryFileSystem input;
-  input.files[path] = content;
-  ListingText listing;
-  errors_.Flush();
-  RunEnvironment compile{input, listing, env_.err, env_.in};
+  return cycle;
+}
+
+void SimulatorRun::Report(Compilation& program) {
+  std::string usageError;
   std::vector<std::string> args = options_.warningOptions;
-  args.insert(args.end(), {"--", path});
-  if (::Run(args, compile) != 0) throw Stop{1};
-  return std::move(listing.text);
+  args.insert(args.end(), {"--", program_});
+  const std::optional<Options> warnings = ParseOptions(args, usageError);
+  if (!warnings) Fail("error: " + usageError, 2);
+  const std::unique_ptr<DiagnosticOutput> report = MakeDiagnosticOutput(*warnings, errors_, false);
+  bool failed = !program.Read();
+  for (Diagnostic& finding : program.Diagnostics()) {
+    if (!ApplyWarningOptions(*warnings, finding)) continue;
+    failed = failed || finding.severity == Diagnostic::Severity::kError;
+    report->Finding(program_, finding);
+  }
+  report->Finish();
+  // Said now: a run, or a server, may go on for long.
+  errors_.Flush();
+  if (failed) throw Stop{1};
+}
+
+Listing SimulatorRun::Built(ListingRecorder& machine) {
+  try {
+    return machine.Finish();
+  } catch (const ListingError& error) {
+    Fail("listing of " + program_, error.where);
+  }
+}
+
+Listing SimulatorRun::ListingOf(std::string& content, int32_t& cycle, PageParts* forPage) {
+  const std::string& path = program_;
+  const auto decode = [&](std::string_view text) {
+    try {
+      return Listing::Decode(text);
+    } catch (const ListingError& error) {
+      Fail(path.ends_with(".lst") ? path : "listing of " + path, error.where);
+    }
+  };
+  if (path.ends_with(".lst")) {
+    cycle = options_.cycle.value_or(kDefaultCycle);
+    return decode(content);
+  }
+  // An image runs as the listing it encodes, at the cycle it was compiled for.
+  if (LooksLikeImage(content)) {
+    std::string listing;
+    try {
+      ImageProgram image = ReadImage(content);
+      listing = std::move(image.listing);
+      cycle = CycleOf(static_cast<int32_t>(std::min<uint32_t>(image.cycleMicros, INT32_MAX)));
+    } catch (const ImageError& error) {
+      Fail("error: " + path + ": not a usable image: " + error.what());
+    }
+    return decode(listing);
+  }
+  try {
+    return CompiledListing(content, cycle, forPage);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& unexpected) {
+    Fail(path + ": internal error: " + unexpected.what());
+  }
+}
+
+Listing SimulatorRun::CompiledListing(std::string& content, int32_t& cycle, PageParts* forPage) {
+  // Compiled once, as compiler mode compiles it. Its own CYCLE= times its timers in the
+  // listing, and the scans follow it; that warning comes before the program's findings.
+  const std::string& path = program_;
+  std::unique_ptr<Compilation> program = Compilation::Compile(content, path);
+  cycle = CycleOf(program->GivenCycleTime());
+  Report(*program);  // the findings' lines are read from the text
+  std::string().swap(content);  // the tree holds all the run needs of it
+  // The machine's listing is built from the compiler's records as the text is written,
+  // never read back from the text.
+  ListingRecorder machine;
+  if (forPage == nullptr) {
+    program->ReleaseFindings();
+    NullSink text;
+    program->EmitListing(text, {}, &machine);
+    return Built(machine);
+  }
+  forPage->notes = program->EmitListing(forPage->listingText, SimPage::kNotes, &machine);
+  if (!forPage->notes.written) throw std::bad_alloc();  // text in memory fails for want of it
+  forPage->program = std::move(program);
+  return Built(machine);
 }
 
 std::vector<Watched> SimulatorRun::WatchesOf(const Listing& listing) {
@@ -201,12 +256,11 @@ uint64_t SimulatorRun::ScanCount(const ScanClock& clock, const Stimulus& stimulu
   return last ? *last + 1 + oneSecond : oneSecond;
 }
 
-std::unique_ptr<SimPage> SimulatorRun::PageOf(const std::string& content,
-                                              const std::string& listingText,
-                                              const Listing& listing) {
-  if (!options_.html) return nullptr;
+std::unique_ptr<SimPage> SimulatorRun::PageOf(PageParts parts, const Listing& listing) {
+  if (parts.program == nullptr) return nullptr;
   try {
-    return std::make_unique<SimPage>(content, program_, listingText, listing);
+    return std::make_unique<SimPage>(std::move(parts.program), program_,
+                                     std::move(parts.listingText), std::move(parts.notes), listing);
   } catch (const std::runtime_error& error) {
     Fail(std::string("internal error: ") + error.what());
   }
@@ -226,11 +280,10 @@ void SimulatorRun::WritePage(SimPage& page, RunView view) {
   Fail("error: cannot write " + *options_.html + ": " + reason);
 }
 
-int SimulatorRun::Serve(const std::string& content, std::string_view listingText,
-                        const Listing& listing, const ScanClock& clock, const Stimulus& stimulus) {
+int SimulatorRun::Serve(SimPage& page, const Listing& listing, const ScanClock& clock,
+                        const Stimulus& stimulus) {
   try {
-    return ServeProgram({content, program_, listingText, listing, clock, stimulus,
-                         stimulusName_, WatchesOf(listing),
+    return ServeProgram({page, listing, clock, stimulus, stimulusName_, WatchesOf(listing),
                          {options_.listen, *options_.serve}},
                         out_, errors_);
   } catch (const std::runtime_error& error) {
@@ -263,19 +316,15 @@ void SimulatorRun::PlanOutputs() {
 int SimulatorRun::Run() {
   PlanOutputs();
   int32_t cycle = 0;
-  const std::string content = ReadFile(options_.program);
+  std::string content = ReadFile(options_.program);
   if (LooksLikeImage(content) && (options_.html || options_.serve)) {
     Fail(std::string("error: ") + (options_.html ? "--html" : "--serve") +
              " draws a program, and an image holds none", 2);
   }
-  const std::string listingText = ListingOf(content, cycle);
-  Listing listing;
-  try {
-    listing = Listing::Decode(listingText);
-  } catch (const ListingError& error) {
-    Fail(program_.ends_with(".lst") ? program_ : "listing of " + program_,
-         error.where);
-  }
+  PageParts pageParts;
+  const bool drawn = options_.html || options_.serve;
+  const Listing listing = ListingOf(content, cycle, drawn ? &pageParts : nullptr);
+  const std::unique_ptr<SimPage> page = PageOf(std::move(pageParts), listing);
   const ScanClock clock(cycle);
   Stimulus stimulus;
   if (options_.stimulus) {
@@ -286,9 +335,8 @@ int SimulatorRun::Run() {
       throw Stop{1};
     }
   }
-  if (options_.serve) return Serve(content, listingText, listing, clock, stimulus);
+  if (options_.serve) return Serve(*page, listing, clock, stimulus);
   const uint64_t scans = ScanCount(clock, stimulus);
-  const std::unique_ptr<SimPage> page = PageOf(content, listingText, listing);
   Machine machine(listing);
   if (options_.watchdog) machine.SetWatchdog(*options_.watchdog);
   Simulation simulation(machine, stimulus, WatchesOf(listing));

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "machine/listing_builder.h"
+#include "driver/compilation.h"
 #include "random_ladder.h"
 #include "tests/test_support.h"
 #include "vm/instruction_set.h"
@@ -266,3 +268,75 @@ TEST(ListingBuilder, KeepsNoViewOfTheCallersTexts) {
 }
 
 }  // namespace
+
+// The listing built from the compiler's records as it writes its text is the listing that
+// text decodes to, line numbers included, whatever the compiler writes.
+TEST(ListingRecorder, BuildsTheListingTheEmittedTextDecodes) {
+  for (uint64_t seed = 1; seed <= 200; ++seed) {
+    for (const bool parallelAsOr : {true, false}) {
+      const std::string program = RandomMachineProgram(seed, seed % 2 == 0);
+      const std::unique_ptr<Compilation> compiled =
+          Compilation::Compile(program, "p.ld", {.parallelAsOr = parallelAsOr});
+      ASSERT_FALSE(compiled->HasError());
+      StringSink text;
+      ListingRecorder records;
+      compiled->EmitListing(text, {}, &records);
+      ASSERT_TRUE(records.Finish() == Listing::Decode(text.text)) << "seed " << seed;
+    }
+  }
+}
+
+// A record no listing may hold is refused at its line; every record after it is ignored, and
+// Finish throws the first refusal.
+TEST(ListingRecorder, RefusesAtTheFirstBadRecordsLine) {
+  using I = ::Instruction;
+  struct Case {
+    std::function<void(ListingRecorder&)> records;
+    int64_t line;
+    std::string reason;
+  };
+  const auto table = [](ListingRecorder& recorder) {
+    int64_t line = 100;
+    for (const SystemBit& bit : kSystemBits) recorder.BitsTableRow(bit.name, bit.address, line++);
+  };
+  const Case cases[] = {
+      {[](ListingRecorder& r) {
+         r.Code(I::kSetBit, "vmSysBits:#Mcr", 1);
+         r.Unreadable("*ERROR*", 2);
+         r.Code(I::kGoto, "Nowhere", 3);
+       }, 2, "unknown instruction \"*ERROR*\""},
+      {[](ListingRecorder& r) { r.Code(I::kGoto, "Nowhere", 4); }, 4, "unknown label \"Nowhere\""},
+      {[](ListingRecorder& r) { r.Code(I::kSetBit, "$Bits9:#1", 5); }, 5,
+       "address \"$Bits9:#1\" is not in the bits table"},
+      {[](ListingRecorder& r) { r.Code(I::kLoadA, "99999999999", 6); }, 6,
+       "outside the 32-bit range"},
+      {[](ListingRecorder& r) {
+         r.Label("Twice", 7);
+         r.Code(I::kAddR, "", 7);
+         r.Label("Twice", 8);
+       }, 8, "defined twice"},
+  };
+  for (const Case& c : cases) {
+    ListingRecorder recorder;
+    c.records(recorder);
+    table(recorder);
+    try {
+      recorder.Finish();
+      ADD_FAILURE() << "accepted: " << c.reason;
+    } catch (const ListingError& error) {
+      EXPECT_EQ(error.where.line, c.line) << c.reason;
+      EXPECT_NE(error.where.reason.find(c.reason), std::string::npos)
+          << error.where.reason << "\nexpected: " << c.reason;
+    }
+  }
+  // A value that reads as a number is one, as in the text.
+  ListingRecorder numbers;
+  numbers.Code(I::kLoadA, " -12 ", 1);
+  numbers.Code(I::kLoadB, 7, 2);
+  table(numbers);
+  const Listing listing = numbers.Finish();
+  EXPECT_EQ(listing.Code()[0].code, Op::kLoadANumber);
+  EXPECT_EQ(listing.Code()[0].Number(), -12);
+  EXPECT_EQ(listing.Code()[1].code, Op::kLoadBNumber);
+  EXPECT_EQ(listing.LineOf(1), 2);
+}

@@ -23,15 +23,16 @@ std::string ConsoleListing(const ToolRun& run, const std::string& program) {
 
 }  // namespace
 
-std::string CompilerModeListing(const std::string& program, std::vector<std::string> args) {
-  MemoryFileSystem files;
-  files.files["program.ld"] = program;
-  args.push_back("program.ld");
-  const ToolRun run = RunTool(args, std::move(files));
-  if (run.exitCode != 0) {
-    throw NotCompiled("the program did not compile:\n" + program + "\n" + run.err);
+std::string CompilerModeListing(const std::string& program, CompileOptions options) {
+  const std::unique_ptr<Compilation> compiled = Compilation::Compile(program, "program.ld", options);
+  if (!compiled->Read() || compiled->HasError()) {
+    std::string findings;
+    for (const Diagnostic& found : compiled->Diagnostics()) findings += found.reason + "\n";
+    throw NotCompiled("the program did not compile:\n" + program + "\n" + findings);
   }
-  return run.out;
+  StringSink listing;
+  compiled->EmitListing(listing);
+  return std::move(listing.text);
 }
 
 std::string ListingOf(const std::string& program, ParallelBlocks blocks) {

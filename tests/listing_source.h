@@ -1,9 +1,12 @@
-// The one place tests turn a 0.1 program text into its VM listing (code and bits table), by
-// running the tool itself, so the tests that run a listing run what users get.
+// The one place tests turn a 0.1 program text into its VM listing (code and bits table): the
+// console run's by running the tool itself, compiler mode's by the one compile every run makes,
+// so the tests that run a listing run what users get.
 #pragma once
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "driver/compilation.h"
 
 // How PARALLEL blocks compile: as series (the console run's fixed listing) or as the OR of
 // their branches (compiler mode).
@@ -18,5 +21,5 @@ class NotCompiled : public std::runtime_error {
 // The listing of `program`. Throws NotCompiled when the program does not compile.
 std::string ListingOf(const std::string& program, ParallelBlocks blocks = ParallelBlocks::AsSeries);
 
-// The listing compiler mode prints for `program` with the given extra arguments.
-std::string CompilerModeListing(const std::string& program, std::vector<std::string> args = {});
+// The listing compiler mode prints for `program`. Throws NotCompiled when it has an error.
+std::string CompilerModeListing(const std::string& program, CompileOptions options = {});

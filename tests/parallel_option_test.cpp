@@ -46,7 +46,7 @@ TEST(ParallelOption, LegacyParallelGivesTheConsoleListingAndOrDiffers) {
       }
     }
     ASSERT_NE(program.find("PARALLEL"), std::string::npos) << golden;
-    const std::string legacy = CompilerModeListing(program, {"--legacy-parallel"});
+    const std::string legacy = CompilerModeListing(program, {.parallelAsOr = false});
     EXPECT_EQ(legacy, WithLfEnds(ListingOf(program))) << golden;
     EXPECT_NE(ListingOf(program, ParallelBlocks::AsOr), legacy) << golden;
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "diagram/layout.h"
+#include "driver/compilation.h"
 #include "listing_semantics.h"
 #include "machine/run_recording.h"
 #include "sim/sim_page.h"
@@ -121,9 +122,13 @@ TEST(SimPage, ThePowerShownOnEveryElementIsTheLaddersOwn) {
     for (uint64_t seed = 1; seed <= 300; ++seed) {
       SCOPED_TRACE("seed " + std::to_string(seed) + (format2_0 ? ", 2.0" : ", 0.1"));
       const std::string program = RandomMachineProgram(seed, format2_0);
-      const std::string text = ListingOf(program, ParallelBlocks::AsOr);
-      const Listing listing = Listing::Decode(text);
-      SimPage page(program, format2_0 ? "p.ld2" : "p.ld", text, listing);
+      const std::string name = format2_0 ? "p.ld2" : "p.ld";
+      std::unique_ptr<Compilation> compiled = Compilation::Compile(program, name);
+      ASSERT_FALSE(compiled->HasError());
+      TextBlocks text;
+      ListingNotes notes = compiled->EmitListing(text, SimPage::kNotes);
+      const Listing listing = Listing::Decode(text.Joined());
+      SimPage page(std::move(compiled), name, std::move(text), std::move(notes), listing);
       Machine machine(listing);
       RunRecording recording(machine);
       page.Record(machine, recording, {});

@@ -14,7 +14,35 @@ using listing_syntax::kLabelEnd;
 using listing_syntax::kOperandEnd;
 using I = Instruction;
 using S = OperandShape;
+
+// The row of an emitter's mnemonic, which is the row's own text: found by its address first.
+// Inlined where the mnemonic is a constant, the search folds away.
+[[gnu::always_inline]] inline Instruction IdOf(std::string_view mnemonic) {
+  for (const InstructionRow& row : kInstructions) {
+    if (row.mnemonic.data() == mnemonic.data()) return row.id;
+  }
+  for (const InstructionRow& row : kInstructions) {
+    if (row.mnemonic == mnemonic) return row.id;
+  }
+  return Instruction::kSetBit;  // unreachable: every emitter function prints a row's mnemonic
+}
+
 }  // namespace
+
+[[gnu::always_inline]] inline void VM_COMPILER::Record(std::string_view mnemonic, const char* from,
+                                                      const char* to) {
+  if (records_ != nullptr) {
+    records_->Code(IdOf(mnemonic), std::string_view(from, static_cast<size_t>(to - from)), line_);
+  }
+}
+
+[[gnu::always_inline]] inline void VM_COMPILER::Record(std::string_view mnemonic, int32_t number) {
+  if (records_ != nullptr) records_->Code(IdOf(mnemonic), number, line_);
+}
+
+void VM_COMPILER::RecordUnreadable(std::string_view word) {
+  if (records_ != nullptr) records_->Unreadable(word, line_);
+}
 
 // Every line is formatted in place: room for all of it first, then the parts one after another.
 // These few functions are forced inline into each instruction's function, where the mnemonic's
@@ -31,6 +59,7 @@ using S = OperandShape;
   // Most instructions have no comment.
   if (!comment.empty()) line.Put(comment);
   out_.Advance(line.EndLine());
+  ++line_;
 }
 
 [[gnu::always_inline]] inline void VM_COMPILER::EmitBitOp(std::string_view mnemonic, const Symbol& bit,
@@ -38,7 +67,9 @@ using S = OperandShape;
   // Storage bits, nearly every operand, are spelled from the symbol alone: no row is read.
   if (bit.storageBit < 0) return EmitTextOp(mnemonic, BitAssemblyName(bit), comment);
   TextCursor line = StartInstruction(mnemonic, StorageName::kRoom, comment);
+  const char* const operand = line.at();
   StorageName::Put(line, bit.storageBit);
+  Record(mnemonic, operand, line.at());
   EndInstruction(line, comment);
 }
 
@@ -46,12 +77,14 @@ using S = OperandShape;
                              std::string_view comment) {
   TextCursor line = StartInstruction(mnemonic, operand.size(), comment);
   line.Put(operand);
+  Record(mnemonic, operand.data(), operand.data() + operand.size());
   EndInstruction(line, comment);
 }
 
 void VM_COMPILER::EmitIntOp(std::string_view mnemonic, int32_t operand, std::string_view comment) {
   TextCursor line = StartInstruction(mnemonic, TextCursor::kNumberRoom, comment);
   line.PutInt(operand);
+  Record(mnemonic, operand);
   EndInstruction(line, comment);
 }
 
@@ -127,9 +160,11 @@ void VM_COMPILER::vmGoto(std::string_view l, std::string_view c) {
   EmitTextOp(MnemonicOf<I::kGoto, S::kLabel>(), l, c);
 }
 void VM_COMPILER::vmGoto(Label l, std::string_view c) {
-  TextCursor line =
-      StartInstruction(MnemonicOf<I::kGoto, S::kLabel>(), l.prefix.size() + TextCursor::kNumberRoom, c);
+  const std::string_view mnemonic = MnemonicOf<I::kGoto, S::kLabel>();
+  TextCursor line = StartInstruction(mnemonic, l.prefix.size() + TextCursor::kNumberRoom, c);
+  const char* const operand = line.at();
   line.Put(l.prefix).PutHex(l.number);
+  Record(mnemonic, operand, line.at());
   EndInstruction(line, c);
 }
 void VM_COMPILER::vmInc(std::string_view v, std::string_view c) {
@@ -155,12 +190,16 @@ void VM_COMPILER::vmModR(std::string_view c) {
   EmitTextOp(MnemonicOf<I::kModR, S::kNone>(), {}, c);
 }
 
-void VM_COMPILER::vmLabel(std::string_view label) { out_.Put(label).Put(kLabelEnd); }
+void VM_COMPILER::vmLabel(std::string_view label) {
+  if (records_ != nullptr) records_->Label(label, line_);
+  out_.Put(label).Put(kLabelEnd);
+}
 void VM_COMPILER::vmLabel(Label label) {
-  out_.Advance(out_.Room(label.prefix.size() + TextCursor::kNumberRoom + kLabelEnd.size())
-                   .Put(label.prefix)
-                   .PutHex(label.number)
-                   .Put(kLabelEnd));
+  TextCursor line = out_.Room(label.prefix.size() + TextCursor::kNumberRoom + kLabelEnd.size());
+  const char* const text = line.at();
+  line.Put(label.prefix).PutHex(label.number);
+  if (records_ != nullptr) records_->Label(std::string_view(text, static_cast<size_t>(line.at() - text)), line_);
+  out_.Advance(line.Put(kLabelEnd));
 }
 
 void VM_COMPILER::vmInitVar(std::string_view, int32_t, std::string_view) {
@@ -175,11 +214,20 @@ void VM_COMPILER::Comment(std::initializer_list<std::string_view> parts) {
   TextCursor line = out_.Room(room).Put(kCommentMargin);
   for (std::string_view part : parts) line.Put(part);
   out_.Advance(line.EndLine());
+  ++line_;
 }
 
-void VM_COMPILER::Oops(std::string_view msg) { out_.Put("Oops : ").Put(msg).EndLine(); }
+void VM_COMPILER::Oops(std::string_view msg) {
+  RecordUnreadable("Oops");
+  out_.Put("Oops : ").Put(msg).EndLine();
+  ++line_;
+}
 
-void VM_COMPILER::CompileError(std::string_view msg) { out_.Put("*ERROR* ").Put(msg).EndLine(); }
+void VM_COMPILER::CompileError(std::string_view msg) {
+  RecordUnreadable("*ERROR*");
+  out_.Put("*ERROR* ").Put(msg).EndLine();
+  ++line_;
+}
 
 void VM_COMPILER::Report(Diagnostic::Severity severity, int32_t line, int32_t column,
                          std::string reason) {

@@ -83,11 +83,14 @@ bool VM_COMPILER::RequestOP(int32_t op) const { return !FindOp(op).Match(kUnknow
 
 void VM_COMPILER::Op(int32_t op, const std::vector<std::string>& args) {
   const VM_OP& row = FindOp(op);
+  // The operation table's lines are the old machine's, not this listing's instructions.
+  RecordUnreadable(row.Match(kUnknownOp) ? "*" : "");
   if (row.Match(kUnknownOp)) {
     out_.Put("* Unknown : op = ").PutInt(op).EndLine();
-    return;
+  } else {
+    row.Generate(*this, out_, args);
   }
-  row.Generate(*this, out_, args);
+  ++line_;
 }
 
 void VM_COMPILER::INCREMENT(std::string_view varName) {

@@ -13,6 +13,7 @@
 #include "io/diagnostic.h"
 #include "io/line_writer.h"
 #include "text/arena.h"
+#include "vm/code_records.h"
 #include "vm/symbols.h"
 #include "vm/vm_bit_info.h"
 #include "vm/vm_op.h"
@@ -188,6 +189,12 @@ class VM_COMPILER {
   // that then holds the power leaving it; for views that show a run on the diagram.
   std::function<void(const ELEM& element, const Symbol& state)> onElementEnd;
 
+  // Hands every instruction, label and line that is no instruction to `records` too, as
+  // it is written: the code without its text, for the machine of the same run.
+  void RecordInto(CodeRecords& records) { records_ = &records; }
+  // The listing line being written, from 1, as far as the emitter wrote the listing.
+  int64_t LineNumber() const { return line_; }
+
   // Read access for tests.
   int32_t IndentCount() const { return indentCount; }
   size_t BitCount() const { return bits.size(); }
@@ -211,6 +218,10 @@ class VM_COMPILER {
   TextCursor StartInstruction(std::string_view mnemonic, size_t operandRoom,
                               std::string_view comment);
   void EndInstruction(TextCursor& line, std::string_view comment);
+  // Hands the instruction being written, whose operand's text is [from, to), to the records.
+  void Record(std::string_view mnemonic, const char* from, const char* to);
+  void Record(std::string_view mnemonic, int32_t number);
+  void RecordUnreadable(std::string_view word);
   void EmitBitOp(std::string_view mnemonic, const Symbol& bit, std::string_view comment);
   void EmitTextOp(std::string_view mnemonic, std::string_view operand, std::string_view comment);
   void EmitIntOp(std::string_view mnemonic, int32_t operand, std::string_view comment);
@@ -225,6 +236,8 @@ class VM_COMPILER {
   static constexpr std::string_view kBranches = "Branch";
 
   LineWriter& out_;
+  CodeRecords* records_ = nullptr;
+  int64_t line_ = 1;
   std::unique_ptr<SymbolTable> ownNames_;
   SymbolTable& names_;
   Symbol& mcr_;
