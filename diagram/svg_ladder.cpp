@@ -28,6 +28,10 @@ std::string_view GlyphName(Glyph glyph) {
     case Glyph::kOffDelay: return "tof";
     case Glyph::kRetentive: return "rto";
     case Glyph::kCounter: return "ctc";
+    case Glyph::kPulse: return "tp";
+    case Glyph::kUpCounter: return "ctu";
+    case Glyph::kDownCounter: return "ctd";
+    case Glyph::kReset: return "res";
     case Glyph::kRisingEdge: return "osr";
     case Glyph::kFallingEdge: return "osf";
     case Glyph::kMove: return "move";

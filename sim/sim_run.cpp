@@ -193,7 +193,7 @@ uint64_t SimulatorRun::ScanCount(const ScanClock& clock, const Stimulus& stimulu
   if (options_.duration) {
     std::string reason;
     const std::optional<uint64_t> micros = ScanClock::Microseconds(*options_.duration, reason);
-    if (!micros) Fail("error: --for takes a time with its unit (us, ms, s, min): " + reason, 2);
+    if (!micros) Fail("error: --for takes a time with its unit (us, ms, s, min, h): " + reason, 2);
     return (*micros + cycle - 1) / cycle;  // every scan that starts before the time
   }
   const uint64_t oneSecond = (kSecond + cycle - 1) / cycle;
