@@ -67,8 +67,9 @@ class Checker {
     if (period <= most) return;
     Find(Diagnostic::Severity::kError, rule::kOperand, timer, 2,
          "delay " + DelayText(timer) + " is " + std::to_string(period) + " cycles of " +
-             std::to_string(plc_.CycleTime()) + " microseconds; " + std::string(timer.Marker()) +
-             " counts at most " + std::to_string(most) + " cycles, so it would never be reached");
+             std::to_string(plc_.CycleTime()) + " microseconds; the 32-bit count of " +
+             std::string(timer.Marker()) + " reaches a period of at most " +
+             std::to_string(most) + " cycles, so the delay would never pass");
   }
 
   // The delay as written, with its microseconds when it was written as a time.

@@ -29,9 +29,9 @@ void PassWhen(VM_COMPILER& vmc, const Symbol& state, std::string_view count, int
               Condition blocks, std::string_view comment) {
   vmc.vmLoadA(count);
   vmc.vmLoadB(value);
-  vmc.vmSub("", comment);
+  vmc.vmSub("");
   vmc.vmClearBit(state);
-  vmc.vmSkipIfFlagSet(ConditionName(blocks));
+  vmc.vmSkipIfFlagSet(ConditionName(blocks), comment);
   vmc.vmSetBit(state);
 }
 
@@ -193,7 +193,7 @@ void CompileDownCounterPresets(VM_COMPILER& vmc,
   vmc.vmGoto(end, "loaded in the first scan");
   for (const ELEM_PRESET_COUNTER* counter : counters) {
     vmc.vmLoadR(counter->Preset());
-    vmc.vmStoreR(counter->Name());
+    vmc.vmStoreR(counter->Name(), "power-up count");
   }
   vmc.vmSetBit(loaded);
   vmc.vmLabel(end);

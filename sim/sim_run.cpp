@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "checks/name_uses.h"
 #include "driver/diagnostic_printer.h"
 #include "driver/output_plan.h"
 #include "driver/run.h"
@@ -94,7 +95,24 @@ class SimulatorRun {
   LineWriter errors_;
   const std::string program_;       // as messages name it
   const std::string stimulusName_;  // as messages name it; empty without a stimulus
+  // The counts of the program's counters and retentive timers, in the order first met: watched
+  // by default after the bits. Empty for a listing or an image, which name no elements.
+  std::vector<std::string> countNames_;
 };
+
+// The names of `plc`'s counters and retentive timers.
+std::vector<std::string> CountNames(const PLC& plc) {
+  std::vector<std::string> names;
+  const ProgramNames uses(plc);
+  for (const NameRecord& record : uses.Names()) {
+    const bool counts = std::any_of(record.uses.begin(), record.uses.end(), [](const NameUse& use) {
+      return use.kind == NameUseKind::kCounter ||
+             (use.kind == NameUseKind::kTimer && use.element->kind() == Kind::kRto);
+    });
+    if (counts) names.emplace_back(record.spelling);
+  }
+  return names;
+}
 
 void SimulatorRun::Fail(const std::string& text, int exitCode) {
   errors_.Put("korvane-sim: ").Put(text).EndLine();
@@ -144,6 +162,7 @@ std::string SimulatorRun::ListingOf(const std::string& content, int32_t& cycle) 
     if (IsFormat2_0(content) ? plc.LoadFrom2_0(sr) : plc.LoadFromLines(sr)) {
       const ELEM_TARGET* target = plc.SelectedTarget();
       if (target != nullptr && target->cycleTime > 0) cycle = target->cycleTime;
+      countNames_ = CountNames(plc);
     }
   }
   if (cycle != 0 && options_.cycle && *options_.cycle != cycle) {
@@ -174,7 +193,15 @@ std::string SimulatorRun::ListingOf(const std::string& content, int32_t& cycle) 
 }
 
 std::vector<Watched> SimulatorRun::WatchesOf(const Listing& listing) {
-  if (options_.watch.empty()) return listing.DefaultWatches();
+  if (options_.watch.empty()) {
+    std::vector<Watched> watches = listing.DefaultWatches();
+    for (const std::string& name : countNames_) {
+      if (std::optional<Watched> count = listing.FindVariable(name)) {
+        watches.push_back(std::move(*count));
+      }
+    }
+    return watches;
+  }
   std::vector<Watched> watches;
   for (const std::string& name : options_.watch) {
     std::optional<Watched> watched = listing.Find(name);

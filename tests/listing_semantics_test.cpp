@@ -94,6 +94,34 @@ TEST(ListingSemantics, CatchesTimersAndCountersOneOff) {
          return Replaced(std::move(listing), "vmSkipIfFlagSet GT ; below the limit",
                          "vmSkipIfFlagSet GE ; below the limit");
        }},
+      {"a retentive timer done one scan early",
+       [](std::string listing) {
+         return Replaced(std::move(listing), "vmSkipIfFlagSet LT ; done when count >= period + 1",
+                         "vmSkipIfFlagSet LE ; done when count >= period + 1");
+       }},
+      {"a pulse that never ends",
+       [](std::string listing) {
+         return Replaced(std::move(listing), "vmSkipIfFlagSet GT ; the pulse goes on",
+                         "vmSkipIfFlagSet GE ; the pulse goes on");
+       }},
+      {"a pulse restarted by an edge while it lasts",
+       [](std::string listing) {
+         return Replaced(std::move(listing), "vmSkipIfFlagSet LE ; idle", "vmSkipIfFlagSet GE ; idle");
+       }},
+      {"an up counter done one count early",
+       [](std::string listing) {
+         return Replaced(std::move(listing), "vmSkipIfFlagSet LT ; done when count >= preset",
+                         "vmSkipIfFlagSet LE ; done when count >= preset");
+       }},
+      {"a down counter that starts at 0",
+       [](std::string listing) {
+         return Replaced(std::move(listing), "vmStoreR Ca ; power-up count",
+                         "vmStoreR Unused ; power-up count");
+       }},
+      {"a reset that leaves a counter's count",
+       [](std::string listing) {
+         return Replaced(std::move(listing), "; count 0", "; count 0\nvmInc Ca ; ");
+       }},
   };
   for (const Fault& fault : faults) {
     uint64_t seed = 1;
