@@ -105,7 +105,8 @@ void CompileTp(VM_COMPILER& vmc, const ELEM_TP& timer, const Symbol& state) {
 
 void CompileCtu(VM_COMPILER& vmc, const ELEM_PRESET_COUNTER& counter, const Symbol& state) {
   const std::string_view name = counter.Name();
-  vmc.Comment({counter.Marker(), " ", name});
+  const std::string preset = std::to_string(counter.Preset());
+  vmc.Comment({counter.Marker(), " ", name, " preset=", preset});
   const Label noEdge = vmc.GenLabelOneShot("CTU_End");
   const Symbol& previous = vmc.NewOneShotBit({counter.NameSymbol(), name});
   SkipUnlessRisingEdge(vmc, state, previous, noEdge);
@@ -121,7 +122,8 @@ void CompileCtu(VM_COMPILER& vmc, const ELEM_PRESET_COUNTER& counter, const Symb
 
 void CompileCtd(VM_COMPILER& vmc, const ELEM_PRESET_COUNTER& counter, const Symbol& state) {
   const std::string_view name = counter.Name();
-  vmc.Comment({counter.Marker(), " ", name});
+  const std::string preset = std::to_string(counter.Preset());
+  vmc.Comment({counter.Marker(), " ", name, " preset=", preset});
   const Label noEdge = vmc.GenLabelOneShot("CTD_End");
   const Symbol& previous = vmc.NewOneShotBit({counter.NameSymbol(), name});
   SkipUnlessRisingEdge(vmc, state, previous, noEdge);
