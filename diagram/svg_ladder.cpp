@@ -297,10 +297,16 @@ void SvgLadder::DrawElement(HtmlWriter& html, const GridElement& element, int32_
           .Raw(element.glyph == Glyph::kSetCoil ? "S" : "R").Raw("</text>");
       break;
     default: {
+      // A timer's or counter's box is taller: below its words, a line a run fills with its count.
       const int64_t inner = SymbolHalfWidth(element);
-      html.Raw("<rect class=\"s\" x=\"").Int(cx - inner).Raw("\" y=\"").Int(y - 10).Raw("\" width=\"")
-          .Int(2 * inner).Raw("\" height=\"20\" rx=\"2\"/><text class=\"bx\" x=\"").Int(cx).Raw("\" y=\"")
-          .Int(y + 4).Raw("\">").Text(texts_.box).Raw("</text>");
+      const bool count = ShowsCount(element.glyph);
+      html.Raw("<rect class=\"s\" x=\"").Int(cx - inner).Raw("\" y=\"").Int(y - (count ? 12 : 10))
+          .Raw("\" width=\"").Int(2 * inner).Raw("\" height=\"").Int(count ? 24 : 20)
+          .Raw("\" rx=\"2\"/><text class=\"bx\" x=\"").Int(cx).Raw("\" y=\"").Int(count ? y - 1 : y + 4)
+          .Raw("\">").Text(texts_.box).Raw("</text>");
+      if (count) {
+        html.Raw("<text class=\"val\" x=\"").Int(cx).Raw("\" y=\"").Int(y + 9).Raw("\"></text>");
+      }
     }
   }
   if (!texts_.label.empty()) {
