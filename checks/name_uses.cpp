@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "elements/arithmetic.h"
+#include "elements/compare.h"
 #include "elements/contacts.h"
 #include "elements/counter.h"
 #include "elements/lists.h"
@@ -22,7 +24,9 @@ std::optional<NameUseKind> IoKind(const ELEM& entry) {
     case Kind::kComment: case Kind::kOpen: case Kind::kShort: case Kind::kContacts:
     case Kind::kCoil: case Kind::kTimer: case Kind::kRto: case Kind::kTon: case Kind::kTof:
     case Kind::kCtc: case Kind::kOneShotRising: case Kind::kOneShotFalling: case Kind::kMove:
-    case Kind::kEqu: case Kind::kSeries: case Kind::kParallel: case Kind::kProgram:
+    case Kind::kEqu: case Kind::kGrt: case Kind::kGeq: case Kind::kLes: case Kind::kLeq:
+    case Kind::kNeq: case Kind::kAdd: case Kind::kSub: case Kind::kMul: case Kind::kDiv:
+    case Kind::kMod: case Kind::kSeries: case Kind::kParallel: case Kind::kProgram:
     case Kind::kRung: case Kind::kList: case Kind::kTargetList: case Kind::kTarget:
     case Kind::kIoList:
     case Kind::kCtu: case Kind::kCtd: case Kind::kRes: case Kind::kTp:
@@ -111,10 +115,18 @@ void ProgramNames::Walk(const ELEM& element, int32_t rung) {
       if (!IsNumber(move.Src())) Add(move.Src(), NameUseKind::kMoveSource, element, 2, rung);
       break;
     }
-    case Kind::kEqu: {
-      const auto& compare = static_cast<const ELEM_EQU&>(element);
+    case Kind::kEqu: case Kind::kGrt: case Kind::kGeq: case Kind::kLes: case Kind::kLeq:
+    case Kind::kNeq: {
+      const auto& compare = static_cast<const ELEM_COMPARE&>(element);
       if (!IsNumber(compare.Op1())) Add(compare.Op1(), NameUseKind::kCompare, element, 1, rung);
       if (!IsNumber(compare.Op2())) Add(compare.Op2(), NameUseKind::kCompare, element, 2, rung);
+      break;
+    }
+    case Kind::kAdd: case Kind::kSub: case Kind::kMul: case Kind::kDiv: case Kind::kMod: {
+      const auto& math = static_cast<const ELEM_MATH&>(element);
+      if (!IsNumber(math.Dest())) Add(math.Dest(), NameUseKind::kMoveDest, element, 1, rung);
+      if (!IsNumber(math.Op1())) Add(math.Op1(), NameUseKind::kMoveSource, element, 2, rung);
+      if (!IsNumber(math.Op2())) Add(math.Op2(), NameUseKind::kMoveSource, element, 3, rung);
       break;
     }
     case Kind::kComment: case Kind::kOpen: case Kind::kShort: case Kind::kOneShotRising:

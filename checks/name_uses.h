@@ -19,8 +19,8 @@ enum class NameUseKind {
   kTimer,       // a timer's count variable
   kCounter,     // a counter's count variable
   kReset,       // a reset's timer or counter, whose count it writes
-  kMoveDest,    // written by a move
-  kMoveSource,  // read by a move
+  kMoveDest,    // written by a move or an arithmetic element
+  kMoveSource,  // read by a move or an arithmetic element
   kCompare,     // read by a compare
   kInput,       // declared by the I/O list
   kOutput,

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "checks/name_uses.h"
+#include "elements/arithmetic.h"
+#include "elements/compare.h"
 #include "elements/counter.h"
 #include "elements/move.h"
 #include "elements/plc.h"
@@ -33,18 +35,42 @@ class Checker {
 
   void CheckOperands() {
     for (const ELEM* leaf : names_.Leaves()) {
-      if (leaf->kind() == Kind::kRes) CheckResetName(static_cast<const ELEM_RES&>(*leaf));
-      if (IsTimer(leaf->kind())) CheckCountable(static_cast<const ELEM_TIMER&>(*leaf));
-      if (leaf->kind() != Kind::kMove) continue;
-      const auto* move = static_cast<const ELEM_MOVE*>(leaf);
-      if (!IsNumber(move->Dest())) continue;
-      Find(Diagnostic::Severity::kError, rule::kOperand, *leaf, 1,
-           "MOVE needs a variable as destination, found the number " + Quoted(move->Dest()));
+      switch (leaf->kind()) {
+        case Kind::kMove: {
+          const auto* move = static_cast<const ELEM_MOVE*>(leaf);
+          CheckDestination(*leaf, move->Dest());
+          CheckValue(*leaf, move->Src(), 2, "source");
+          break;
+        }
+        case Kind::kEqu: case Kind::kGrt: case Kind::kGeq: case Kind::kLes: case Kind::kLeq:
+        case Kind::kNeq: {
+          const auto* compare = static_cast<const ELEM_COMPARE*>(leaf);
+          CheckValue(*leaf, compare->Op1(), 1, "first operand");
+          CheckValue(*leaf, compare->Op2(), 2, "second operand");
+          break;
+        }
+        case Kind::kAdd: case Kind::kSub: case Kind::kMul: case Kind::kDiv: case Kind::kMod: {
+          const auto* math = static_cast<const ELEM_MATH*>(leaf);
+          CheckDestination(*leaf, math->Dest());
+          CheckValue(*leaf, math->Op1(), 2, "first operand");
+          CheckValue(*leaf, math->Op2(), 3, "second operand");
+          break;
+        }
+        case Kind::kRes:
+          CheckResetName(static_cast<const ELEM_RES&>(*leaf));
+          break;
+        case Kind::kRto: case Kind::kTon: case Kind::kTof: case Kind::kTp:
+          CheckCountable(static_cast<const ELEM_TIMER&>(*leaf));
+          break;
+        case Kind::kComment: case Kind::kOpen: case Kind::kShort: case Kind::kContacts:
+        case Kind::kCoil: case Kind::kTimer: case Kind::kCtc: case Kind::kCtu: case Kind::kCtd:
+        case Kind::kOneShotRising: case Kind::kOneShotFalling:
+        case Kind::kSeries: case Kind::kParallel: case Kind::kProgram: case Kind::kRung:
+        case Kind::kList: case Kind::kTargetList: case Kind::kTarget: case Kind::kIoList:
+        case Kind::kIo: case Kind::kInput: case Kind::kOutput: case Kind::kRelay:
+          break;  // no operands, or names the checks of names look at
+      }
     }
-  }
-
-  static bool IsTimer(Kind kind) {
-    return kind == Kind::kTon || kind == Kind::kTof || kind == Kind::kRto || kind == Kind::kTp;
   }
 
   // A reset acts on the timers and counters of its name, so it needs one.
@@ -108,9 +134,16 @@ class Checker {
         return;
       case Kind::kCtu: case Kind::kCtd: case Kind::kRes:
         return;  // a reset's name is an operand check
+      case Kind::kEqu: case Kind::kGrt: case Kind::kGeq: case Kind::kLes: case Kind::kLeq:
+      case Kind::kNeq:
+        CheckCompare(static_cast<const ELEM_COMPARE&>(leaf));
+        return;
+      case Kind::kAdd: case Kind::kSub: case Kind::kMul: case Kind::kDiv: case Kind::kMod:
+        CheckDivisor(static_cast<const ELEM_MATH&>(leaf));
+        return;
       case Kind::kComment: case Kind::kOpen: case Kind::kShort: case Kind::kContacts:
       case Kind::kCoil: case Kind::kOneShotRising: case Kind::kOneShotFalling: case Kind::kMove:
-      case Kind::kEqu: case Kind::kSeries: case Kind::kParallel: case Kind::kProgram:
+      case Kind::kSeries: case Kind::kParallel: case Kind::kProgram:
       case Kind::kRung: case Kind::kList: case Kind::kTargetList: case Kind::kTarget:
       case Kind::kIoList: case Kind::kIo: case Kind::kInput: case Kind::kOutput: case Kind::kRelay:
         return;  // nothing of its own to check
@@ -271,6 +304,64 @@ class Checker {
          "delay " + delay + " is not a multiple of the cycle time (" + cycleText +
              "); it is truncated to " + std::to_string(period * cycle) +
              " (" + std::to_string(period) + (period == 1 ? " cycle)" : " cycles)"));
+  }
+
+  // The machine takes an operand that begins as a number for a number, and refuses one that
+  // is none (out of the 32-bit range, "1e3") or empty: the listing would not load.
+  void CheckDestination(const ELEM& leaf, std::string_view dest) {
+    if (!dest.empty() && !BeginsAsNumber(dest)) return;  // a number begins as one too
+    const std::string needs = std::string(leaf.Marker()) + " needs a variable as destination, found ";
+    if (IsNumber(dest)) {
+      Find(Diagnostic::Severity::kError, rule::kOperand, leaf, 1, needs + "the number " + Quoted(dest));
+    } else if (dest.empty()) {
+      Find(Diagnostic::Severity::kError, rule::kOperand, leaf, 1, needs + "nothing");
+    } else if (BeginsAsNumber(dest)) {
+      Find(Diagnostic::Severity::kError, rule::kOperand, leaf, 1,
+           needs + Quoted(dest) + ", which begins as a number and so cannot name one");
+    }
+  }
+
+  void CheckValue(const ELEM& leaf, std::string_view operand, int32_t field, std::string_view what) {
+    if (IsNumber(operand)) return;
+    const std::string marker(leaf.Marker());
+    if (operand.empty()) {
+      Find(Diagnostic::Severity::kError, rule::kOperand, leaf, field,
+           marker + " needs a variable or a number as its " + std::string(what) + ", found nothing");
+    } else if (BeginsAsNumber(operand)) {
+      Find(Diagnostic::Severity::kError, rule::kOperand, leaf, field,
+           marker + " " + std::string(what) + " " + Quoted(operand) +
+               " is neither a 32-bit number nor a variable's name, which cannot begin as a number");
+    }
+  }
+
+  void CheckCompare(const ELEM_COMPARE& compare) {
+    const std::optional<int32_t> first = ParseNumber(compare.Op1());
+    const std::optional<int32_t> second = ParseNumber(compare.Op2());
+    if (!first || !second) return;
+    const bool holds = Holds(compare.Passes(), *first, *second);
+    Find(Diagnostic::Severity::kWarning, rule::kConstantCompare, compare, 1,
+         std::string(compare.Marker()) + " compares two numbers, " + std::to_string(*first) + " " +
+             std::string(RelationText(compare.Passes())) + " " + std::to_string(*second) +
+             ", which is always " + (holds ? "true: the power always passes" : "false: no power passes"));
+  }
+
+  static bool Holds(Condition condition, int64_t a, int64_t b) {
+    switch (condition) {
+      case Condition::kEqual: return a == b;
+      case Condition::kNotEqual: return a != b;
+      case Condition::kGreater: return a > b;
+      case Condition::kGreaterOrEqual: return a >= b;
+      case Condition::kLess: return a < b;
+      case Condition::kLessOrEqual: return a <= b;
+    }
+    return false;
+  }
+
+  void CheckDivisor(const ELEM_MATH& math) {
+    if (!math.Divides() || ParseNumber(math.Op2()) != 0) return;
+    Find(Diagnostic::Severity::kWarning, rule::kDivideByZero, math, 3,
+         std::string(math.Marker()) + " divides by 0, so " + Quoted(math.Dest()) +
+             " is never written");
   }
 
   void CheckLimit(const ELEM_CTC& counter) {

@@ -22,11 +22,11 @@ void ELEM_MOVE::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
 
 void ELEM_EQU::vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const {
   const Label end = vmc.GenLabelOneShot("EQU_End");
-  vmc.Comment({Marker(), " ", op1, " == ", op2});
+  vmc.Comment({Marker(), " ", Op1(), " == ", Op2()});
   vmc.vmSkipIfBitSet(StateInOut);
   vmc.vmGoto(end);
-  vmc.vmLoadA(op1);
-  vmc.vmLoadB(op2);
+  vmc.vmLoadA(Op1());
+  vmc.vmLoadB(Op2());
   vmc.vmSub("");
   vmc.vmSkipIfFlagSet("EQ");
   vmc.vmClearBit(StateInOut);

@@ -5,7 +5,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "compiler/compare_code.h"
 #include "compiler/timer_code.h"
+#include "elements/arithmetic.h"
+#include "elements/compare.h"
 #include "elements/contacts.h"
 #include "elements/counter.h"
 #include "elements/lists.h"
@@ -61,8 +64,11 @@ class TargetCode {
         return element.vmCompile2(vmc_, state);
       case Kind::kMove:
         return Move(static_cast<const ELEM_MOVE&>(element), state);
-      case Kind::kEqu:
-        return element.vmCompile2(vmc_, state);
+      case Kind::kEqu: case Kind::kGrt: case Kind::kGeq: case Kind::kLes: case Kind::kLeq:
+      case Kind::kNeq:
+        return CompileCompare(vmc_, static_cast<const ELEM_COMPARE&>(element), state);
+      case Kind::kAdd: case Kind::kSub: case Kind::kMul: case Kind::kDiv: case Kind::kMod:
+        return Math(static_cast<const ELEM_MATH&>(element), state);
       case Kind::kComment:
         return vmc_.Comment(static_cast<const ELEM_COMMENT&>(element).Text());
       case Kind::kRto:
@@ -115,6 +121,8 @@ class TargetCode {
       case Kind::kComment: case Kind::kOpen: case Kind::kShort: case Kind::kContacts:
       case Kind::kCoil: case Kind::kTimer: case Kind::kOneShotRising: case Kind::kOneShotFalling:
       case Kind::kMove: case Kind::kEqu: case Kind::kRes: case Kind::kProgram: case Kind::kList:
+      case Kind::kGrt: case Kind::kGeq: case Kind::kLes: case Kind::kLeq: case Kind::kNeq:
+      case Kind::kAdd: case Kind::kSub: case Kind::kMul: case Kind::kDiv: case Kind::kMod:
       case Kind::kTargetList: case Kind::kTarget: case Kind::kIoList: case Kind::kIo:
       case Kind::kInput: case Kind::kOutput: case Kind::kRelay:
         return;
@@ -181,6 +189,11 @@ class TargetCode {
   void Move(const ELEM_MOVE& move, const Symbol& state) {
     // A number as destination is an error of the static checks, so no listing is written.
     if (!IsNumber(move.Dest())) move.vmCompile2(vmc_, state);
+  }
+
+  void Math(const ELEM_MATH& math, const Symbol& state) {
+    // As for the move: a number as destination is an error of the static checks.
+    if (!IsNumber(math.Dest())) CompileMath(vmc_, math, state);
   }
 
   VM_COMPILER& vmc_;

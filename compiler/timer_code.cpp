@@ -179,6 +179,8 @@ void CompileReset(VM_COMPILER& vmc, const ELEM_RES& reset, std::span<const ELEM*
       case Kind::kParallel: case Kind::kProgram: case Kind::kRung: case Kind::kList:
       case Kind::kTargetList: case Kind::kTarget: case Kind::kIoList: case Kind::kIo:
       case Kind::kInput: case Kind::kOutput: case Kind::kRelay: case Kind::kRes:
+      case Kind::kGrt: case Kind::kGeq: case Kind::kLes: case Kind::kLeq: case Kind::kNeq:
+      case Kind::kAdd: case Kind::kSub: case Kind::kMul: case Kind::kDiv: case Kind::kMod:
         break;
     }
   }

@@ -4,6 +4,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "elements/arithmetic.h"
+#include "elements/compare.h"
 #include "elements/contacts.h"
 #include "elements/counter.h"
 #include "elements/elem.h"
@@ -116,10 +118,18 @@ void CheckElementNames(std::vector<Diagnostic>& found, const ELEM& element) {
       CheckNotReserved(found, element, "variable", move.Src());
       return;
     }
-    case Kind::kEqu: {
-      const auto& compare = static_cast<const ELEM_EQU&>(element);
+    case Kind::kEqu: case Kind::kGrt: case Kind::kGeq: case Kind::kLes: case Kind::kLeq:
+    case Kind::kNeq: {
+      const auto& compare = static_cast<const ELEM_COMPARE&>(element);
       CheckNotReserved(found, element, "variable", compare.Op1());
       CheckNotReserved(found, element, "variable", compare.Op2());
+      return;
+    }
+    case Kind::kAdd: case Kind::kSub: case Kind::kMul: case Kind::kDiv: case Kind::kMod: {
+      const auto& math = static_cast<const ELEM_MATH&>(element);
+      CheckNotReserved(found, element, "variable", math.Dest());
+      CheckNotReserved(found, element, "variable", math.Op1());
+      CheckNotReserved(found, element, "variable", math.Op2());
       return;
     }
     case Kind::kRto: case Kind::kTon: case Kind::kTof: {

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "diagram/display_width.h"
+#include "elements/arithmetic.h"
+#include "elements/compare.h"
 #include "elements/contacts.h"
 #include "elements/counter.h"
 #include "elements/lists.h"
@@ -16,7 +18,7 @@ struct RungLayout::Item {
   int32_t parent;
   Shape shape;
   Glyph glyph;
-  // Acts on the power it receives and passes it on unchanged (a coil, MOVE, CTC), or is a
+  // Acts on the power it receives and passes it on unchanged (a coil, MOVE, ADD, CTC), or is a
   // block holding only such elements: what stands at the right rail.
   bool output;
   int32_t children = 0;
@@ -67,7 +69,11 @@ Look Classify(const ELEM& node) {
     case Kind::kOneShotRising: return {Shape::kLeaf, Glyph::kRisingEdge};
     case Kind::kOneShotFalling: return {Shape::kLeaf, Glyph::kFallingEdge};
     case Kind::kMove: return {Shape::kLeaf, Glyph::kMove};
-    case Kind::kEqu: return {Shape::kLeaf, Glyph::kCompare};
+    case Kind::kEqu: case Kind::kGrt: case Kind::kGeq: case Kind::kLes: case Kind::kLeq:
+    case Kind::kNeq:
+      return {Shape::kLeaf, Glyph::kCompare};
+    case Kind::kAdd: case Kind::kSub: case Kind::kMul: case Kind::kDiv: case Kind::kMod:
+      return {Shape::kLeaf, Glyph::kArithmetic};
     case Kind::kOpen: return {Shape::kLeaf, Glyph::kOpen};
     case Kind::kShort: return {Shape::kLeaf, Glyph::kShort};
     case Kind::kTimer: case Kind::kProgram: case Kind::kList: case Kind::kTargetList:
@@ -89,7 +95,7 @@ std::string_view CommentWords(std::string_view text) {
 bool IsOutput(Glyph glyph) {
   switch (glyph) {
     case Glyph::kCoil: case Glyph::kNegatedCoil: case Glyph::kSetCoil: case Glyph::kResetCoil:
-    case Glyph::kMove: case Glyph::kCounter: case Glyph::kReset:
+    case Glyph::kMove: case Glyph::kArithmetic: case Glyph::kCounter: case Glyph::kReset:
       return true;
     default:
       return false;
@@ -287,6 +293,7 @@ std::string_view GlyphClass(Glyph glyph) {
     case Glyph::kRisingEdge: case Glyph::kFallingEdge: return "oneshot";
     case Glyph::kMove: return "move";
     case Glyph::kCompare: return "compare";
+    case Glyph::kArithmetic: return "arithmetic";
     case Glyph::kOpen: return "open";
     case Glyph::kShort: return "short";
     case Glyph::kNoBranch: return "nobranch";
@@ -299,6 +306,7 @@ bool ShowsCount(Glyph glyph) {
   switch (glyph) {
     case Glyph::kOnDelay: case Glyph::kOffDelay: case Glyph::kRetentive: case Glyph::kPulse:
     case Glyph::kCounter: case Glyph::kUpCounter: case Glyph::kDownCounter:
+    case Glyph::kArithmetic:
       return true;
     case Glyph::kContact: case Glyph::kNegatedContact: case Glyph::kCoil: case Glyph::kNegatedCoil:
     case Glyph::kSetCoil: case Glyph::kResetCoil: case Glyph::kRisingEdge: case Glyph::kFallingEdge:
@@ -375,8 +383,16 @@ void DescribeElement(const GridElement& element, ElementTexts& texts) {
       break;
     }
     case Glyph::kCompare: {
-      const auto& compare = static_cast<const ELEM_EQU&>(node);
-      texts.label.append(compare.Op1()).append(" == ").append(compare.Op2());
+      const auto& compare = static_cast<const ELEM_COMPARE&>(node);
+      texts.label.append(compare.Op1()).append(" ").append(RelationText(compare.Passes()));
+      texts.label.append(" ").append(compare.Op2());
+      texts.box = node.Marker();
+      break;
+    }
+    case Glyph::kArithmetic: {
+      const auto& math = static_cast<const ELEM_MATH&>(node);
+      texts.label.append(math.Dest()).append(" := ").append(math.Op1()).append(" ");
+      texts.label.append(OperatorText(math.Operation())).append(" ").append(math.Op2());
       texts.box = node.Marker();
       break;
     }

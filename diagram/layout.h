@@ -15,7 +15,7 @@ enum class Glyph : uint8_t {
   kContact, kNegatedContact,
   kCoil, kNegatedCoil, kSetCoil, kResetCoil,
   kOnDelay, kOffDelay, kRetentive, kCounter,
-  kRisingEdge, kFallingEdge, kMove, kCompare,
+  kRisingEdge, kFallingEdge, kMove, kCompare, kArithmetic,
   kOpen, kShort,
   kPulse, kUpCounter, kDownCounter, kReset,
   kNoBranch,  // a PARALLEL block without branches: no power passes it
@@ -72,7 +72,8 @@ struct RungGrid {
   std::vector<GridJoint> joints;
   std::vector<GridLink> links;
   // The boundary where a drawing wider than the rung adds wire on row 0, so the rung's
-  // trailing outputs (coils, MOVE, CTC) stand at the right rail; the net of that wire.
+  // trailing outputs (coils, MOVE, arithmetic, CTC) stand at the right rail; the net of that
+  // wire.
   int32_t fillBoundary = 0;
   int32_t fillNet = 0;
   // How much the rung has to show (its texts' widths plus a little per piece); a picture far
@@ -114,6 +115,6 @@ std::string_view GlyphClass(Glyph glyph);
 // A timer's delay, given in microseconds, in milliseconds below one second and in seconds
 // from there ("500ms", "2s", "1.5s", "0.25ms").
 std::string FormatDelay(int64_t microseconds);
-// True for the glyphs of elements that count (timers and counters): their boxes show the
-// count of a run.
+// True for the glyphs whose boxes show a value of a run: the count of a timer or counter, the
+// destination of an arithmetic element.
 bool ShowsCount(Glyph glyph);

@@ -1,11 +1,13 @@
 #include "diagram/svg_ladder.h"
 
 #include <algorithm>
+#include <cctype>
 #include <tuple>
 #include <string>
 
 #include "diagram/display_width.h"
 #include "diagram/page.h"
+#include "elements/elem.h"
 #include "elements/lists.h"
 
 namespace {
@@ -35,13 +37,29 @@ std::string_view GlyphName(Glyph glyph) {
     case Glyph::kRisingEdge: return "osr";
     case Glyph::kFallingEdge: return "osf";
     case Glyph::kMove: return "move";
-    case Glyph::kCompare: return "equ";
+    // One symbol for several kinds: data-glyph names the kind (see GlyphNameOf).
+    case Glyph::kCompare: return "compare";
+    case Glyph::kArithmetic: return "arithmetic";
     case Glyph::kOpen: return "open";
     case Glyph::kShort: return "short";
     case Glyph::kNoBranch: return "no-branch";
     case Glyph::kOther: break;
   }
   return "other";
+}
+
+// The exact symbol: the glyph's name, or for the compares and the arithmetic, which share a
+// box, the element's keyword in lower case ("equ", "grt", "add" ...).
+std::string GlyphNameOf(const GridElement& element) {
+  switch (element.glyph) {
+    case Glyph::kCompare: case Glyph::kArithmetic: {
+      std::string name(element.node->Marker());
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      return name;
+    }
+    default:
+      return std::string(GlyphName(element.glyph));
+  }
 }
 
 }  // namespace
@@ -284,7 +302,7 @@ void SvgLadder::DrawElement(HtmlWriter& html, const GridElement& element, int32_
   const int64_t nameY = kTop + rowSlot_[row] * kRow + 13;
   const int64_t cx = SymbolCentre(element);
   html.Raw("<g class=\"el ").Raw(GlyphClass(element.glyph)).Raw("\" id=\"r").Int(number_).Raw("e").Int(index)
-      .Raw("\" data-glyph=\"").Raw(GlyphName(element.glyph)).Raw("\" data-name=\"").Text(texts_.label)
+      .Raw("\" data-glyph=\"").Raw(GlyphNameOf(element)).Raw("\" data-name=\"").Text(texts_.label)
       .Raw("\" data-in=\"").Int(element.netIn).Raw("\" data-out=\"").Int(element.netOut).Raw("\">");
   switch (element.glyph) {
     case Glyph::kContact: case Glyph::kNegatedContact: case Glyph::kCoil: case Glyph::kNegatedCoil:

@@ -1,5 +1,7 @@
 #include "elements/kinds.h"
 
+#include "elements/arithmetic.h"
+#include "elements/compare.h"
 #include "elements/contacts.h"
 #include "elements/counter.h"
 #include "elements/lists.h"
@@ -35,6 +37,9 @@ constexpr Ld2Field kResetFields[] = {{F::kLastText, "name"}};
 constexpr Ld2Field kMoveFields[] = {{F::kText, "destination"}, {F::kLastText, "source"}};
 constexpr Ld2Field kCompareFields[] = {{F::kText, "first operand"},
                                        {F::kLastText, "second operand"}};
+constexpr Ld2Field kMathFields[] = {{F::kText, "destination"},
+                                    {F::kText, "first operand"},
+                                    {F::kLastText, "second operand"}};
 
 // Indexed by Kind: RowOf relies on the order, which the static_assert below checks.
 constexpr KindRow kRows[] = {
@@ -58,6 +63,17 @@ constexpr KindRow kRows[] = {
     {Kind::kOneShotFalling, "OSF", L::kAlone, Make<ELEM_ONE_SHOT_FALLING>},
     {Kind::kMove, "MOVE", L::kWithFields, Make<ELEM_MOVE>, kMoveFields},
     {Kind::kEqu, "EQU", L::kWithFields, Make<ELEM_EQU>, kCompareFields},
+    // Like the retentive timer, the other compares and the arithmetic exist in 2.0 files only.
+    {Kind::kGrt, "GRT", L::kNone, Make<ELEM_COMPARE_OF<Kind::kGrt>>, kCompareFields},
+    {Kind::kGeq, "GEQ", L::kNone, Make<ELEM_COMPARE_OF<Kind::kGeq>>, kCompareFields},
+    {Kind::kLes, "LES", L::kNone, Make<ELEM_COMPARE_OF<Kind::kLes>>, kCompareFields},
+    {Kind::kLeq, "LEQ", L::kNone, Make<ELEM_COMPARE_OF<Kind::kLeq>>, kCompareFields},
+    {Kind::kNeq, "NEQ", L::kNone, Make<ELEM_COMPARE_OF<Kind::kNeq>>, kCompareFields},
+    {Kind::kAdd, "ADD", L::kNone, Make<ELEM_MATH_OF<Kind::kAdd>>, kMathFields},
+    {Kind::kSub, "SUB", L::kNone, Make<ELEM_MATH_OF<Kind::kSub>>, kMathFields},
+    {Kind::kMul, "MUL", L::kNone, Make<ELEM_MATH_OF<Kind::kMul>>, kMathFields},
+    {Kind::kDiv, "DIV", L::kNone, Make<ELEM_MATH_OF<Kind::kDiv>>, kMathFields},
+    {Kind::kMod, "MOD", L::kNone, Make<ELEM_MATH_OF<Kind::kMod>>, kMathFields},
     {Kind::kSeries, "SERIES", L::kBlock, Make<ELEM_SERIES>},
     {Kind::kParallel, "PARALLEL", L::kBlock, Make<ELEM_PARALLEL>},
     {Kind::kProgram, "PROGRAM", L::kNone, nullptr},
@@ -118,7 +134,8 @@ std::string_view ELEM_ONE_SHOT_FALLING::Marker() const {
   return RowOf(Kind::kOneShotFalling).keyword;
 }
 std::string_view ELEM_MOVE::Marker() const { return RowOf(Kind::kMove).keyword; }
-std::string_view ELEM_EQU::Marker() const { return RowOf(Kind::kEqu).keyword; }
+std::string_view ELEM_COMPARE::Marker() const { return RowOf(kind()).keyword; }
+std::string_view ELEM_MATH::Marker() const { return RowOf(kind()).keyword; }
 
 const ELEM_RUNG* AsRung(const ELEM* node) {
   switch (node->kind()) {
@@ -127,7 +144,9 @@ const ELEM_RUNG* AsRung(const ELEM* node) {
     case Kind::kComment: case Kind::kOpen: case Kind::kShort: case Kind::kContacts:
     case Kind::kCoil: case Kind::kTimer: case Kind::kRto: case Kind::kTon: case Kind::kTof:
     case Kind::kCtc: case Kind::kOneShotRising: case Kind::kOneShotFalling: case Kind::kMove:
-    case Kind::kEqu: case Kind::kProgram: case Kind::kList: case Kind::kTargetList:
+    case Kind::kEqu: case Kind::kGrt: case Kind::kGeq: case Kind::kLes: case Kind::kLeq:
+    case Kind::kNeq: case Kind::kAdd: case Kind::kSub: case Kind::kMul: case Kind::kDiv:
+    case Kind::kMod: case Kind::kProgram: case Kind::kList: case Kind::kTargetList:
     case Kind::kTarget: case Kind::kIoList: case Kind::kIo: case Kind::kInput: case Kind::kOutput:
     case Kind::kRelay:
     case Kind::kCtu: case Kind::kCtd: case Kind::kRes: case Kind::kTp:
@@ -143,7 +162,9 @@ const ELEM_IO* AsIoEntry(const ELEM* node) {
     case Kind::kComment: case Kind::kOpen: case Kind::kShort: case Kind::kContacts:
     case Kind::kCoil: case Kind::kTimer: case Kind::kRto: case Kind::kTon: case Kind::kTof:
     case Kind::kCtc: case Kind::kOneShotRising: case Kind::kOneShotFalling: case Kind::kMove:
-    case Kind::kEqu: case Kind::kSeries: case Kind::kParallel: case Kind::kProgram:
+    case Kind::kEqu: case Kind::kGrt: case Kind::kGeq: case Kind::kLes: case Kind::kLeq:
+    case Kind::kNeq: case Kind::kAdd: case Kind::kSub: case Kind::kMul: case Kind::kDiv:
+    case Kind::kMod: case Kind::kSeries: case Kind::kParallel: case Kind::kProgram:
     case Kind::kRung: case Kind::kList: case Kind::kTargetList: case Kind::kTarget:
     case Kind::kIoList:
     case Kind::kCtu: case Kind::kCtd: case Kind::kRes: case Kind::kTp:

@@ -12,7 +12,9 @@ class PLC;
 enum class Kind {
   kComment, kOpen, kShort, kContacts, kCoil, kTimer, kRto, kTon, kTof, kCtc,
   kCtu, kCtd, kRes, kTp,
-  kOneShotRising, kOneShotFalling, kMove, kEqu, kSeries, kParallel,
+  kOneShotRising, kOneShotFalling, kMove, kEqu,
+  kGrt, kGeq, kLes, kLeq, kNeq, kAdd, kSub, kMul, kDiv, kMod,
+  kSeries, kParallel,
   kProgram, kRung, kList, kTargetList, kTarget, kIoList, kIo, kInput, kOutput, kRelay,
 };
 

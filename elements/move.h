@@ -1,6 +1,7 @@
 // Move of a value into a variable, and the equality compare of two operands.
 // Operands are printed as written, whether names or numbers.
 #pragma once
+#include "elements/compare.h"
 #include "elements/elem.h"
 
 class ELEM_MOVE : public ELEM_LEAF {
@@ -18,17 +19,10 @@ class ELEM_MOVE : public ELEM_LEAF {
   std::string_view dest;
 };
 
-class ELEM_EQU : public ELEM_LEAF {
+// The one compare a 0.1 file holds, and so the one with code in the console run.
+class ELEM_EQU : public ELEM_COMPARE {
  public:
-  ELEM_EQU(PLC* owner, std::string_view line);
-  std::string_view Marker() const override;
+  ELEM_EQU(PLC* owner, std::string_view line) : ELEM_COMPARE(owner, line) {}
   Kind kind() const override { return Kind::kEqu; }
-  void WriteToTextStream(LineWriter& sw, std::string_view Indent) const override;
   void vmCompile2(VM_COMPILER& vmc, const Symbol& StateInOut) const override;
-  std::string_view Op1() const { return op1; }
-  std::string_view Op2() const { return op2; }
-
- private:
-  std::string_view op1;
-  std::string_view op2;
 };

@@ -13,7 +13,8 @@ constexpr RuleInfo kRules[] = {
      "cannot be silenced."},
     {rule::kOperand, S::kError, "an operand that cannot be what its place needs",
      "An element names an operand its place cannot take, such as a number as the destination "
-     "of MOVE. Nothing is written for a file with an error.",
+     "of MOVE, or an operand that is empty or begins as a number without being one (1e3). "
+     "Nothing is written for a file with an error.",
      "Give the element an operand of the kind its place needs, such as a variable where it "
      "writes. Errors cannot be silenced."},
     {rule::kUnknownLine, S::kWarning, "a line before the program that is not known is ignored",
@@ -62,6 +63,16 @@ constexpr RuleInfo kRules[] = {
      "A name is used both as a bit and as a variable; the two are different storage, so the "
      "one does not see what the other holds.",
      "Use one name for each. Silence with -Wno-bit-and-variable."},
+    {rule::kDivideByZero, S::kWarning, "DIV or MOD by the number 0",
+     "A DIV or MOD divides by the number 0, so it never changes its destination: the machine "
+     "leaves the destination as it was whenever the divisor is 0.",
+     "Divide by a variable or by a number other than 0, or remove the element. Silence with "
+     "-Wno-divide-by-zero."},
+    {rule::kConstantCompare, S::kWarning, "a compare of two numbers",
+     "A compare has a number on both sides, so its outcome never changes: it always passes the "
+     "power or never does. Often a variable's name was meant.",
+     "Compare a variable, or replace the compare with SHORT or OPEN. Silence with "
+     "-Wno-constant-compare."},
     {rule::kCounterLimit, S::kWarning, "a counter limit below 1",
      "A counter's limit is below 1, so the counter stays at 0.",
      "Give a limit of 1 or more. Silence with -Wno-counter-limit."},

@@ -24,6 +24,8 @@ inline constexpr std::string_view kDuplicateCoil = "duplicate-coil";
 inline constexpr std::string_view kDuplicateTimer = "duplicate-timer";
 inline constexpr std::string_view kCoilOnInput = "coil-on-input";
 inline constexpr std::string_view kBitAndVariable = "bit-and-variable";
+inline constexpr std::string_view kDivideByZero = "divide-by-zero";
+inline constexpr std::string_view kConstantCompare = "constant-compare";
 inline constexpr std::string_view kCounterLimit = "counter-limit";
 inline constexpr std::string_view kTimerDelay = "timer-delay";
 }  // namespace rule

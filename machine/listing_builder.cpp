@@ -60,16 +60,6 @@ Op::Code CodeOf(Instruction id, bool number) {
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsNumberSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// Whether `text` begins as a number does (after white space, a sign, then a digit): such a
-// text is read as a number, so it can name no variable.
-bool BeginsAsNumber(std::string_view text) {
-  size_t at = 0;
-  while (at < text.size() && IsNumberSpace(text[at])) ++at;
-  if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
-  return at < text.size() && IsDigit(text[at]);
-}
 
 // The bit number of a "$Bits<byte>:#<bit>" address as the compiler writes them (no leading
 // zeros, at most 15 digits, bit 0 to 7), or -1. Any number is fine: slots follow the addresses

@@ -102,6 +102,18 @@ std::span<const std::string_view> RungKeywords() {
   return keywords;
 }
 
+std::span<const std::string_view> Ld2RungKeywords() {
+  static const std::vector<std::string_view> keywords = [] {
+    std::vector<std::string_view> all;
+    for (const KindRow& row : AllKinds()) {
+      if (row.make != nullptr) all.push_back(row.keyword);
+    }
+    all.push_back("END");
+    return all;
+  }();
+  return keywords;
+}
+
 std::unique_ptr<ELEM> ReadElement(const KindRow& row, PLC* owner, LineReader& sr,
                                   std::string_view line) {
   if (!sr.rules.recoverAfterMalformedLine) {

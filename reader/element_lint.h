@@ -13,6 +13,8 @@ struct KindRow;
 
 // The keywords a line of a rung may begin with, END included.
 std::span<const std::string_view> RungKeywords();
+// The same in a 2.0 file, which also holds the kinds a 0.1 file cannot (RTO, GRT, ADD ...).
+std::span<const std::string_view> Ld2RungKeywords();
 
 // Builds the element of the trimmed 0.1 line `line`, whose kind is `row`. When the reading's
 // rules recover after a malformed line, a fault of the line is reported; null when it is an error.

@@ -10,6 +10,8 @@
 
 #include "elements/plc.h"
 
+#include "elements/arithmetic.h"
+#include "elements/compare.h"
 #include "elements/contacts.h"
 #include "elements/counter.h"
 #include "elements/move.h"
@@ -155,8 +157,15 @@ ELEM_MOVE::ELEM_MOVE(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
   src = owner->KeepText(t.token[2]);
 }
 
-ELEM_EQU::ELEM_EQU(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
+ELEM_COMPARE::ELEM_COMPARE(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
   const LineTokens t = RequireTokens(line, 3, "two operands");
   op1 = owner->KeepText(t.token[1]);
   op2 = owner->KeepText(t.token[2]);
+}
+
+ELEM_MATH::ELEM_MATH(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
+  const LineTokens t = RequireTokens(line, 4, "a destination and two operands");
+  dest = owner->KeepText(t.token[1]);
+  op1 = owner->KeepText(t.token[2]);
+  op2 = owner->KeepText(t.token[3]);
 }

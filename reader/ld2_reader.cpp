@@ -136,7 +136,7 @@ class Ld2Reader {
   void RungLine(std::string_view line) {
     if (sr_.rules.trackOpenBlocks && line == RowOf(Kind::kRung).keyword) return RestartRung(line);
     const KindRow* row = RungRowOf(line.substr(0, line.find(' ')));
-    if (row == nullptr) return sr_.Unrecognised(line, RungKeywords());
+    if (row == nullptr) return sr_.Unrecognised(line, Ld2RungKeywords());
     const int32_t lineNumber = static_cast<int32_t>(sr_.LineNumber());
     const int32_t column = static_cast<int32_t>(sr_.ColumnOf(line));
     const bool opensBlock = row->line == KindRow::Line::kBlock;

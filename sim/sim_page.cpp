@@ -8,6 +8,7 @@
 #include "compiler/target_code.h"
 #include "diagram/layout.h"
 #include "diagram/program_page.h"
+#include "elements/arithmetic.h"
 #include "elements/contacts.h"
 #include "elements/counter.h"
 #include "elements/lists.h"
@@ -30,7 +31,8 @@ bool SameText(const TextBlocks& blocks, std::string_view text) {
 }
 
 // What an element shows besides its power: the bit a contact reads or a coil drives, or the
-// count of a timer or counter; nothing for other elements.
+// count of a timer or counter, the result an arithmetic element stores; nothing for other
+// elements.
 struct Shown {
   std::string_view name;
   bool variable = false;
@@ -45,6 +47,8 @@ Shown ShownOf(const GridElement& element) {
       return {static_cast<const ELEM_TIMER*>(element.node)->name, true};
     case Glyph::kCounter:
       return {static_cast<const ELEM_CTC*>(element.node)->Name(), true};
+    case Glyph::kArithmetic:
+      return {static_cast<const ELEM_MATH*>(element.node)->Dest(), true};
     case Glyph::kUpCounter: case Glyph::kDownCounter:
       return {static_cast<const ELEM_PRESET_COUNTER*>(element.node)->Name(), true};
     case Glyph::kReset:

@@ -95,19 +95,26 @@ class SimulatorRun {
   LineWriter errors_;
   const std::string program_;       // as messages name it
   const std::string stimulusName_;  // as messages name it; empty without a stimulus
-  // The counts of the program's counters and retentive timers, in the order first met: watched
-  // by default after the bits. Empty for a listing or an image, which name no elements.
+  // The counts of the program's counters and retentive timers and the destinations of its
+  // arithmetic (its accumulators), in the order first met: watched by default after the bits.
+  // Empty for a listing or an image, which name no elements.
   std::vector<std::string> countNames_;
 };
 
-// The names of `plc`'s counters and retentive timers.
+bool IsArithmetic(Kind kind) {
+  return kind == Kind::kAdd || kind == Kind::kSub || kind == Kind::kMul || kind == Kind::kDiv ||
+         kind == Kind::kMod;
+}
+
+// The names of `plc`'s counters, retentive timers and arithmetic destinations.
 std::vector<std::string> CountNames(const PLC& plc) {
   std::vector<std::string> names;
   const ProgramNames uses(plc);
   for (const NameRecord& record : uses.Names()) {
     const bool counts = std::any_of(record.uses.begin(), record.uses.end(), [](const NameUse& use) {
       return use.kind == NameUseKind::kCounter ||
-             (use.kind == NameUseKind::kTimer && use.element->kind() == Kind::kRto);
+             (use.kind == NameUseKind::kTimer && use.element->kind() == Kind::kRto) ||
+             (use.kind == NameUseKind::kMoveDest && IsArithmetic(use.element->kind()));
     });
     if (counts) names.emplace_back(record.spelling);
   }

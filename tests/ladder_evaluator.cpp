@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <initializer_list>
 #include <map>
 
+#include "elements/arithmetic.h"
+#include "elements/compare.h"
 #include "elements/contacts.h"
 #include "elements/counter.h"
 #include "elements/lists.h"
@@ -48,8 +51,8 @@ bool CollectUses(const ELEM_LIST& list, std::map<std::string, NameUse>& variable
 
 // Adds the names `element` uses; false when it is one the evaluator cannot model.
 bool CollectUse(const ELEM& element, std::map<std::string, NameUse>& variables) {
-  const auto operands = [&](std::string_view a, std::string_view b) {
-    for (const std::string_view operand : {a, b}) {
+  const auto operands = [&](std::initializer_list<std::string_view> all) {
+    for (const std::string_view operand : all) {
       if (IsLiteral(operand)) continue;
       if (!Plain(operand)) return false;
       variables[Key(operand)].other = true;
@@ -82,11 +85,16 @@ bool CollectUse(const ELEM& element, std::map<std::string, NameUse>& variables) 
     }
     case Kind::kMove: {
       const auto& move = static_cast<const ELEM_MOVE&>(element);
-      return operands(move.Dest(), move.Src());
+      return operands({move.Dest(), move.Src()});
     }
-    case Kind::kEqu: {
-      const auto& equ = static_cast<const ELEM_EQU&>(element);
-      return operands(equ.Op1(), equ.Op2());
+    case Kind::kEqu: case Kind::kGrt: case Kind::kGeq: case Kind::kLes: case Kind::kLeq:
+    case Kind::kNeq: {
+      const auto& compare = static_cast<const ELEM_COMPARE&>(element);
+      return operands({compare.Op1(), compare.Op2()});
+    }
+    case Kind::kAdd: case Kind::kSub: case Kind::kMul: case Kind::kDiv: case Kind::kMod: {
+      const auto& math = static_cast<const ELEM_MATH&>(element);
+      return !IsLiteral(math.Dest()) && operands({math.Dest(), math.Op1(), math.Op2()});
     }
     case Kind::kRung: case Kind::kSeries: case Kind::kParallel:
       return CollectUses(static_cast<const ELEM_LIST&>(element), variables);
@@ -148,12 +156,16 @@ void LadderEvaluator::CollectNames(const ELEM_LIST& list) {
         if (!IsLiteral(dest)) countedNames_.insert(Key(dest));
         break;
       }
+      case Kind::kAdd: case Kind::kSub: case Kind::kMul: case Kind::kDiv: case Kind::kMod:
+        countedNames_.insert(Key(static_cast<const ELEM_MATH&>(element).Dest()));
+        break;
       case Kind::kSeries: case Kind::kParallel:
         CollectNames(static_cast<const ELEM_LIST&>(element));
         break;
       case Kind::kComment: case Kind::kOpen: case Kind::kShort: case Kind::kTimer:
       case Kind::kOneShotRising: case Kind::kOneShotFalling: case Kind::kRes:
-      case Kind::kEqu: case Kind::kProgram: case Kind::kRung: case Kind::kList:
+      case Kind::kEqu: case Kind::kGrt: case Kind::kGeq: case Kind::kLes: case Kind::kLeq:
+      case Kind::kNeq: case Kind::kProgram: case Kind::kRung: case Kind::kList:
       case Kind::kTargetList: case Kind::kTarget: case Kind::kIoList: case Kind::kIo:
       case Kind::kInput: case Kind::kOutput: case Kind::kRelay:
         break;
@@ -293,10 +305,15 @@ bool LadderEvaluator::Evaluate(const ELEM& element, bool power) {
       if (power) variables_[Key(move.Dest())] = ValueOf(move.Src());
       return power;
     }
-    case Kind::kEqu: {
-      const auto& equ = static_cast<const ELEM_EQU&>(element);
-      return power && ValueOf(equ.Op1()) == ValueOf(equ.Op2());
-    }
+    case Kind::kEqu: return power && ValueOf(Op1(element)) == ValueOf(Op2(element));
+    case Kind::kNeq: return power && ValueOf(Op1(element)) != ValueOf(Op2(element));
+    case Kind::kGrt: return power && ValueOf(Op1(element)) > ValueOf(Op2(element));
+    case Kind::kGeq: return power && ValueOf(Op1(element)) >= ValueOf(Op2(element));
+    case Kind::kLes: return power && ValueOf(Op1(element)) < ValueOf(Op2(element));
+    case Kind::kLeq: return power && ValueOf(Op1(element)) <= ValueOf(Op2(element));
+    case Kind::kAdd: case Kind::kSub: case Kind::kMul: case Kind::kDiv: case Kind::kMod:
+      if (power) Calculate(static_cast<const ELEM_MATH&>(element));
+      return power;
     case Kind::kSeries: return Series(static_cast<const ELEM_LIST&>(element), power);
     case Kind::kParallel: return Parallel(static_cast<const ELEM_LIST&>(element), power);
     case Kind::kTimer: case Kind::kProgram: case Kind::kRung: case Kind::kList:
@@ -327,6 +344,8 @@ void LadderEvaluator::Reset(const ELEM& element) {
     case Kind::kComment: case Kind::kOpen: case Kind::kShort: case Kind::kContacts:
     case Kind::kCoil: case Kind::kTimer: case Kind::kOneShotRising: case Kind::kOneShotFalling:
     case Kind::kMove: case Kind::kEqu: case Kind::kRes: case Kind::kSeries: case Kind::kParallel:
+    case Kind::kGrt: case Kind::kGeq: case Kind::kLes: case Kind::kLeq: case Kind::kNeq:
+    case Kind::kAdd: case Kind::kSub: case Kind::kMul: case Kind::kDiv: case Kind::kMod:
     case Kind::kProgram: case Kind::kRung: case Kind::kList: case Kind::kTargetList:
     case Kind::kTarget: case Kind::kIoList: case Kind::kIo: case Kind::kInput: case Kind::kOutput:
     case Kind::kRelay:
@@ -347,4 +366,35 @@ bool LadderEvaluator::Coil(const ELEM& element, bool power) {
     SetBit(coil.Name(), power);
   }
   return power;
+}
+
+std::string_view LadderEvaluator::Op1(const ELEM& compare) {
+  return static_cast<const ELEM_COMPARE&>(compare).Op1();
+}
+
+std::string_view LadderEvaluator::Op2(const ELEM& compare) {
+  return static_cast<const ELEM_COMPARE&>(compare).Op2();
+}
+
+// dest := a op b in 32-bit two's complement: computed exactly in 64 bits, then wrapped to
+// its low 32 bits. Division truncates toward zero and the remainder takes the dividend's
+// sign, as C++ computes them; a divisor of 0 leaves dest as it was.
+void LadderEvaluator::Calculate(const ELEM_MATH& math) {
+  const int64_t a = ValueOf(math.Op1());
+  const int64_t b = ValueOf(math.Op2());
+  int64_t exact = 0;
+  switch (math.Operation()) {
+    case Arithmetic::kAdd: exact = a + b; break;
+    case Arithmetic::kSub: exact = a - b; break;
+    case Arithmetic::kMul: exact = a * b; break;
+    case Arithmetic::kDiv:
+      if (b == 0) return;
+      exact = a / b;  // -2147483648 / -1 is 2147483648, which wraps to -2147483648
+      break;
+    case Arithmetic::kMod:
+      if (b == 0) return;
+      exact = a % b;  // -2147483648 MOD -1 is 0
+      break;
+  }
+  variables_[Key(math.Dest())] = static_cast<int32_t>(static_cast<uint32_t>(exact));
 }

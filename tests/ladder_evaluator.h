@@ -12,6 +12,8 @@
 
 #include "elements/lists.h"
 
+class ELEM_MATH;
+
 // An element the evaluator does not model.
 class UnmodelledElement : public std::runtime_error {
  public:
@@ -38,7 +40,7 @@ class LadderEvaluator {
   int32_t Variable(std::string_view name) const;
 
   // Upper-cased names: bits some coil writes, bits some contact reads, and the variables of
-  // counters and MOVE destinations.
+  // counters and of MOVE and arithmetic destinations.
   const std::set<std::string>& CoilNames() const { return coilNames_; }
   const std::set<std::string>& ContactNames() const { return contactNames_; }
   const std::set<std::string>& CountedNames() const { return countedNames_; }
@@ -65,6 +67,9 @@ class LadderEvaluator {
   // Puts the timer or counter `element` back to its power-up state.
   void Reset(const ELEM& element);
   int32_t ValueOf(std::string_view operand) const;
+  void Calculate(const ELEM_MATH& math);
+  static std::string_view Op1(const ELEM& compare);
+  static std::string_view Op2(const ELEM& compare);
 
   const ELEM_PROGRAM& program_;
   int32_t cycle_;

@@ -172,10 +172,12 @@ class Ld2FileMaker {
     const std::string times[] = {"250ms", "1.5s", "2min", "2h", "40us", "T#1h30m15s250ms",
                                  "t#2H_30m", "T#1.5s", "0.0000001s", "T#30m1h", "5sec", "T#"};
     const std::string alone[] = {"OPEN", "SHORT", "OSR", "OSF"};
-    switch (dice_.Below(9)) {
-      case 7:
-        return dice_.Pick(timers) + Name() + " " + (dice_.Below(2) ? dice_.Pick(times) : dice_.Pick(kNumbers));
+    const std::string twoTexts[] = {"MOVE ", "EQU ", "GRT ", "GEQ ", "LES ", "LEQ ", "NEQ "};
+    const std::string arithmetic[] = {"ADD ", "SUB ", "MUL ", "DIV ", "MOD "};
+    switch (dice_.Below(10)) {
       case 8:
+        return dice_.Pick(timers) + Name() + " " + (dice_.Below(2) ? dice_.Pick(times) : dice_.Pick(kNumbers));
+      case 9:
         return dice_.Below(2) ? dice_.Pick(counters) + Name() + " " + dice_.Pick(kNumbers)
                               : "RES " + (dice_.Below(2) ? Name() : MarkedLastField(Name()));
       case 0: return "CONTACTS " + Name() + " " + dice_.Pick(contactWords);
@@ -186,10 +188,15 @@ class Ld2FileMaker {
       case 3: return "CTC " + Name() + " " + dice_.Pick(kNumbers);
       case 4: {
         const std::string last = Name();
-        return (dice_.Below(2) ? "MOVE " : "EQU ") + Name() + " " +
+        return dice_.Pick(twoTexts) + Name() + " " +
                (dice_.Below(2) ? last : MarkedLastField(last));
       }
       case 5: return "COMMENT " + Name() + " " + Name();
+      case 6: {
+        const std::string last = Name();
+        return dice_.Pick(arithmetic) + Name() + " " + Name() + " " +
+               (dice_.Below(2) ? last : MarkedLastField(last));
+      }
       default: return dice_.Pick(alone);
     }
   }

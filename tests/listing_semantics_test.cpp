@@ -76,9 +76,10 @@ std::string Replaced(std::string text, std::string_view from, std::string_view t
   return text;
 }
 
-// The property has teeth for the elements that count: a timer one scan late and a counter
-// that never starts again, each a one-word change to the listing, are caught.
-TEST(ListingSemantics, CatchesTimersAndCountersOneOff) {
+// The property has teeth for the elements that count and compute: a timer one scan late, a
+// counter that never starts again, a compare off by one and a division that gives the
+// remainder, each a one-word change to the listing, are caught.
+TEST(ListingSemantics, CatchesTimersCountersComparesAndArithmeticOneOff) {
   struct Fault {
     const char* what;
     std::string (*mutate)(std::string);
@@ -122,14 +123,23 @@ TEST(ListingSemantics, CatchesTimersAndCountersOneOff) {
        [](std::string listing) {
          return Replaced(std::move(listing), "; count 0", "; count 0\nvmInc Ca ; ");
        }},
+      {"LES passing on equal operands",
+       [](std::string listing) {
+         return Replaced(std::move(listing), "vmSkipIfFlagSet LT", "vmSkipIfFlagSet LE");
+       }},
+      {"DIV giving the remainder",
+       [](std::string listing) { return Replaced(std::move(listing), "vmDivR", "vmModR"); }},
   };
+  // The pulse timer's fault needs a pulse of three scans or more with an edge inside it that
+  // reaches a coil: rarer than the others among the kinds a program mixes.
+  constexpr uint64_t kSeeds = 1000;
   for (const Fault& fault : faults) {
     uint64_t seed = 1;
-    while (seed <= 300 && Disagreement(RandomMachineProgram(seed, true), ParallelBlocks::AsOr,
-                                       seed, fault.mutate).empty()) {
+    while (seed <= kSeeds && Disagreement(RandomMachineProgram(seed, true), ParallelBlocks::AsOr,
+                                          seed, fault.mutate).empty()) {
       ++seed;
     }
-    EXPECT_LE(seed, 300u) << fault.what << " was not caught";
+    EXPECT_LE(seed, kSeeds) << fault.what << " was not caught";
   }
 }
 

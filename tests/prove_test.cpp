@@ -175,6 +175,13 @@ const std::string kLongTimer =
     "Korvane0.1\nCYCLE=10000\nEND\nPROGRAM\n"
     "RUNG\n    CONTACTS Xgo 0\n    TON Tlong 2000000000\n    COIL Ylamp 0 0 0\nEND\n";
 
+// A press counter that starts again at 3, by arithmetic and compares: Ylow while below 2.
+const std::string kPressCycle =
+    "Korvane2.0\nTARGET\nCYCLE=10000\nIO_LIST\nINPUT Xup PortD:#0\nEND\nEND\nPROGRAM\n"
+    "RUNG\nCONTACTS Xup normal\nOSR\nADD Vn Vn 1\nEND\n"
+    "RUNG\nGEQ Vn 3\nMOVE Vn 0\nEND\n"
+    "RUNG\nLES Vn 2\nCOIL Ylow False False False\nEND\nEND\n";
+
 struct HandCase {
   std::string what;
   std::string program;
@@ -204,6 +211,10 @@ TEST(ProveHandCases, AnswerAsAPersonExpects) {
       {"a long timer's lamp needs its power", kLongTimer, "always Ylamp -> Xgo", Verdict::Kind::kProved},
       {"a long timer's lamp is not seen in a few seconds", kLongTimer, "never Ylamp",
        Verdict::Kind::kUnknown},
+      {"the press counter stays within 0..2", kPressCycle, "always Vn >= 0 and Vn <= 2",
+       Verdict::Kind::kProved},
+      {"the lamp means a count below 2", kPressCycle, "always Ylow -> Vn < 2", Verdict::Kind::kProved},
+      {"two presses put the lamp out", kPressCycle, "always Ylow", Verdict::Kind::kViolated, 4},
   };
   for (const HandCase& hand : cases) {
     SCOPED_TRACE(hand.what);

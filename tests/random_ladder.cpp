@@ -117,9 +117,32 @@ class ProgramWriter {
 
   // A variable of the counters, moves and compares, or a number.
   std::string Operand() {
-    static constexpr std::string_view kVariables[] = {"Ca", "Cb", "Vx", "Vy"};
     if (random_.Percent(35)) return std::to_string(static_cast<int64_t>(random_.Below(6)) - 1);
+    return Variable();
+  }
+
+  std::string Variable() {
+    static constexpr std::string_view kVariables[] = {"Ca", "Cb", "Vx", "Vy"};
     return std::string(kVariables[random_.Below(std::size(kVariables))]);
+  }
+
+  // The two operands of an arithmetic element; now and then a pair that is an edge case of
+  // its own, which two independent draws would rarely give.
+  std::string EdgeOperands() {
+    static constexpr std::string_view kPairs[] = {
+        "-2147483648 -1", "2147483647 1", "-2147483648 1", "65536 65536", "-7 2", "7 -3", "Vx 0"};
+    if (random_.Percent(25)) return std::string(kPairs[random_.Below(std::size(kPairs))]);
+    return EdgeOperand() + " " + EdgeOperand();
+  }
+
+  // An operand of the arithmetic and the compares: a variable, or a number that is often
+  // one where 32-bit arithmetic goes wrong (the ends of the range, 0 and -1 as divisors,
+  // factors whose product wraps).
+  std::string EdgeOperand() {
+    static constexpr std::string_view kEdges[] = {
+        "0", "1", "-1", "2", "-3", "7", "2147483647", "-2147483648", "65536", "46341", "-7"};
+    if (random_.Percent(50)) return Variable();
+    return std::string(kEdges[random_.Below(std::size(kEdges))]);
   }
 
   void EveryKindLeaf(int depth) {
@@ -145,6 +168,14 @@ class ProgramWriter {
       Line(depth, "EQU " + Operand() + " " + Operand());
     } else if (roll < 22) {
       Line(depth, ld2_ ? "COMMENT COMMENT a remark" : "COMMENT a remark");
+    } else if (ld2_ && roll < 28) {
+      static constexpr std::string_view kCompares[] = {"GRT", "GEQ", "LES", "LEQ", "NEQ"};
+      const std::string_view kind = kCompares[random_.Below(std::size(kCompares))];
+      Line(depth, std::string(kind) + " " + EdgeOperand() + " " + EdgeOperand());
+    } else if (ld2_ && roll < 36) {
+      static constexpr std::string_view kArithmetic[] = {"ADD", "SUB", "MUL", "DIV", "MOD"};
+      const std::string_view kind = kArithmetic[random_.Below(std::size(kArithmetic))];
+      Line(depth, std::string(kind) + " " + Variable() + " " + EdgeOperands());
     } else {
       Leaf(depth, true);
     }

@@ -33,6 +33,18 @@ struct Case {
   std::string note = {};
 };
 
+// The compares other than EQU and the arithmetic exist only in 2.0 files.
+const char* const kLd2Header =
+    "Korvane2.0\n"
+    "TARGET\n"
+    "    CYCLE=10000\n"
+    "    IO_LIST\n"
+    "        INPUT Xa PortD:#0\n"
+    "        OUTPUT Yb PortB:#0\n"
+    "    END\n"
+    "END\n"
+    "PROGRAM\n";
+
 std::vector<Case> Cases() {
   const std::string rung = "RUNG\n    CONTACTS Xa 0\n    COIL Yb 0 0 0\nEND\n";
   const std::string io = "IO LIST\n    Xa at 2\n    Yb at 14\nEND\nPROGRAM\n";
@@ -75,6 +87,13 @@ std::vector<Case> Cases() {
        "p.ld:14:14: error: \"Rv\" is used here as a bit and elsewhere as a variable; the two are not the same "
        "storage [-Werror=bit-and-variable]",
        0, "p.ld:11:10: note: used as a variable here"},
+      {"divide-by-zero",
+       std::string(kLd2Header) + "RUNG\n    CONTACTS Xa normal\n    MOD Vr Vr 0\nEND\nEND\n",
+       "p.ld:12:15: error: MOD divides by 0, so \"Vr\" is never written [-Werror=divide-by-zero]"},
+      {"constant-compare",
+       std::string(kLd2Header) + "RUNG\n    LES 5 3\n    COIL Yb False False False\nEND\nEND\n",
+       "p.ld:11:9: error: LES compares two numbers, 5 < 3, which is always false: no power passes "
+       "[-Werror=constant-compare]"},
       {"counter-limit", std::string(kHeader) + "RUNG\n    CONTACTS Xa 0\n    CTC Cn 0\n    COIL Yb 0 0 0\nEND\n",
        "p.ld:11:12: error: counter limit 0 is below 1; \"Cn\" stays at 0 [-Werror=counter-limit]"},
       {"timer-delay", std::string(kHeader) + "RUNG\n    CONTACTS Xa 0\n    TON Tn 25000\n    COIL Yb 0 0 0\nEND\n",

@@ -38,6 +38,13 @@ std::optional<int32_t> ParseNumber(std::string_view text) {
 
 bool IsNumber(std::string_view text) { return ParseNumber(text).has_value(); }
 
+bool BeginsAsNumber(std::string_view text) {
+  size_t at = 0;
+  while (at < text.size() && IsNumberSpace(text[at])) ++at;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+  return at < text.size() && IsAsciiDigit(text[at]);
+}
+
 std::optional<int32_t> ParseUnsignedPattern(std::string_view text) {
   text = StripAround(text, IsBlankOrTab);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);

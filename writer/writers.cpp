@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "elements/arithmetic.h"
 #include "elements/contacts.h"
 #include "elements/counter.h"
 #include "elements/kinds.h"
@@ -151,6 +152,10 @@ void ELEM_MOVE::WriteToTextStream(LineWriter& sw, std::string_view Indent) const
   Separated(sw, Indent, Marker()).Put(' ').Put(dest).Put(' ').Put(src).EndLine();
 }
 
-void ELEM_EQU::WriteToTextStream(LineWriter& sw, std::string_view Indent) const {
+void ELEM_COMPARE::WriteToTextStream(LineWriter& sw, std::string_view Indent) const {
   Separated(sw, Indent, Marker()).Put(' ').Put(op1).Put(' ').Put(op2).EndLine();
+}
+
+void ELEM_MATH::WriteToTextStream(LineWriter& sw, std::string_view Indent) const {
+  Separated(sw, Indent, Marker()).Put(' ').Put(dest).Put(' ').Put(op1).Put(' ').Put(op2).EndLine();
 }
