@@ -1,6 +1,7 @@
 # The views of a program: the text diagram (--diagram) and the web page (--html) of programs
 # of 10,000 and 100,000 rungs, each beside the listing alone (-o) of the same program; how
-# their time grows with ten times the rungs; what a rung costs on the page of 20,000 rungs;
+# their time grows with ten times the rungs; what a rung costs on the pages of 20,000 rungs
+# (the compiler's, the simulator's and the live monitor's);
 # a diagram of rungs of very different widths at --width 1000000; the size of
 # examples/blink.ld's page; and korvane-sim's page of blink.ld run for 100,000 and 1,000,000
 # scans.
@@ -104,8 +105,9 @@ bench_sim_page() {
   echo "   sim page: size(1,000,000 scans)/size(100,000 scans) = $(fmt_x100 "$size") (target <= 11): $verdict"
 }
 
-# The page of 20,000 rungs, the compiler's and the simulator's: its size, and what a rung
-# costs in all and in its drawing alone (the Rungs section: caption, SVG and figure).
+# The page of 20,000 rungs, the compiler's, the simulator's and the live monitor's: its size,
+# and what a rung costs in all and in its drawing alone (the Rungs section: the rungs'
+# descriptions and the script that draws them), its cross-reference and its listing.
 bench_page_per_rung() {
   local rungs=20000 size drawing per_rung view_tool
   views_program $rungs > "p$rungs.ld"
@@ -125,7 +127,34 @@ bench_page_per_rung() {
   echo "   drawing of a rung on the page: $per_rung bytes (target <= 2048): $verdict"
   view_tool=$build/korvane-sim
   bench_view "sim-html-$rungs" "p$rungs.ld" "$dir/sim.out" --scans 10 "--html=s$rungs.html"
-  echo "      simulation page $(size_of "s$rungs.html") bytes, $(( $(size_of "s$rungs.html") / rungs )) bytes per rung"
+  size=$(size_of "s$rungs.html")
+  judge "views:sim-page-per-rung" test $(( size / rungs )) -le 2048
+  echo "   simulation page of 20,000 rungs: $size bytes, $(( size / rungs )) per rung (target <= 2048): $verdict"
+  bench_live_page "p$rungs.ld" "$rungs"
+}
+
+# The live monitor's page of PROGRAM ($1, of $2 rungs), as a browser receives it from
+# korvane-sim --serve, which is then stopped with SIGINT.
+bench_live_page() {
+  local program=$1 rungs=$2 address size
+  if ! command -v curl > /dev/null; then
+    echo "   live page: not measured (curl is not installed)"
+    return
+  fi
+  coproc live { exec "$build/korvane-sim" --serve "$program" 2> /dev/null; }
+  local pid=$live_PID
+  read -r -t 60 address <&"${live[0]}" || address=""
+  if [[ $address != http://* ]]; then
+    kill -INT "$pid" 2> /dev/null || true
+    wait "$pid" 2> /dev/null || true
+    fail "korvane-sim --serve $program gave no address"
+  fi
+  curl -sS -o live.html "$address" || fail "the live page of $program could not be fetched"
+  kill -INT "$pid"
+  wait "$pid" || fail "korvane-sim --serve did not end with 0 on SIGINT"
+  size=$(size_of live.html)
+  judge "views:live-page-per-rung" test $(( size / rungs )) -le 2048
+  echo "   live page of 20,000 rungs: $size bytes, $(( size / rungs )) per rung (target <= 2048): $verdict"
 }
 
 # One rung of 4,000 contacts and 20,000 rungs of two elements, drawn at --width 1000000: each

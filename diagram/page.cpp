@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "diagram/display_width.h"
+#include "io/json_writer.h"
 #include "io/line_writer.h"
 
 namespace {
@@ -37,6 +38,12 @@ a:target, :target > figcaption { background: #fff3c4; }
   h2 { break-after: avoid; }
 }
 )css";
+
+// What every section's script may use: text made safe for HTML, as HtmlWriter::Text makes it.
+constexpr std::string_view kPageScript = R"js(
+const escapeHtml = text => String(text).replace(/[&<>"']/g, c => "&#" + c.charCodeAt(0) + ";")
+  .replace(/[\x00-\x08\x0b-\x1f\x7f-\x9f]/g, "\ufffd");
+)js";
 
 }  // namespace
 
@@ -80,6 +87,18 @@ HtmlWriter& HtmlWriter::Int(int64_t value) {
   return *this;
 }
 
+HtmlWriter& HtmlWriter::JsonString(std::string_view text) {
+  json_.clear();
+  AppendJsonString(json_, text);
+  size_t plain = 0;
+  for (size_t at = json_.find('<'); at != std::string::npos; at = json_.find('<', plain)) {
+    out_.Put(std::string_view(json_).substr(plain, at - plain)).Put("\\u003c");
+    plain = at + 1;
+  }
+  out_.Put(std::string_view(json_).substr(plain));
+  return *this;
+}
+
 Page::Page(std::string title, std::string subtitle)
     : title_(std::move(title)), subtitle_(std::move(subtitle)) {}
 
@@ -97,7 +116,7 @@ void Page::Write(LineWriter& out) const {
       .Raw("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>")
       .Text(title_).Raw("</title>\n<style>").Raw(kStyle);
   for (const auto& section : sections_) html.Raw(section->Style());
-  html.Raw("</style>\n</head>\n<body>\n<header class=\"page\"><h1>").Text(title_).Raw("</h1><p>")
+  html.Raw("</style>\n<script>").Raw(kPageScript).Raw("</script>\n</head>\n<body>\n<header class=\"page\"><h1>").Text(title_).Raw("</h1><p>")
       .Text(subtitle_).Raw("</p></header>\n<nav class=\"page\">");
   for (const auto& section : sections_) {
     html.Raw("<a href=\"#").Text(section->Id()).Raw("\">").Text(section->Title()).Raw("</a>");

@@ -20,10 +20,14 @@ class HtmlWriter {
   // characters (which HTML may not hold) shown as U+FFFD; line ends and tabs kept.
   HtmlWriter& Text(std::string_view text);
   HtmlWriter& Int(int64_t value);
+  // A JSON string (quotes included) for a data script the page's own script reads: valid
+  // UTF-8, escaped, and "<" written as \u003c so that no text can end the script element.
+  HtmlWriter& JsonString(std::string_view text);
   LineWriter& Out() { return out_; }
 
  private:
   LineWriter& out_;
+  std::string json_;  // a JSON string being escaped, its buffer reused
 };
 
 class PageSection {
@@ -34,7 +38,10 @@ class PageSection {
   virtual std::string_view Title() const = 0;
   // What follows the heading inside the section's <section> element.
   virtual void WriteBody(HtmlWriter& html) const = 0;
-  // CSS added to the page's one style sheet, and JavaScript run once the page is read.
+  // CSS added to the page's one style sheet, and JavaScript run once the page is read. A
+  // section whose script builds its own content from data writes both in its body instead,
+  // where they run as the page is read, before any section's Script(); every script may use
+  // the page's escapeHtml(text).
   virtual std::string_view Style() const { return {}; }
   virtual std::string_view Script() const { return {}; }
 };

@@ -1,9 +1,11 @@
 #include "diagram/program_page.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "diagram/layout.h"
+#include "diagram/listing_code.h"
 #include "diagram/svg_ladder.h"
 #include "diagram/xref_section.h"
 #include "elements/lists.h"
@@ -34,32 +36,109 @@ svg.ladder .cont { stroke: var(--accent); }
 
 constexpr std::string_view kListingStyle = R"css(
 pre.listing { font-size: 12.5px; line-height: 1.35; background: #f7f8fb; border: 1px solid var(--line); padding: 8px 12px; overflow-x: auto; }
-pre.listing { counter-reset: ln; }
-pre.listing i { counter-increment: ln; }
-pre.listing i::before { content: counter(ln); display: inline-block; width: 6ch; color: #98a0ae; font-style: normal; }
-pre.listing .lr { display: block; border-left: 3px solid #c9d6ee; margin-left: -12px; padding-left: 9px; }
+pre.listing > span { display: grid; grid-template-columns: 8ch max-content; position: relative; }
+pre.listing .ln { color: #98a0ae; user-select: none; }
+pre.listing .lr { border-left: 3px solid #c9d6ee; margin-left: -12px; padding-left: 9px; }
 pre.listing .lr:target { border-left-color: var(--accent); background: #fff3c4; }
-@media screen { pre.listing .lr { content-visibility: auto; contain-intrinsic-size: auto 400px; } }
-pre.listing a.back { color: var(--accent); font-size: 11px; user-select: none; margin-left: 2ch; text-decoration: none; }
-@media print { pre.listing { white-space: pre-wrap; font-size: 8pt; border: none; background: none; padding: 0; } pre.listing a.back { display: none; } }
+@media screen { pre.listing > span { content-visibility: auto; contain-intrinsic-size: auto 400px; } }
+pre.listing .pl { display: block; min-height: 1.35em; }
+pre.listing a.back { position: absolute; right: 0; top: 0; color: var(--accent); font-size: 11px; user-select: none; text-decoration: none; }
+@media print {
+  pre.listing { font-size: 8pt; border: none; background: none; padding: 0; overflow: visible; }
+  pre.listing a.back, pre.listing .ln { display: none; }
+  pre.listing > span { display: block; }
+  pre.listing .pl { white-space: pre-wrap; overflow-wrap: anywhere; padding-left: 8ch; text-indent: -8ch; }
+  pre.listing .pl::before { content: attr(data-n); display: inline-block; width: 8ch; text-indent: 0; color: #98a0ae; }
+}
 )css";
+
+// Spells out the listing block by block: the lines before the first rung, each rung's lines
+// (id "listing-rung-N", with a link back to the rung), the lines after the last. A block is two
+// texts side by side, its line numbers and its lines: no markup per line, for a listing of
+// hundreds of thousands of lines. Printed, long lines wrap, so before printing each line gets
+// an element of its own that carries its number.
+constexpr std::string_view kListingScript = R"js(
+(() => {
+  const data = JSON.parse(document.getElementById("listing-data").textContent);
+  const lines = decodeListing(data.table, data.digits, data.code), starts = data.rungs;
+  const blocks = document.createDocumentFragment();
+  const block = (from, to, rung) => {
+    const span = document.createElement("span");
+    if (rung > 0) {
+      span.className = "lr";
+      span.id = "listing-rung-" + rung;
+      const back = document.createElement("a");
+      back.className = "back";
+      back.href = "#rung-" + rung;
+      back.textContent = "\u2191 rung " + rung;
+      span.append(back);
+    } else if (from >= to) {
+      return;
+    }
+    const numbers = [];
+    for (let n = from; n < to; n++) numbers.push(n);
+    const ln = document.createElement("span"), text = document.createElement("span");
+    ln.className = "ln";
+    ln.textContent = numbers.join("\n");
+    text.textContent = lines.slice(from - 1, to - 1).join("\n");
+    span.dataset.from = from;
+    span.append(ln, text);
+    blocks.append(span);
+  };
+  const first = starts.length > 1 ? starts[0] : lines.length + 1;
+  block(1, first, 0);
+  for (let r = 0; r + 1 < starts.length; r++) block(starts[r], starts[r + 1], r + 1);
+  block(starts.length > 1 ? starts[starts.length - 1] : first, lines.length + 1, 0);
+  const listing = document.getElementById("listing-text");
+  listing.append(blocks);
+  addEventListener("beforeprint", () => {
+    for (const block of listing.children) {
+      const numbers = block.querySelector(".ln"), text = numbers.nextElementSibling;
+      if (numbers.textContent === "" || text.children.length > 0) continue;
+      const each = document.createDocumentFragment();
+      text.textContent.split("\n").forEach((line, i) => {
+        const one = document.createElement("span");
+        one.className = "pl";
+        one.dataset.n = Number(block.dataset.from) + i;
+        one.textContent = line;
+        each.append(one);
+      });
+      text.replaceChildren(each);
+    }
+  });
+})();
+)js";
 
 // The line number (from 1) at each of `offsets` (ascending byte offsets into the listing);
 // an offset inside a line counts as the line after it.
 std::vector<int64_t> LineNumbers(const TextBlocks& listing, const std::vector<uint64_t>& offsets) {
   std::vector<int64_t> lines;
   lines.reserve(offsets.size());
-  uint64_t at = 0;
-  int64_t line = 1;
-  bool lineStart = true;
+  uint64_t blockStart = 0;  // the offset of the block being read
+  int64_t line = 1;         // the line at `counted`
+  uint64_t counted = 0;     // line ends before this offset are counted
+  bool lineStart = true;    // whether the byte at `counted` starts a line
   size_t next = 0;
   for (const std::string& block : listing.blocks) {
-    for (char c : block) {
-      while (next < offsets.size() && offsets[next] <= at) lines.push_back(line + (lineStart ? 0 : 1)), ++next;
-      ++at;
-      lineStart = c == '\n';
-      if (lineStart) ++line;
+    const uint64_t blockEnd = blockStart + block.size();
+    for (; next < offsets.size() && offsets[next] < blockEnd; ++next) {
+      const uint64_t at = std::max(offsets[next], counted);
+      if (at > counted) {
+        const auto from = block.begin() + static_cast<std::ptrdiff_t>(counted - blockStart);
+        const auto to = block.begin() + static_cast<std::ptrdiff_t>(at - blockStart);
+        line += std::count(from, to, '\n');
+        lineStart = *(to - 1) == '\n';
+        counted = at;
+      }
+      lines.push_back(line + (lineStart ? 0 : 1));
     }
+    if (blockEnd > counted) {
+      const auto from = block.begin() + static_cast<std::ptrdiff_t>(counted - blockStart);
+      line += std::count(from, block.end(), '\n');
+      lineStart = block.back() == '\n';
+      counted = blockEnd;
+    }
+    blockStart = blockEnd;
   }
   while (next < offsets.size()) lines.push_back(line + (lineStart ? 0 : 1)), ++next;
   return lines;
@@ -156,36 +235,49 @@ class RungsPart : public PageSection {
   const TextBlocks& listing_;
 };
 
+// The rungs are described in a data script and drawn by the script right after it, while the
+// page is read: the scripts of a run or of the live monitor, which run once the whole page is
+// read, find them drawn.
 void RungsPart::WriteBody(HtmlWriter& html) const {
+  if (plc_.Program().items.empty()) {
+    html.Raw("<p>The program has no rungs.</p>\n");
+    return;
+  }
   const std::vector<int64_t> lines = LineNumbers(listing_, Boundaries(spans_));
   SvgLadder ladder;
   SvgLadder::WriteSymbols(html);
+  html.Raw("<div id=\"rung-list\"></div>\n<noscript><p>The rungs are drawn by the page's script, which this ")
+      .Raw("browser does not run.</p></noscript>\n<script type=\"application/json\" id=\"rungs-data\">{\"glyphs\":");
+  SvgLadder::WriteGlyphs(html);
+  html.Raw(",\n\"rungs\":[");
   int64_t number = 0;
   for (const ELEM* node : plc_.Program().items) {
     const auto* rung = AsRung(node);
     if (rung == nullptr) continue;
     const auto index = static_cast<size_t>(number++);
-    const RungGrid& grid = ladder.Lay(*rung, number);
-    html.Raw("<figure class=\"rung\" id=\"rung-").Int(number).Raw("\" data-nets=\"").Int(grid.nets)
-        .Raw("\" data-links=\"");
+    const RungGrid& grid = ladder.Lay(*rung);
+    html.Raw(index > 0 ? ",\n[" : "[").Int(grid.nets).Raw(",\"");
     for (size_t i = 0; i < grid.links.size(); ++i) {
       html.Raw(i > 0 ? " " : "").Int(grid.links[i].from).Raw(">").Int(grid.links[i].to);
     }
-    html.Raw("\">\n<figcaption><b>Rung ").Int(number).Raw("</b>");
-    for (std::string_view comment : grid.comments) html.Raw("<span class=\"cmt\">").Text(comment).Raw("</span>");
+    html.Raw("\",[");
+    for (size_t i = 0; i < grid.comments.size(); ++i) html.Raw(i > 0 ? "," : "").JsonString(grid.comments[i]);
+    html.Raw("],");
     if (index + 1 < lines.size()) {
-      html.Raw("<a class=\"ll\" href=\"#listing-rung-").Int(number).Raw("\">listing lines ").Int(lines[index])
-          .Raw("\u2013").Int(lines[index + 1] - 1).Raw("</a>");
-    }
-    html.Raw("</figcaption>\n");
-    if (ladder.Drawable()) {
-      ladder.Draw(html);
+      html.Int(lines[index]).Raw(",").Int(lines[index + 1] - 1).Raw(",");
     } else {
-      html.Raw("<p class=\"note\">Not drawn: its picture would be far larger than the rung; see its listing.</p>\n");
+      html.Raw("0,0,");
     }
-    html.Raw("</figure>\n");
+    if (ladder.Drawable()) {
+      ladder.Describe(html);
+    } else {
+      html.Raw("0");
+    }
+    html.Raw("]");
   }
-  if (number == 0) html.Raw("<p>The program has no rungs.</p>\n");
+  html.Raw("]}</script>\n<script>").Raw(kLadderDrawScript)
+      .Raw("document.getElementById(\"rung-list\").innerHTML = ")
+      .Raw("drawLadders(JSON.parse(document.getElementById(\"rungs-data\").textContent));\n</script>\n");
 }
 
 class ListingPart : public PageSection {
@@ -201,45 +293,25 @@ class ListingPart : public PageSection {
   const RungSpans& spans_;
 };
 
+// The listing as a table of pieces and a code (diagram/listing_code.h), with the line where
+// each rung's code starts and the line after the last rung's; the script spells it out again
+// as one block of text per rung, its line numbers beside it.
 void ListingPart::WriteBody(HtmlWriter& html) const {
-  html.Raw("<pre class=\"listing\">");
-  size_t rung = 0;
-  bool open = false;
-  int64_t number = 0;
-  ForEachLine(listing_, [&](std::string_view line, uint64_t start) {
-    ++number;
-    bool restart = false;
-    if (open && spans_.end <= start) {
-      html.Raw("</span>");
-      open = false;
-      restart = true;
-    }
-    const size_t before = rung;
-    while (rung < spans_.start.size() && spans_.start[rung] <= start) {
-      html.Raw(open ? "</span>" : "").Raw("<span class=\"lr\" id=\"listing-rung-").Int(static_cast<int64_t>(rung) + 1)
-          .Raw("\">");
-      open = true;
-      restart = true;
-      ++rung;
-    }
-    // A line's number is drawn by the style sheet (a counter), not written per line: a large
-    // program's listing has hundreds of thousands of lines. A block that the browser may skip
-    // drawing (content-visibility) counts on its own, so the first line in it, and the first
-    // after the blocks end, set the count.
-    if (restart) {
-      html.Raw("<i style=\"counter-set:ln ").Int(number).Raw("\"></i>");
-    } else {
-      html.Raw("<i></i>");
-    }
-    html.Text(line);
-    if (rung != before) {
-      html.Raw("<a class=\"back\" href=\"#rung-").Int(static_cast<int64_t>(rung)).Raw("\">\u2191 rung ")
-          .Int(static_cast<int64_t>(rung)).Raw("</a>");
-    }
-    html.Raw("\n");
-  });
-  if (open) html.Raw("</span>");
-  html.Raw("</pre>\n");
+  ListingCode code;
+  ForEachLine(listing_, [&](std::string_view line, uint64_t) { code.Add(line); });
+  code.Rank();
+  html.Raw("<pre class=\"listing\" id=\"listing-text\"></pre>\n<noscript><p>The listing is written out by the ")
+      .Raw("page's script, which this browser does not run.</p></noscript>\n")
+      .Raw("<script type=\"application/json\" id=\"listing-data\">{\"rungs\":[");
+  const std::vector<int64_t> lines = LineNumbers(listing_, Boundaries(spans_));
+  for (size_t i = 0; i < lines.size(); ++i) html.Raw(i > 0 ? "," : "").Int(lines[i]);
+  html.Raw("],\n\"digits\":");
+  ListingCode::WriteDigits(html);
+  html.Raw(",\n\"table\":");
+  code.WriteTable(html);
+  html.Raw(",\n\"code\":");
+  code.WriteCode(html);
+  html.Raw("}</script>\n<script>").Raw(kListingDecodeScript).Raw(kListingScript).Raw("</script>\n");
 }
 
 }  // namespace

@@ -30,10 +30,6 @@ std::string_view GlyphName(Glyph glyph) {
     case Glyph::kOffDelay: return "tof";
     case Glyph::kRetentive: return "rto";
     case Glyph::kCounter: return "ctc";
-    case Glyph::kPulse: return "tp";
-    case Glyph::kUpCounter: return "ctu";
-    case Glyph::kDownCounter: return "ctd";
-    case Glyph::kReset: return "res";
     case Glyph::kRisingEdge: return "osr";
     case Glyph::kFallingEdge: return "osf";
     case Glyph::kMove: return "move";
@@ -42,10 +38,35 @@ std::string_view GlyphName(Glyph glyph) {
     case Glyph::kArithmetic: return "arithmetic";
     case Glyph::kOpen: return "open";
     case Glyph::kShort: return "short";
+    case Glyph::kPulse: return "tp";
+    case Glyph::kUpCounter: return "ctu";
+    case Glyph::kDownCounter: return "ctd";
+    case Glyph::kReset: return "res";
     case Glyph::kNoBranch: return "no-branch";
     case Glyph::kOther: break;
   }
   return "other";
+}
+
+// The symbol of the page's symbols that a glyph places, and the letter written in it; a glyph
+// without one is drawn as a box with its words.
+struct PlacedSymbol {
+  std::string_view symbol, letter;
+};
+PlacedSymbol SymbolOf(Glyph glyph) {
+  switch (glyph) {
+    case Glyph::kContact: case Glyph::kNegatedContact: case Glyph::kCoil: case Glyph::kNegatedCoil:
+      return {GlyphName(glyph), ""};
+    case Glyph::kSetCoil: return {"coil", "S"};
+    case Glyph::kResetCoil: return {"coil", "R"};
+    case Glyph::kOnDelay: case Glyph::kOffDelay: case Glyph::kRetentive: case Glyph::kCounter:
+    case Glyph::kRisingEdge: case Glyph::kFallingEdge: case Glyph::kMove: case Glyph::kCompare:
+    case Glyph::kArithmetic: case Glyph::kOpen: case Glyph::kShort: case Glyph::kPulse:
+    case Glyph::kUpCounter: case Glyph::kDownCounter: case Glyph::kReset: case Glyph::kNoBranch:
+    case Glyph::kOther:
+      break;
+  }
+  return {"", ""};
 }
 
 // The exact symbol: the glyph's name, or for the compares and the arithmetic, which share a
@@ -75,8 +96,7 @@ void SvgLadder::WriteSymbols(HtmlWriter& html) {
       .Raw("</defs></svg>\n");
 }
 
-const RungGrid& SvgLadder::Lay(const ELEM_RUNG& rung, int64_t number) {
-  number_ = number;
+const RungGrid& SvgLadder::Lay(const ELEM_RUNG& rung) {
   layout_.Lay(rung, grid_);
   PlaceRung(grid_, kMaxColumns, placement_);
   return grid_;
@@ -163,12 +183,27 @@ void SvgLadder::PixelRows(size_t part) {
   }
 }
 
-void SvgLadder::Draw(HtmlWriter& html) {
+void SvgLadder::Describe(HtmlWriter& html) {
   SortIntoParts();
-  for (size_t part = 0; part < placement_.parts.size(); ++part) DrawPart(html, part);
+  html.Raw("[");
+  for (size_t part = 0; part < placement_.parts.size(); ++part) {
+    if (part > 0) html.Raw(",");
+    DescribePart(html, part);
+  }
+  html.Raw("]");
 }
 
-void SvgLadder::DrawPart(HtmlWriter& html, size_t part) {
+namespace {
+
+// Pieces of a path's d attribute, which holds only numbers and commands (no quoting needed).
+void MoveTo(std::string& d, int64_t x, int64_t y) {
+  d.append("M").append(std::to_string(x)).append(" ").append(std::to_string(y));
+}
+
+}  // namespace
+
+// [width, height, rails, wires, elements, continuation marks]: see kLadderDrawScript.
+void SvgLadder::DescribePart(HtmlWriter& html, size_t part) {
   const RungPlacement::Part& range = placement_.parts[part];
   const bool first = range.first == 0;
   const bool last = placement_.LastPart(range);
@@ -177,24 +212,14 @@ void SvgLadder::DrawPart(HtmlWriter& html, size_t part) {
   int32_t slots = 0;
   for (int32_t slot : rowSlot_) slots = std::max(slots, slot + 1);
   const auto wireY = [&](int32_t row) { return kTop + rowSlot_[static_cast<size_t>(row)] * kRow + 29; };
-  // Shown a quarter larger than drawn, for reading; the page shrinks it where it has less room.
   const int64_t width = placement_.PartWidth(range) * kColumn;
   const int64_t height = kTop + slots * kRow + kBottom;
-  html.Raw("<svg class=\"ladder\" data-rung=\"").Int(number_)
-      .Raw("\" data-part=\"").Int(static_cast<int64_t>(part) + 1).Raw("\" viewBox=\"0 0 ").Int(width).Raw(" ")
-      .Int(height).Raw("\" width=\"").Int(width * 5 / 4).Raw("\" height=\"").Int(height * 5 / 4).Raw("\">");
-  html.Raw("<title>Rung ").Int(number_);
-  if (placement_.parts.size() > 1) {
-    html.Raw(", part ").Int(static_cast<int64_t>(part) + 1).Raw(" of ").Int(static_cast<int64_t>(placement_.parts.size()));
-  }
-  html.Raw("</title>");
+  html.Raw("[").Int(width).Raw(",").Int(height).Raw(",\"");
   const int64_t railBottom = kTop + slots * kRow + 2;
-  if (first || last) {
-    html.Raw("<path class=\"rail\" d=\"");
-    if (first) html.Raw("M").Int(Px(0)).Raw(" 2V").Int(railBottom);
-    if (last) html.Raw("M").Int(Px(placement_.Open(grid_.columns))).Raw(" 2V").Int(railBottom);
-    html.Raw("\"/>");
-  }
+  path_.clear();
+  if (first) MoveTo(path_, Px(0), 2), path_.append("V").append(std::to_string(railBottom));
+  if (last) MoveTo(path_, Px(placement_.Open(grid_.columns)), 2), path_.append("V").append(std::to_string(railBottom));
+  html.Raw(path_).Raw("\",");
   segments_.clear();
   if (last && placement_.fill > 0) {
     AddWire(Px(placement_.Close(placement_.fillAt)), Px(placement_.Open(placement_.fillAt)), wireY(0), grid_.fillNet);
@@ -214,7 +239,7 @@ void SvgLadder::DrawPart(HtmlWriter& html, size_t part) {
     } else {
       // An element's wire ends, from its boundaries to its symbol.
       const GridElement& element = grid_.elements[index];
-      DescribeElement(element, texts_);
+      ::DescribeElement(element, texts_);
       const int64_t cx = SymbolCentre(element);
       const int64_t inner = SymbolHalfWidth(element);
       const int64_t y = wireY(element.row);
@@ -222,55 +247,59 @@ void SvgLadder::DrawPart(HtmlWriter& html, size_t part) {
       AddWire(cx + inner, Px(placement_.Close(element.column + 1)), y, element.netOut);
     }
   }
-  DrawWires(html);
+  DescribeWires(html);
+  html.Raw(",[");
+  bool any = false;
   for (const Piece& piece : parts_[part]) {
-    if (piece.type == Piece::Type::kElement) {
-      DrawElement(html, grid_.elements[static_cast<size_t>(piece.index)], piece.index);
-    }
+    if (piece.type != Piece::Type::kElement) continue;
+    html.Raw(any ? "," : "");
+    any = true;
+    DescribeElement(html, grid_.elements[static_cast<size_t>(piece.index)], piece.index);
   }
+  html.Raw("],\"");
   // Continuation marks: an arrow where a row leaves this part and where it comes in.
-  if ((!first && !crossing_[part].empty()) || (!last && !crossing_[part + 1].empty())) {
-    html.Raw("<path class=\"cont\" d=\"");
-    const auto arrow = [&](int64_t x, int64_t y) {
-      html.Raw("M").Int(x - 3).Raw(" ").Int(y - 5).Raw("l5 5l-5 5");
-    };
-    if (!first) {
-      for (int32_t row : crossing_[part]) arrow(Px(originX_), wireY(row));
-    }
-    if (!last) {
-      for (int32_t row : crossing_[part + 1]) arrow(right + kColumn, wireY(row));
-    }
-    html.Raw("\"/>");
+  path_.clear();
+  const auto arrow = [&](int64_t x, int64_t y) { MoveTo(path_, x - 3, y - 5), path_.append("l5 5l-5 5"); };
+  if (!first) {
+    for (int32_t row : crossing_[part]) arrow(Px(originX_), wireY(row));
   }
-  html.Raw("</svg>\n");
+  if (!last) {
+    for (int32_t row : crossing_[part + 1]) arrow(right + kColumn, wireY(row));
+  }
+  html.Raw(path_).Raw("\"]");
 }
 
 void SvgLadder::AddWire(int64_t x1, int64_t x2, int64_t y, int32_t net) {
   if (x2 > x1) segments_.push_back({net, false, x1, y, x2, y});
 }
 
-// One path per net: its horizontal wires row by row, pieces that meet joined, then its joints.
-void SvgLadder::DrawWires(HtmlWriter& html) {
+// One path per net: its horizontal wires row by row, pieces that meet joined, then its joints;
+// as [net, "d", net, "d", ...].
+void SvgLadder::DescribeWires(HtmlWriter& html) {
   std::sort(segments_.begin(), segments_.end(), [](const Segment& a, const Segment& b) {
     return std::tie(a.net, a.vertical, a.y1, a.x1) < std::tie(b.net, b.vertical, b.y1, b.x1);
   });
+  html.Raw("[");
+  bool first = true;
   for (size_t i = 0; i < segments_.size();) {
     const int32_t net = segments_[i].net;
-    html.Raw("<path class=\"w\" data-net=\"").Int(net).Raw("\" d=\"");
+    path_.clear();
     for (; i < segments_.size() && segments_[i].net == net; ++i) {
       Segment piece = segments_[i];
       if (piece.vertical) {
-        html.Raw("M").Int(piece.x1).Raw(" ").Int(piece.y1).Raw("V").Int(piece.y2);
+        MoveTo(path_, piece.x1, piece.y1), path_.append("V").append(std::to_string(piece.y2));
         continue;
       }
       while (i + 1 < segments_.size() && segments_[i + 1].net == net && !segments_[i + 1].vertical &&
              segments_[i + 1].y1 == piece.y1 && segments_[i + 1].x1 <= piece.x2) {
         piece.x2 = std::max(piece.x2, segments_[++i].x2);
       }
-      html.Raw("M").Int(piece.x1).Raw(" ").Int(piece.y1).Raw("H").Int(piece.x2);
+      MoveTo(path_, piece.x1, piece.y1), path_.append("H").append(std::to_string(piece.x2));
     }
-    html.Raw("\"/>");
+    html.Raw(first ? "" : ",").Int(net).Raw(",\"").Raw(path_).Raw("\"");
+    first = false;
   }
+  html.Raw("]");
 }
 
 int64_t SvgLadder::SymbolStart(const GridElement& element) const {
@@ -295,42 +324,91 @@ int64_t SvgLadder::SymbolHalfWidth(const GridElement& element) const {
   }
 }
 
-void SvgLadder::DrawElement(HtmlWriter& html, const GridElement& element, int32_t index) {
-  DescribeElement(element, texts_);
-  const auto row = static_cast<size_t>(element.row);
-  const int64_t y = kTop + rowSlot_[row] * kRow + 29;
-  const int64_t nameY = kTop + rowSlot_[row] * kRow + 13;
-  const int64_t cx = SymbolCentre(element);
-  html.Raw("<g class=\"el ").Raw(GlyphClass(element.glyph)).Raw("\" id=\"r").Int(number_).Raw("e").Int(index)
-      .Raw("\" data-glyph=\"").Raw(GlyphNameOf(element)).Raw("\" data-name=\"").Text(texts_.label)
-      .Raw("\" data-in=\"").Int(element.netIn).Raw("\" data-out=\"").Int(element.netOut).Raw("\">");
-  switch (element.glyph) {
-    case Glyph::kContact: case Glyph::kNegatedContact: case Glyph::kCoil: case Glyph::kNegatedCoil:
-      html.Raw("<use class=\"s\" href=\"#ld-").Raw(GlyphName(element.glyph)).Raw("\" x=\"").Int(cx)
-          .Raw("\" y=\"").Int(y).Raw("\"/>");
-      break;
-    case Glyph::kSetCoil: case Glyph::kResetCoil:
-      html.Raw("<use class=\"s\" href=\"#ld-coil\" x=\"").Int(cx).Raw("\" y=\"").Int(y).Raw("\"/>")
-          .Raw("<text class=\"cl\" x=\"").Int(cx).Raw("\" y=\"").Int(y + 4).Raw("\">")
-          .Raw(element.glyph == Glyph::kSetCoil ? "S" : "R").Raw("</text>");
-      break;
-    default: {
-      // A timer's or counter's box is taller: below its words, a line a run fills with its count.
-      const int64_t inner = SymbolHalfWidth(element);
-      const bool count = ShowsCount(element.glyph);
-      html.Raw("<rect class=\"s\" x=\"").Int(cx - inner).Raw("\" y=\"").Int(y - (count ? 12 : 10))
-          .Raw("\" width=\"").Int(2 * inner).Raw("\" height=\"").Int(count ? 24 : 20)
-          .Raw("\" rx=\"2\"/><text class=\"bx\" x=\"").Int(cx).Raw("\" y=\"").Int(count ? y - 1 : y + 4)
-          .Raw("\">").Text(texts_.box).Raw("</text>");
-      if (count) {
-        html.Raw("<text class=\"val\" x=\"").Int(cx).Raw("\" y=\"").Int(y + 9).Raw("\"></text>");
-      }
+// [glyph, index, x, y, net in, net out, label, shown label or 0 when it is the label, and for a
+// box its words, half its width and, for a box of several kinds, the element's own]: x and y
+// are where the wire meets the symbol's middle.
+void SvgLadder::DescribeElement(HtmlWriter& html, const GridElement& element, int32_t index) {
+  ::DescribeElement(element, texts_);
+  const int64_t y = kTop + rowSlot_[static_cast<size_t>(element.row)] * kRow + 29;
+  html.Raw("[").Int(static_cast<int64_t>(element.glyph)).Raw(",").Int(index).Raw(",").Int(SymbolCentre(element))
+      .Raw(",").Int(y).Raw(",").Int(element.netIn).Raw(",").Int(element.netOut).Raw(",").JsonString(texts_.label);
+  // A label longer than a part can hold is shortened in the middle; data-name keeps it whole.
+  const std::string shown = FitWidth(texts_.label, placement_.Width(element.column), "\u2026");
+  const bool box = SymbolOf(element.glyph).symbol.empty();
+  if (shown != texts_.label || box) {
+    html.Raw(",");
+    if (shown != texts_.label) {
+      html.JsonString(shown);
+    } else {
+      html.Raw("0");
     }
   }
-  if (!texts_.label.empty()) {
-    // A label longer than a part can hold is shortened in the middle; data-name keeps it whole.
-    html.Raw("<text class=\"nm\" x=\"").Int(cx).Raw("\" y=\"").Int(nameY).Raw("\">")
-        .Text(FitWidth(texts_.label, placement_.Width(element.column), "\u2026")).Raw("</text>");
+  if (box) html.Raw(",").JsonString(texts_.box).Raw(",").Int(SymbolHalfWidth(element));
+  // A box that several kinds share is named by the element's own kind.
+  if (const std::string name = GlyphNameOf(element); box && name != GlyphName(element.glyph)) {
+    html.Raw(",").JsonString(name);
   }
-  html.Raw("</g>");
+  html.Raw("]");
 }
+
+void SvgLadder::WriteGlyphs(HtmlWriter& html) {
+  html.Raw("[");
+  for (int glyph = 0; glyph <= static_cast<int>(Glyph::kOther); ++glyph) {
+    const auto g = static_cast<Glyph>(glyph);
+    const PlacedSymbol placed = SymbolOf(g);
+    html.Raw(glyph > 0 ? ",[" : "[").JsonString(GlyphName(g)).Raw(",").JsonString(GlyphClass(g)).Raw(",")
+        .JsonString(placed.symbol).Raw(",").JsonString(placed.letter).Raw(",").Int(ShowsCount(g) ? 1 : 0)
+        .Raw("]");
+  }
+  html.Raw("]");
+}
+
+// Builds the SVG of every rung as HTML text and hands it to the browser's parser at once,
+// which is far quicker than making the elements one by one.
+const std::string_view kLadderDrawScript = R"js(
+const drawLadders = data => {
+  const esc = escapeHtml;
+  const out = [];
+  data.rungs.forEach(([nets, links, comments, from, to, parts], r) => {
+    const n = r + 1;
+    out.push('<figure class="rung" id="rung-', n, '" data-nets="', nets, '" data-links="', links,
+             '">\n<figcaption><b>Rung ', n, "</b>");
+    for (const c of comments) out.push('<span class="cmt">', esc(c), "</span>");
+    if (from > 0) out.push('<a class="ll" href="#listing-rung-', n, '">listing lines ', from, "\u2013", to, "</a>");
+    out.push("</figcaption>\n");
+    if (!parts) out.push('<p class="note">Not drawn: its picture would be far larger than the rung; see its listing.</p>\n');
+    // Each part is shown a quarter larger than drawn, for reading; the page shrinks it where
+    // it has less room.
+    (parts || []).forEach(([w, h, rails, wires, elements, marks], p) => {
+      out.push('<svg class="ladder" data-rung="', n, '" data-part="', p + 1, '" viewBox="0 0 ', w, " ", h,
+               '" width="', Math.floor(w * 5 / 4), '" height="', Math.floor(h * 5 / 4), '"><title>Rung ', n,
+               parts.length > 1 ? ", part " + (p + 1) + " of " + parts.length : "", "</title>");
+      if (rails) out.push('<path class="rail" d="', rails, '"/>');
+      for (let i = 0; i < wires.length; i += 2) out.push('<path class="w" data-net="', wires[i], '" d="', wires[i + 1], '"/>');
+      for (const [glyph, index, x, y, netIn, netOut, label, shown, box, half, own] of elements) {
+        const [name, kind, symbol, letter, count] = data.glyphs[glyph];
+        out.push('<g class="el ', kind, '" id="r', n, "e", index, '" data-glyph="', esc(own || name), '" data-name="', esc(label),
+                 '" data-in="', netIn, '" data-out="', netOut, '">');
+        if (symbol) {
+          out.push('<use class="s" href="#ld-', symbol, '" x="', x, '" y="', y, '"/>');
+          if (letter) out.push('<text class="cl" x="', x, '" y="', y + 4, '">', letter, "</text>");
+        } else if (count) {
+          // A box that shows a run's value is taller: below its words, a line a run fills.
+          out.push('<rect class="s" x="', x - half, '" y="', y - 12, '" width="', 2 * half, '" height="24" rx="2"/>',
+                   '<text class="bx" x="', x, '" y="', y - 1, '">', esc(box), "</text>",
+                   '<text class="val" x="', x, '" y="', y + 9, '"></text>');
+        } else {
+          out.push('<rect class="s" x="', x - half, '" y="', y - 10, '" width="', 2 * half, '" height="20" rx="2"/>',
+                   '<text class="bx" x="', x, '" y="', y + 4, '">', esc(box), "</text>");
+        }
+        if (label) out.push('<text class="nm" x="', x, '" y="', y - 16, '">', esc(shown || label), "</text>");
+        out.push("</g>");
+      }
+      if (marks) out.push('<path class="cont" d="', marks, '"/>');
+      out.push("</svg>\n");
+    });
+    out.push("</figure>\n");
+  });
+  return out.join("");
+};
+)js";

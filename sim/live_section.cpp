@@ -1,23 +1,9 @@
 #include "sim/live_section.h"
 
-#include "io/json_writer.h"
 #include "io/line_writer.h"
 #include "sim/ladder_paint.h"
 
 namespace {
-
-// A JSON string inside the page's script element: "<" escaped too, so no name ends the element.
-void PutJsonString(LineWriter& out, std::string_view text) {
-  std::string json;
-  AppendJsonString(json, text);
-  for (const char c : json) {
-    if (c == '<') {
-      out.Put("\\u003c");
-    } else {
-      out.Put(c);
-    }
-  }
-}
 
 constexpr std::string_view kLiveStyle = R"css(
 #live .sim-panel { background: #f7f8fb; border: 1px solid var(--line); border-radius: 6px; padding: 10px 12px; }
@@ -231,18 +217,17 @@ void LivePart::Watches(HtmlWriter& html) const {
 }
 
 void LivePart::Data(HtmlWriter& html) const {
-  LineWriter& out = html.Out();
   html.Raw("<script type=\"application/json\" id=\"live-data\">{\"cycle\":").Int(view_.cycleMicros)
       .Raw(",\"kinds\":\"").Raw(view_.kinds).Raw("\",\n\"watches\":[");
   for (size_t i = 0; i < view_.watches.size(); ++i) {
     html.Raw(i > 0 ? ",{\"name\":" : "{\"name\":");
-    PutJsonString(out, view_.watches[i].name);
+    html.JsonString(view_.watches[i].name);
     html.Raw(",\"signal\":").Int(view_.watches[i].signal).Raw("}");
   }
   html.Raw("],\n\"inputs\":[");
   for (size_t i = 0; i < view_.inputs.size(); ++i) {
     if (i > 0) html.Raw(",");
-    PutJsonString(out, view_.inputs[i]);
+    html.JsonString(view_.inputs[i]);
   }
   html.Raw("],\n\"rungs\":[");
   for (size_t r = 0; r < view_.rungSignals.size(); ++r) {

@@ -310,14 +310,12 @@ TEST(ComparesArithmetic, TheSimulationPageNamesEachElementAndShowsTheDestination
   const ToolRun run = RunTool({"--html=m.html", "m.ld2", "m.stim"}, std::move(files), RunSimulator);
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const std::string& page = run.files.files.at("m.html");
-  EXPECT_NE(page.find("<g class=\"el arithmetic\" id=\"r1e0\" data-glyph=\"add\" "
-                      "data-name=\"Vsum := Vsum + 2\""),
-            std::string::npos);
-  EXPECT_NE(page.find("<g class=\"el compare\" id=\"r1e1\" data-glyph=\"geq\" "
-                      "data-name=\"Vsum &gt;= 6\""),
-            std::string::npos);
-  EXPECT_NE(page.find(">ADD</text>"), std::string::npos);
-  EXPECT_NE(page.find(">GEQ</text>"), std::string::npos);
+  // The rung's description: each box with its label, its words and its own kind, from which
+  // the page's script makes <g class="el arithmetic" id="r1e0" data-glyph="add" ...>.
+  // An arithmetic box holds a line for the destination's value (the entry's last 1).
+  EXPECT_NE(page.find("[\"arithmetic\",\"arithmetic\",\"\",\"\",1]"), std::string::npos);
+  EXPECT_NE(page.find(",0,2,\"Vsum := Vsum + 2\",0,\"ADD\",18,\"add\"],["), std::string::npos) << page;
+  EXPECT_NE(page.find(",2,3,\"Vsum >= 6\",0,\"GEQ\",18,\"geq\"],["), std::string::npos) << page;
 
   // "rungs": per element the signal of its power, then of its value: ADD's is a variable.
   const size_t kindsAt = page.find("\"kinds\":\"");

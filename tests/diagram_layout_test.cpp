@@ -333,6 +333,17 @@ TEST(DiagramLayout, APictureFarLargerThanItsRungIsNotDrawn) {
   const std::string text = ladder.Text(80);
   EXPECT_NE(text.find("Rung 1\n(not drawn: its picture would take 4002 lines of "), std::string::npos);
   EXPECT_LT(text.size(), 1000u);
+  // On the page the rung (2,001 nets: the 2,000 contacts in series) has no parts (0), which
+  // its script shows as a note; the page stays the size of the rung.
+  TextBlocks listing;
+  listing.Write("; = RUNG =\n");
+  StringSink sink;
+  {
+    LineWriter out(sink, LineWriter::LineEnd::kLf);
+    ProgramPage(ladder.project.plc, "t.ld", listing, RungSpans{{0}, 11})->Write(out);
+  }
+  EXPECT_NE(sink.text.find("\"rungs\":[[2001,\"\",[],1,1,0]]}"), std::string::npos);
+  EXPECT_LT(sink.text.size(), 40000u);
 }
 
 TEST(DiagramPage, HoldsEveryRungLinkedToItsListingLines) {
@@ -347,17 +358,25 @@ TEST(DiagramPage, HoldsEveryRungLinkedToItsListingLines) {
     ProgramPage(ladder.project.plc, "t.ld", listing, spans)->Write(out);
   }
   const std::string& html = sink.text;
-  EXPECT_NE(html.find("<a class=\"ll\" href=\"#listing-rung-1\">listing lines 3\u20135</a>"), std::string::npos);
-  EXPECT_NE(html.find("<a class=\"ll\" href=\"#listing-rung-2\">listing lines 6\u20137</a>"), std::string::npos);
-  // Line numbers come from a counter that each block, and the first line after the blocks,
-  // sets to its own line.
-  EXPECT_NE(html.find("<pre class=\"listing\"><i></i>; head\n<i></i>line 2\n<span class=\"lr\" id=\"listing-rung-1\">"
-                      "<i style=\"counter-set:ln 3\"></i>; = RUNG ="), std::string::npos);
-  EXPECT_NE(html.find("<span class=\"lr\" id=\"listing-rung-2\"><i style=\"counter-set:ln 6\"></i>; = RUNG ="), std::string::npos);
-  EXPECT_NE(html.find("</span><i style=\"counter-set:ln 8\"></i>\n<i></i>bits\n</pre>"), std::string::npos);
-  EXPECT_NE(html.find("<span class=\"cmt\">a &lt;b&gt; &amp; c</span>"), std::string::npos);
-  EXPECT_NE(html.find("id=\"r2e0\" data-glyph=\"negated-contact\" data-name=\"Xb\""), std::string::npos);
-  EXPECT_EQ(html.find("<script"), std::string::npos);  // nothing runs in the compiler's page
+  // Each rung: its nets and links, its comments (a "<" escaped, so no name can end the data
+  // script), its listing lines, and its part: size, rails, wires by net, elements.
+  EXPECT_NE(html.find("\"rungs\":[[3,\"\",[\"a \\u003cb> & c\"],3,5,[[104,56,\"M4 2V46M100 2V46\",[0,\"M4 33H22\","),
+            std::string::npos);
+  EXPECT_NE(html.find(",\n[3,\"\",[],6,7,[["), std::string::npos);
+  // Rung 2's first element: a negated contact (glyph 1 of the table) on Xb, from net 0 to 2.
+  EXPECT_NE(html.find("[\"negated-contact\",\"contact\",\"negated-contact\",\"\",0]"), std::string::npos);
+  // The boxes of what counts hold a line for a run's value; the others do not.
+  EXPECT_NE(html.find("[\"ton\",\"timer\",\"\",\"\",1]"), std::string::npos);
+  EXPECT_NE(html.find("[\"ctu\",\"counter\",\"\",\"\",1]"), std::string::npos);
+  EXPECT_NE(html.find("[\"res\",\"reset\",\"\",\"\",0]"), std::string::npos);
+  EXPECT_NE(html.find("[[1,0,28,33,0,2,\"Xb\"]"), std::string::npos);
+  // The listing's lines where each rung starts and where the last one ends, and each of its
+  // pieces once, the commonest first; the lines split between blocks are whole again.
+  EXPECT_NE(html.find("{\"rungs\":[3,6,8],"), std::string::npos);
+  EXPECT_NE(html.find("\"table\":[\"=\",\";\",\"RUNG\",\"head\",\"line\",\"2\",\"a\",\"b\",\"c\",\"bits\"]"),
+            std::string::npos);
+  EXPECT_EQ(html.find("listing-rung-1\""), std::string::npos);  // built by the script, not sent
+  EXPECT_EQ(html.find("<script src"), std::string::npos);
   EXPECT_EQ(html.find("http:"), std::string::npos);
 }
 

@@ -235,28 +235,24 @@ TEST(ProgramPages, TheCompilerPageHoldsTheCrossReferenceAndOnlyAFinishedFile) {
   EXPECT_EQ(run.out, "");
   const std::string& page = run.files.files.at("m.html");
   EXPECT_EQ(SectionIds(page), (std::vector<std::string>{"target", "rungs", "xref", "listing"}));
-  // Ymotor: an output at PortB:#1, declared on line 7, read on line 13 and written on 16,
-  // both in rung 1.
-  EXPECT_NE(page.find("<tr id=\"name-Ymotor\"><td><code>Ymotor</code></td><td>output</td><td><code>PortB:#1</code>"
-                      "</td><td><a href=\"#target\">7</a></td><td class=\"lines\"><a href=\"#rung-1\" title=\"rung 1\">13"
-                      "</a></td><td class=\"lines\"><a href=\"#rung-1\" title=\"rung 1\">16</a></td></tr>"),
+  // Ymotor: an output at PortB:#1, declared on line 7, read on line 13 and written on 16; the
+  // rung whose first element stands on line 11 holds both (the page's script makes the links of these).
+  EXPECT_NE(page.find("{\"starts\":[11,1],\n\"names\":["), std::string::npos) << page;
+  EXPECT_NE(page.find("\n[\"Ymotor\",1,\"PortB:#1\",7,[13],[16]]],\n\"kinds\":[\"input\",\"output\"]}"),
             std::string::npos)
       << page;
-  EXPECT_EQ(page.find("<script"), std::string::npos);
+  EXPECT_EQ(page.find("<script src"), std::string::npos);
 
-  // In a 2.0 file too each line leads to its own rung.
+  // A 2.0 file: its rungs' first elements stand on lines 4 and 8, so line 8 leads to rung 2.
   MemoryFileSystem two;
   two.files["t.ld2"] =
       "Korvane2.0\nPROGRAM\n  RUNG\n    CONTACTS Xa normal\n    COIL Yb False False False\n  END\n"
       "  RUNG\n    CONTACTS Yb normal\n    COIL Yc False False False\n  END\nEND\n";
   const ToolRun run2 = RunTool({"-w", "--html=t.html", "t.ld2"}, std::move(two));
   ASSERT_EQ(run2.exitCode, 0) << run2.err;
-  EXPECT_NE(run2.files.files.at("t.html").find(
-                "<tr id=\"name-Yb\"><td><code>Yb</code></td><td>internal bit</td><td><code>$Bits0:#1</code></td>"
-                "<td>-</td><td class=\"lines\"><a href=\"#rung-2\" title=\"rung 2\">8</a></td><td class=\"lines\">"
-                "<a href=\"#rung-1\" title=\"rung 1\">5</a></td></tr>"),
-            std::string::npos)
-      << run2.files.files.at("t.html");
+  const std::string& page2 = run2.files.files.at("t.html");
+  EXPECT_NE(page2.find("{\"starts\":[4,1,8,2],"), std::string::npos) << page2;
+  EXPECT_NE(page2.find("[\"Yb\",0,\"$Bits0:#1\",0,[8],[5]]"), std::string::npos) << page2;
 
   // An input with an error writes no page; a page that cannot be put in place is reported,
   // and nothing of it is left.
@@ -324,7 +320,7 @@ TEST(ProgramPages, TheSimulatorPageHoldsTheRunBesideTheProgram) {
   EXPECT_NE(page.find("<script type=\"application/json\" id=\"sim-data\">{\"scans\":106,\"cycle\":10000,"),
             std::string::npos);
   EXPECT_NE(page.find("\"rungs\":[[0,1,2,3,4,5,6,3]],"), std::string::npos) << page;
-  EXPECT_EQ(Count(page, "<script>"), 1u);  // the page's own script, once
+  EXPECT_EQ(Count(page, "const ladderPainter"), 1u);  // the painter, once
   EXPECT_EQ(page.find("http"), std::string::npos);
 
   // Expectations beyond a run cut short are counted on the page, in a sentence of the right number.

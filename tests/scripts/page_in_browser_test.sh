@@ -109,6 +109,120 @@ check "every line of it leads to a rung on the page" grep -qE '^xref rows 9 line
 check "Ylamp: an output at PortB:#1, declared on line 10, read nowhere, written on line 30" \
   grep -qx 'xref Ylamp Ylamp|output|PortB:#1|10|-|30' <<< "$blink_report"
 
+
+# The listing and the links the page's script builds. The listing, spelled out block by block,
+# is the listing -o writes, byte for byte, also for comments holding markup, quotes, a
+# backslash, runs of blanks, tabs and characters beyond ASCII; a rung's comment shows as its
+# text. Following rung 2's "listing lines" link shows its block, numbered as the link says;
+# following the cross-reference's line of Ylamp's coil shows rung 3.
+cat > odd.ld <<'LD'
+Korvane0.1
+MICRO=Atmel AVR ATmega8 28-PDIP
+CYCLE=10000
+IO LIST
+    Xin at 4
+    Yout at 15
+END
+PROGRAM
+RUNG
+    COMMENT </script><b>"quoted" \ back  two  blanks & été ‘x’ end
+    CONTACTS Xin 0
+    COIL Yout 0 0 0
+END
+RUNG
+    COMMENT 	tab	and trailing   
+    CONTACTS Yout 1
+    COIL Rx 0 0 0
+END
+LD
+cat > listing.js <<'SCRIPT'
+(() => {
+  const out = [];
+  const bytes = Uint8Array.from(atob(expectedListing), c => c.charCodeAt(0));
+  const expected = new TextDecoder().decode(bytes).split("\n");
+  expected.pop();  // after the last line end
+  const got = [];
+  for (const block of document.querySelectorAll("#listing-text > span")) {
+    const [numbers, text] = block.querySelectorAll(":scope > span");
+    if (numbers.textContent !== "") got.push(...text.textContent.split("\n"));
+  }
+  const differs = expected.findIndex((line, i) => got[i] !== line);
+  out.push(differs < 0 && got.length === expected.length ? "listing same " + got.length + " lines"
+           : "listing differs at line " + (differs + 1) + ": " + JSON.stringify(got[differs]) + " for " +
+             JSON.stringify(expected[differs]) + " (" + got.length + " of " + expected.length + " lines)");
+  const comment = expected.find(line => line.includes("; COMMENT ")).split("; COMMENT ")[1];
+  const shown = document.querySelector("#rung-1 .cmt");
+  out.push("comment " + (shown && shown.textContent === comment ? "same" : "differs: " + (shown && shown.textContent)));
+  const follow = link => {
+    link.click();
+    const target = document.querySelector(":target");
+    return location.hash + " target " + (target ? target.id : "none");
+  };
+  const caption = document.querySelector("#rung-2 a.ll");
+  if (caption) {
+    const block = document.getElementById("listing-rung-2");
+    const numbers = block.querySelector(".ln").textContent.split("\n");
+    out.push("caption " + caption.textContent + " follows " + follow(caption) + " numbered " + numbers[0] +
+             "-" + numbers[numbers.length - 1] + " first " +
+             block.querySelector(":scope > span:last-child").textContent.split("\n")[0].trim());
+    const back = block.querySelector("a.back");
+    out.push("back " + back.textContent + " follows " + follow(back));
+  }
+  const ylamp = document.getElementById("name-Ylamp");
+  if (ylamp) out.push("xref Ylamp written " + follow(ylamp.cells[5].querySelector("a")));
+  // A box that several kinds share is named by its element's kind.
+  const compare = document.querySelector("g.el.compare");
+  if (compare) out.push("compare " + compare.id + " glyph " + compare.dataset.glyph + " box " + compare.querySelector("text.bx").textContent);
+  // Before printing, every line gets an element of its own with its number, for wrapping.
+  dispatchEvent(new Event("beforeprint"));
+  const printed = [...document.querySelectorAll("#listing-text .pl")];
+  const wrong = printed.findIndex((line, i) => line.dataset.n !== String(i + 1) || line.textContent !== expected[i]);
+  out.push("printed " + printed.length + " lines, " + (wrong < 0 ? "each numbered" : "wrong at " + (wrong + 1)));
+  const pre = document.createElement("pre");
+  pre.id = "browser-check";
+  pre.textContent = out.join("\n");
+  document.body.append(pre);
+})();
+SCRIPT
+for program in blink odd; do
+  "$binary" -w -o $program.lst --html=$program.html $program.ld </dev/null >/dev/null 2>&1
+  # The expected listing, in base64, goes in before the checking script.
+  { echo "const expectedListing = \"$(base64 -w0 $program.lst)\";"; cat listing.js; } > listing-$program.js
+  with_script $program.html listing-$program.js > listing-$program.html
+  report=$(browser_report listing-$program.html 1280,900)
+  echo "$report" | sed 's/^/   /'
+  check "the listing on the page of $program.ld is the listing -o writes" \
+    grep -qE "^listing same $(wc -l < $program.lst) lines$" <<< "$report"
+  check "rung 1's comment on the page of $program.ld shows as its text" grep -qx 'comment same' <<< "$report"
+  check "before printing, each line of the listing stands on its own with its number: $program.ld" \
+    grep -qx "printed $(wc -l < $program.lst) lines, each numbered" <<< "$report"
+  [[ $program == blink ]] && listing_report=$report
+done
+check "rung 2's link leads to its listing block, numbered as the link says" \
+  grep -qx 'caption listing lines 20–43 follows #listing-rung-2 target listing-rung-2 numbered 20-43 first ; = RUNG =' <<< "$listing_report"
+check "blink's EQU (rung 5) is a compare box named equ" grep -qx 'compare r5e0 glyph equ box EQU' <<< "$listing_report"
+check "the block leads back to rung 2" grep -qx 'back ↑ rung 2 follows #rung-2 target rung-2' <<< "$listing_report"
+check "Ylamp's written line 30 leads to rung 3, which holds it" \
+  grep -qx 'xref Ylamp written #rung-3 target rung-3' <<< "$listing_report"
+
+# Opened at the address of a listing block, which the script makes while the page is read, the
+# page shows that block at the top, below the bar of links.
+cat > at-block.js <<'SCRIPT'
+addEventListener("load", () => setTimeout(() => {
+  const block = document.getElementById("listing-rung-4"), target = document.querySelector(":target");
+  const pre = document.createElement("pre");
+  pre.id = "browser-check";
+  pre.textContent = "target " + (target ? target.id : "none") + " top " + Math.round(block.getBoundingClientRect().top);
+  document.body.append(pre);
+}, 500));
+SCRIPT
+with_script blink.html at-block.js > at-block.html
+run_browser --virtual-time-budget=3000 --window-size=1280,900 --dump-dom "file://$work/at-block.html#listing-rung-4" > dom.html
+report=$(sed -n '/<pre id="browser-check">/,/<\/pre>/p' dom.html | sed 's/<[^>]*>//g')
+echo "   $report"
+check "opened at #listing-rung-4, the page shows that block under the bar of links" \
+  grep -qE '^target listing-rung-4 top (4[0-9]|5[0-9])$' <<< "$report"
+
 run_browser --window-size=1280,900 --screenshot="$work/page.png" "file://$work/blink.html" > /dev/null
 check "a screenshot is taken" test "$(head -c 8 page.png | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a
 
