@@ -29,6 +29,7 @@ std::optional<NameUseKind> IoKind(const ELEM& entry) {
     case Kind::kMod: case Kind::kSeries: case Kind::kParallel: case Kind::kProgram:
     case Kind::kRung: case Kind::kList: case Kind::kTargetList: case Kind::kTarget:
     case Kind::kIoList:
+    case Kind::kCtu: case Kind::kCtd: case Kind::kRes: case Kind::kTp:
       return std::nullopt;
   }
   return std::nullopt;
@@ -95,11 +96,18 @@ void ProgramNames::Walk(const ELEM& element, int32_t rung) {
       Add(coil.Name(), CoilKind(coil), element, 1, rung);
       break;
     }
-    case Kind::kTimer: case Kind::kRto: case Kind::kTon: case Kind::kTof:
+    case Kind::kTimer: case Kind::kRto: case Kind::kTon: case Kind::kTof: case Kind::kTp:
       Add(static_cast<const ELEM_TIMER&>(element).name, NameUseKind::kTimer, element, 1, rung);
       break;
     case Kind::kCtc:
       Add(static_cast<const ELEM_CTC&>(element).Name(), NameUseKind::kCounter, element, 1, rung);
+      break;
+    case Kind::kCtu: case Kind::kCtd:
+      Add(static_cast<const ELEM_PRESET_COUNTER&>(element).Name(), NameUseKind::kCounter, element,
+          1, rung);
+      break;
+    case Kind::kRes:
+      Add(static_cast<const ELEM_RES&>(element).Name(), NameUseKind::kReset, element, 1, rung);
       break;
     case Kind::kMove: {
       const auto& move = static_cast<const ELEM_MOVE&>(element);

@@ -18,6 +18,7 @@ enum class NameUseKind {
   kResetCoil,   // clears a bit
   kTimer,       // a timer's count variable
   kCounter,     // a counter's count variable
+  kReset,       // a reset's timer or counter, whose count it writes
   kMoveDest,    // written by a move or an arithmetic element
   kMoveSource,  // read by a move or an arithmetic element
   kCompare,     // read by a compare

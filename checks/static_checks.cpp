@@ -1,6 +1,7 @@
 #include "checks/static_checks.h"
 
 #include <algorithm>
+#include <climits>
 #include <string>
 
 #include "checks/name_uses.h"
@@ -55,15 +56,53 @@ class Checker {
           CheckValue(*leaf, math->Op2(), 3, "second operand");
           break;
         }
+        case Kind::kRes:
+          CheckResetName(static_cast<const ELEM_RES&>(*leaf));
+          break;
+        case Kind::kRto: case Kind::kTon: case Kind::kTof: case Kind::kTp:
+          CheckCountable(static_cast<const ELEM_TIMER&>(*leaf));
+          break;
         case Kind::kComment: case Kind::kOpen: case Kind::kShort: case Kind::kContacts:
-        case Kind::kCoil: case Kind::kTimer: case Kind::kRto: case Kind::kTon: case Kind::kTof:
-        case Kind::kCtc: case Kind::kOneShotRising: case Kind::kOneShotFalling:
+        case Kind::kCoil: case Kind::kTimer: case Kind::kCtc: case Kind::kCtu: case Kind::kCtd:
+        case Kind::kOneShotRising: case Kind::kOneShotFalling:
         case Kind::kSeries: case Kind::kParallel: case Kind::kProgram: case Kind::kRung:
         case Kind::kList: case Kind::kTargetList: case Kind::kTarget: case Kind::kIoList:
         case Kind::kIo: case Kind::kInput: case Kind::kOutput: case Kind::kRelay:
           break;  // no operands, or names the checks of names look at
       }
     }
+  }
+
+  // A reset acts on the timers and counters of its name, so it needs one.
+  void CheckResetName(const ELEM_RES& reset) {
+    const NameRecord* record = names_.Find(reset.Name());
+    const bool counts = record != nullptr &&
+                        std::any_of(record->uses.begin(), record->uses.end(), [](const NameUse& use) {
+                          return use.kind == NameUseKind::kTimer || use.kind == NameUseKind::kCounter;
+                        });
+    if (counts) return;
+    Find(Diagnostic::Severity::kError, rule::kOperand, reset, 1,
+         "RES " + Quoted(reset.Name()) + " names no timer or counter of the program");
+  }
+
+  // A timer's count is a 32-bit variable: a period it cannot count to is never reached. The
+  // retentive timer counts one scan past its period.
+  void CheckCountable(const ELEM_TIMER& timer) {
+    const int64_t period = timer.ExactPeriod();
+    const int64_t most = timer.kind() == Kind::kRto ? INT32_MAX - 1 : INT32_MAX;
+    if (period <= most) return;
+    Find(Diagnostic::Severity::kError, rule::kOperand, timer, 2,
+         "delay " + DelayText(timer) + " is " + std::to_string(period) + " cycles of " +
+             std::to_string(plc_.CycleTime()) + " microseconds; the 32-bit count of " +
+             std::string(timer.Marker()) + " reaches a period of at most " +
+             std::to_string(most) + " cycles, so the delay would never pass");
+  }
+
+  // The delay as written, with its microseconds when it was written as a time.
+  static std::string DelayText(const ELEM_TIMER& timer) {
+    const std::string micros = std::to_string(timer.delay);
+    if (timer.delayText.empty()) return micros;
+    return std::string(timer.delayText) + " (" + micros + " microseconds)";
   }
 
   void CheckWarnings() {
@@ -87,12 +126,14 @@ class Checker {
   // The warnings of one element's own fields.
   void CheckLeaf(const ELEM& leaf) {
     switch (leaf.kind()) {
-      case Kind::kTimer: case Kind::kRto: case Kind::kTon: case Kind::kTof:
+      case Kind::kTimer: case Kind::kRto: case Kind::kTon: case Kind::kTof: case Kind::kTp:
         CheckDelay(static_cast<const ELEM_TIMER&>(leaf));
         return;
       case Kind::kCtc:
         CheckLimit(static_cast<const ELEM_CTC&>(leaf));
         return;
+      case Kind::kCtu: case Kind::kCtd: case Kind::kRes:
+        return;  // a reset's name is an operand check
       case Kind::kEqu: case Kind::kGrt: case Kind::kGeq: case Kind::kLes: case Kind::kLeq:
       case Kind::kNeq:
         CheckCompare(static_cast<const ELEM_COMPARE&>(leaf));
@@ -244,14 +285,14 @@ class Checker {
 
   void CheckDelay(const ELEM_TIMER& timer) {
     const int32_t cycle = plc_.CycleTime();
-    const std::string delay = std::to_string(timer.delay);
+    const std::string delay = DelayText(timer);
     if (timer.delay < 0) {
       Find(Diagnostic::Severity::kWarning, rule::kTimerDelay, timer, 2,
            "delay " + delay + " is negative; the timer does not delay");
       return;
     }
     if (timer.delay % cycle == 0) return;
-    const int32_t period = timer.Period();
+    const int64_t period = timer.ExactPeriod();
     const std::string cycleText = std::to_string(cycle);
     if (period == 0) {
       Find(Diagnostic::Severity::kWarning, rule::kTimerDelay, timer, 2,
@@ -261,7 +302,7 @@ class Checker {
     }
     Find(Diagnostic::Severity::kWarning, rule::kTimerDelay, timer, 2,
          "delay " + delay + " is not a multiple of the cycle time (" + cycleText +
-             "); it is truncated to " + std::to_string(static_cast<int64_t>(period) * cycle) +
+             "); it is truncated to " + std::to_string(period * cycle) +
              " (" + std::to_string(period) + (period == 1 ? " cycle)" : " cycles)"));
   }
 
