@@ -57,6 +57,7 @@ CrossReferenceEntry EntryOf(const NameRecord& name) {
       case NameUseKind::kResetCoil:
       case NameUseKind::kTimer:
       case NameUseKind::kCounter:
+      case NameUseKind::kReset:
       case NameUseKind::kMoveDest:
         AddLine(entry.writtenAt, use.Line());
         break;

@@ -29,6 +29,7 @@ std::optional<NameUseKind> IoKind(const ELEM& entry) {
     case Kind::kMod: case Kind::kSeries: case Kind::kParallel: case Kind::kProgram:
     case Kind::kRung: case Kind::kList: case Kind::kTargetList: case Kind::kTarget:
     case Kind::kIoList:
+    case Kind::kCtu: case Kind::kCtd: case Kind::kRes: case Kind::kTp:
       return std::nullopt;
   }
   return std::nullopt;
@@ -51,7 +52,7 @@ bool IsBlock(const ELEM& element) {
     case Kind::kEqu: case Kind::kGrt: case Kind::kGeq: case Kind::kLes: case Kind::kLeq:
     case Kind::kNeq: case Kind::kAdd: case Kind::kSub: case Kind::kMul: case Kind::kDiv:
     case Kind::kMod: case Kind::kTarget: case Kind::kIo: case Kind::kInput: case Kind::kOutput:
-    case Kind::kRelay:
+    case Kind::kRelay: case Kind::kTp: case Kind::kCtu: case Kind::kCtd: case Kind::kRes:
       return false;
   }
   return false;
@@ -133,7 +134,7 @@ void ProgramNames::WalkElement(const ELEM& element, int32_t rung, Use& use) cons
       use(NameOf{coil.Name(), coil.NameSymbol()}, CoilKind(coil), element, 1, rung);
       return;
     }
-    case Kind::kTimer: case Kind::kRto: case Kind::kTon: case Kind::kTof:
+    case Kind::kTimer: case Kind::kRto: case Kind::kTon: case Kind::kTof: case Kind::kTp:
       use(NameOf{static_cast<const ELEM_TIMER&>(element).name, nullptr}, NameUseKind::kTimer,
           element, 1, rung);
       return;
@@ -142,6 +143,14 @@ void ProgramNames::WalkElement(const ELEM& element, int32_t rung, Use& use) cons
       use(NameOf{counter.Name(), &counter.NameSymbol()}, NameUseKind::kCounter, element, 1, rung);
       return;
     }
+    case Kind::kCtu: case Kind::kCtd:
+      use(NameOf{static_cast<const ELEM_PRESET_COUNTER&>(element).Name(), nullptr},
+          NameUseKind::kCounter, element, 1, rung);
+      return;
+    case Kind::kRes:
+      use(NameOf{static_cast<const ELEM_RES&>(element).Name(), nullptr}, NameUseKind::kReset,
+          element, 1, rung);
+      return;
     case Kind::kMove: {
       const auto& move = static_cast<const ELEM_MOVE&>(element);
       if (!IsNumber(move.Dest())) use(NameOf{move.Dest(), nullptr}, NameUseKind::kMoveDest, element, 1, rung);

@@ -19,6 +19,7 @@ enum class NameUseKind : uint8_t {
   kResetCoil,   // clears a bit
   kTimer,       // a timer's count variable
   kCounter,     // a counter's count variable
+  kReset,       // a reset's timer or counter, whose count it writes
   kMoveDest,    // written by a move or an arithmetic element
   kMoveSource,  // read by a move or an arithmetic element
   kCompare,     // read by a compare

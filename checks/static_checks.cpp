@@ -1,5 +1,7 @@
 #include "checks/static_checks.h"
 
+#include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,8 @@ enum class Message : uint8_t {
   kCounterLimit,
   kConstantCompare,
   kDivideByZero,
+  kResetNamesNothing,  // an operand error too
+  kUncountableDelay,   // an operand error too
 };
 
 // The operand in field `field` of a move, compare or arithmetic element's line, and what its
@@ -70,7 +74,8 @@ std::string_view OperandAt(const ELEM& leaf, uint8_t field) {
     case Kind::kCtc: case Kind::kOneShotRising: case Kind::kOneShotFalling:
     case Kind::kSeries: case Kind::kParallel: case Kind::kProgram: case Kind::kRung:
     case Kind::kList: case Kind::kTargetList: case Kind::kTarget: case Kind::kIoList:
-    case Kind::kIo: case Kind::kInput: case Kind::kOutput: case Kind::kRelay:
+    case Kind::kIo: case Kind::kInput: case Kind::kOutput: case Kind::kRelay: case Kind::kTp:
+    case Kind::kCtu: case Kind::kCtd: case Kind::kRes:
       break;  // no operands
   }
   return {};
@@ -82,6 +87,18 @@ std::string_view OperandRole(const ELEM& leaf, uint8_t field) {
                        leaf.kind() != Kind::kMul && leaf.kind() != Kind::kDiv &&
                        leaf.kind() != Kind::kMod;
   return field == (compare ? 1 : 2) ? "first operand" : "second operand";
+}
+
+// The delay as written, with its microseconds when it was written as a time.
+std::string DelayText(const ELEM_TIMER& timer) {
+  const std::string micros = std::to_string(timer.delay);
+  if (timer.delayText.empty()) return micros;
+  return std::string(timer.delayText) + " (" + micros + " microseconds)";
+}
+
+// A timer's count is a 32-bit variable; the retentive timer counts one scan past its period.
+int64_t MostPeriod(const ELEM_TIMER& timer) {
+  return timer.kind() == Kind::kRto ? INT32_MAX - 1 : INT32_MAX;
 }
 
 bool Holds(Condition condition, int64_t a, int64_t b) {
@@ -138,9 +155,15 @@ class Checker : public DeferredFindings {
           CheckValue(leaf, 2);
           CheckValue(leaf, 3);
           break;
+        case Kind::kRes:
+          CheckResetName(static_cast<const ELEM_RES&>(leaf));
+          break;
+        case Kind::kRto: case Kind::kTon: case Kind::kTof: case Kind::kTp:
+          CheckCountable(static_cast<const ELEM_TIMER&>(leaf));
+          break;
         case Kind::kComment: case Kind::kOpen: case Kind::kShort: case Kind::kContacts:
-        case Kind::kCoil: case Kind::kTimer: case Kind::kRto: case Kind::kTon: case Kind::kTof:
-        case Kind::kCtc: case Kind::kOneShotRising: case Kind::kOneShotFalling:
+        case Kind::kCoil: case Kind::kTimer: case Kind::kCtc: case Kind::kCtu: case Kind::kCtd:
+        case Kind::kOneShotRising: case Kind::kOneShotFalling:
         case Kind::kSeries: case Kind::kParallel: case Kind::kProgram: case Kind::kRung:
         case Kind::kList: case Kind::kTargetList: case Kind::kTarget: case Kind::kIoList:
         case Kind::kIo: case Kind::kInput: case Kind::kOutput: case Kind::kRelay:
@@ -148,6 +171,25 @@ class Checker : public DeferredFindings {
       }
     });
   }
+
+  // A reset acts on the timers and counters of its name, so it needs one.
+  void CheckResetName(const ELEM_RES& reset) {
+    const NameRecord* record = names_->Find(reset.Name());
+    const bool counts = record != nullptr &&
+                        std::any_of(record->uses.begin(), record->uses.end(), [](const NameUse& use) {
+                          return use.kind == NameUseKind::kTimer || use.kind == NameUseKind::kCounter;
+                        });
+    if (counts) return;
+    found_.push_back({&reset, nullptr, nullptr, Message::kResetNamesNothing, 1});
+  }
+
+  // A timer's count is a 32-bit variable: a period it cannot count to is never reached. The
+  // retentive timer counts one scan past its period.
+  void CheckCountable(const ELEM_TIMER& timer) {
+    if (timer.ExactPeriod() <= MostPeriod(timer)) return;
+    found_.push_back({&timer, nullptr, nullptr, Message::kUncountableDelay, 2});
+  }
+
 
   void CheckWarnings() {
     for (const NameRecord& name : names_ != nullptr ? names_->Names() : kNoNames) {
@@ -168,7 +210,9 @@ class Checker : public DeferredFindings {
     if (found_[index].note != nullptr) into.push_back(found_[index].note->Line());
   }
   bool IsError(size_t index) const override {
-    return found_[index].message == Message::kDestination || found_[index].message == Message::kValue;
+    const Message message = found_[index].message;
+    return message == Message::kDestination || message == Message::kValue ||
+           message == Message::kResetNamesNothing || message == Message::kUncountableDelay;
   }
   Diagnostic Make(size_t index) const override;
 
@@ -176,7 +220,7 @@ class Checker : public DeferredFindings {
   // The warnings of one element's own fields.
   void CheckLeaf(const ELEM& leaf) {
     switch (leaf.kind()) {
-      case Kind::kTimer: case Kind::kRto: case Kind::kTon: case Kind::kTof:
+      case Kind::kTimer: case Kind::kRto: case Kind::kTon: case Kind::kTof: case Kind::kTp:
         if (timerDelay_) CheckDelay(static_cast<const ELEM_TIMER&>(leaf));
         return;
       case Kind::kCtc:
@@ -184,6 +228,8 @@ class Checker : public DeferredFindings {
           found_.push_back({&leaf, nullptr, nullptr, Message::kCounterLimit, 2});
         }
         return;
+      case Kind::kCtu: case Kind::kCtd: case Kind::kRes:
+        return;  // a reset's name is an operand check
       case Kind::kEqu: case Kind::kGrt: case Kind::kGeq: case Kind::kLes: case Kind::kLeq:
       case Kind::kNeq: {
         const auto& compare = static_cast<const ELEM_COMPARE&>(leaf);
@@ -342,7 +388,7 @@ class Checker : public DeferredFindings {
     }
     if (timer.delay % plc_.CycleTime() == 0) return;
     found_.push_back({&timer, nullptr, nullptr,
-                      timer.Period() == 0 ? Message::kDelayBelowCycle : Message::kDelayTruncated, 2});
+                      timer.ExactPeriod() == 0 ? Message::kDelayBelowCycle : Message::kDelayTruncated, 2});
   }
 
   static inline const std::vector<NameRecord> kNoNames;
@@ -410,6 +456,23 @@ Diagnostic Checker::Make(size_t index) const {
                     (holds ? "true: the power always passes" : "false: no power passes");
       break;
     }
+    case Message::kResetNamesNothing:
+      made.severity = Diagnostic::Severity::kError;
+      made.rule = rule::kOperand;
+      made.reason = "RES " + Quoted(static_cast<const ELEM_RES&>(*found.at).Name()) +
+                    " names no timer or counter of the program";
+      break;
+    case Message::kUncountableDelay: {
+      const auto& timer = static_cast<const ELEM_TIMER&>(*found.at);
+      made.severity = Diagnostic::Severity::kError;
+      made.rule = rule::kOperand;
+      made.reason = "delay " + DelayText(timer) + " is " + std::to_string(timer.ExactPeriod()) +
+                    " cycles of " + std::to_string(plc_.CycleTime()) +
+                    " microseconds; the 32-bit count of " + std::string(timer.Marker()) +
+                    " reaches a period of at most " + std::to_string(MostPeriod(timer)) +
+                    " cycles, so the delay would never pass";
+      break;
+    }
     case Message::kDivideByZero: {
       const auto& math = static_cast<const ELEM_MATH&>(*found.at);
       made.rule = rule::kDivideByZero;
@@ -457,7 +520,7 @@ Diagnostic Checker::Make(size_t index) const {
     case Message::kDelayBelowCycle:
     case Message::kDelayTruncated: {
       const auto& timer = static_cast<const ELEM_TIMER&>(*found.at);
-      const std::string delay = std::to_string(timer.delay);
+      const std::string delay = DelayText(timer);
       const std::string cycle = std::to_string(plc_.CycleTime());
       made.rule = rule::kTimerDelay;
       if (found.message == Message::kNegativeDelay) {
@@ -466,10 +529,9 @@ Diagnostic Checker::Make(size_t index) const {
         made.reason = "delay " + delay + " is shorter than one cycle (" + cycle +
                       "); it is truncated to 0 cycles, so the timer does not delay";
       } else {
-        const int32_t period = timer.Period();
+        const int64_t period = timer.ExactPeriod();
         made.reason = "delay " + delay + " is not a multiple of the cycle time (" + cycle +
-                      "); it is truncated to " +
-                      std::to_string(static_cast<int64_t>(period) * plc_.CycleTime()) + " (" +
+                      "); it is truncated to " + std::to_string(period * plc_.CycleTime()) + " (" +
                       std::to_string(period) + (period == 1 ? " cycle)" : " cycles)");
       }
       break;
@@ -487,18 +549,10 @@ Diagnostic Checker::Make(size_t index) const {
 
 }  // namespace
 
-bool ChecksReadNames(const std::function<bool(std::string_view rule)>& shown) {
-  for (const std::string_view rule : {rule::kUnsetContact, rule::kDuplicateCoil, rule::kCoilOnInput,
-                                      rule::kBitAndVariable, rule::kDuplicateTimer}) {
-    if (shown(rule)) return true;
-  }
-  return false;
-}
-
-std::unique_ptr<DeferredFindings> CheckProgram(const PLC& plc, const ProgramNames* names,
+std::unique_ptr<DeferredFindings> CheckProgram(const PLC& plc, const ProgramNames& names,
                                                bool readingFailed,
                                                const std::function<bool(std::string_view rule)>& shown) {
-  auto checker = std::make_unique<Checker>(plc, names, shown);
+  auto checker = std::make_unique<Checker>(plc, &names, shown);
   checker->CheckOperands();
   if (!readingFailed) checker->CheckWarnings();
   return checker;

@@ -17,10 +17,7 @@ class ProgramNames;
 // work are always errors; the warnings are left out when `readingFailed`, since a program
 // that was not read whole would only give false ones, and so are those of a rule for which
 // `shown` says no (a warning nobody will see is not looked for).
-// Without `names`, the checks of how names are used are left out too.
-std::unique_ptr<DeferredFindings> CheckProgram(const PLC& plc, const ProgramNames* names,
+std::unique_ptr<DeferredFindings> CheckProgram(const PLC& plc, const ProgramNames& names,
                                                bool readingFailed,
                                                const std::function<bool(std::string_view rule)>& shown);
 
-// True when a check that `shown` lets be shown reads the program's names.
-bool ChecksReadNames(const std::function<bool(std::string_view rule)>& shown);

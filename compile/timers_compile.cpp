@@ -1,17 +1,23 @@
 // The timers count passes in their variable and compare the count with the period in cycles:
 // retentive keeps its count, on-delay restarts it when power goes, off-delay counts without power.
 // This is the console run's code; compiler mode has its own (compiler/timer_code.cpp).
+#include <algorithm>
+#include <climits>
 #include <string>
 
 #include "elements/plc.h"
 #include "elements/timers.h"
 #include "vm/vm_compiler.h"
 
-int32_t ELEM_TIMER::Period() const {
+int64_t ELEM_TIMER::ExactPeriod() const {
   const int32_t cycle = FOwner != nullptr ? FOwner->CycleTime() : 0;
   if (cycle == 0) return 0;
-  // INT32_MIN / -1 cannot happen: the cycle time is always positive.
+  // INT64_MIN / -1 cannot happen: the cycle time is always positive.
   return delay / cycle;
+}
+
+int32_t ELEM_TIMER::Period() const {
+  return static_cast<int32_t>(std::clamp<int64_t>(ExactPeriod(), INT32_MIN, INT32_MAX));
 }
 
 void ELEM_TIMER::CommentLine(VM_COMPILER& vmc) const {

@@ -1,6 +1,8 @@
 #include "compiler/target_code.h"
 
+#include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "compiler/compare_code.h"
@@ -14,6 +16,7 @@
 #include "elements/plc.h"
 #include "elements/target.h"
 #include "elements/timers.h"
+#include "text/case_map.h"
 #include "text/number.h"
 #include "vm/vm_compiler.h"
 
@@ -27,6 +30,11 @@ class TargetCode {
     // A file without a header line has no target; its part of the listing is left out.
     if (const ELEM_TARGET* target = plc.SelectedTarget()) Target(*target);
     vmc_.vmSetBit(vmc_.MasterRelay(), "master relay");
+    // Resets and down counters need the program's counters: one walk, for those alone.
+    if (plc.HoldsResetOrDownCounter()) {
+      for (const ELEM* rung : plc.Program().items) Collect(*rung);
+      CompileDownCounterPresets(vmc_, downCounters_);
+    }
     for (const ELEM* rung : plc.Program().items) {
       if (vmc_.onRungStart) vmc_.onRungStart();
       Element(*rung, vmc_.MasterRelay());
@@ -71,6 +79,16 @@ class TargetCode {
         return CompileTof(vmc_, static_cast<const ELEM_TIMER&>(element), state);
       case Kind::kCtc:
         return CompileCounter(vmc_, static_cast<const ELEM_CTC&>(element), state);
+      case Kind::kCtu:
+        return CompileCtu(vmc_, static_cast<const ELEM_PRESET_COUNTER&>(element), state);
+      case Kind::kCtd:
+        return CompileCtd(vmc_, static_cast<const ELEM_PRESET_COUNTER&>(element), state);
+      case Kind::kTp:
+        return CompileTp(vmc_, static_cast<const ELEM_TP&>(element), state);
+      case Kind::kRes: {
+        const auto& reset = static_cast<const ELEM_RES&>(element);
+        return CompileReset(vmc_, reset, CountersNamed(reset.Name()), state);
+      }
       case Kind::kOpen: case Kind::kShort: case Kind::kOneShotRising: case Kind::kOneShotFalling:
         return element.vmCompile2(vmc_, state);
       // Never in a rung: what the console run makes of them (the base version's complaint).
@@ -79,6 +97,48 @@ class TargetCode {
       case Kind::kOutput: case Kind::kRelay:
         return element.vmCompile2(vmc_, state);
     }
+  }
+
+  // The timers and counters of the rungs by the case key of their names, and the down
+  // counters in program order.
+  void Collect(const ELEM& element) {
+    switch (element.kind()) {
+      case Kind::kRung: case Kind::kSeries: case Kind::kParallel:
+        for (const ELEM* item : static_cast<const ELEM_LIST&>(element).items) Collect(*item);
+        return;
+      case Kind::kTon: case Kind::kTof: case Kind::kRto: case Kind::kTp:
+        counters_[CaseKey(static_cast<const ELEM_TIMER&>(element).name)].push_back(&element);
+        return;
+      case Kind::kCtc:
+        counters_[CaseKey(static_cast<const ELEM_CTC&>(element).Name())].push_back(&element);
+        return;
+      case Kind::kCtd:
+        downCounters_.push_back(static_cast<const ELEM_PRESET_COUNTER*>(&element));
+        [[fallthrough]];
+      case Kind::kCtu:
+        counters_[CaseKey(static_cast<const ELEM_PRESET_COUNTER&>(element).Name())].push_back(&element);
+        return;
+      case Kind::kComment: case Kind::kOpen: case Kind::kShort: case Kind::kContacts:
+      case Kind::kCoil: case Kind::kTimer: case Kind::kOneShotRising: case Kind::kOneShotFalling:
+      case Kind::kMove: case Kind::kEqu: case Kind::kRes: case Kind::kProgram: case Kind::kList:
+      case Kind::kGrt: case Kind::kGeq: case Kind::kLes: case Kind::kLeq: case Kind::kNeq:
+      case Kind::kAdd: case Kind::kSub: case Kind::kMul: case Kind::kDiv: case Kind::kMod:
+      case Kind::kTargetList: case Kind::kTarget: case Kind::kIoList: case Kind::kIo:
+      case Kind::kInput: case Kind::kOutput: case Kind::kRelay:
+        return;
+    }
+  }
+
+  static std::string CaseKey(std::string_view name) {
+    std::string key;
+    AppendCaseKey(name, key);
+    return key;
+  }
+
+  std::span<const ELEM* const> CountersNamed(std::string_view name) const {
+    const auto found = counters_.find(CaseKey(name));
+    if (found == counters_.end()) return {};
+    return found->second;
   }
 
   // One element of a block, then the hook that marks where its code ends.
@@ -138,6 +198,8 @@ class TargetCode {
 
   VM_COMPILER& vmc_;
   const TargetCodeOptions& options_;
+  std::unordered_map<std::string, std::vector<const ELEM*>> counters_;
+  std::vector<const ELEM_PRESET_COUNTER*> downCounters_;
 };
 
 }  // namespace

@@ -142,6 +142,20 @@ void CheckElementNames(std::vector<Diagnostic>& found, const ELEM& element) {
       CheckVariableName(found, element, counter.Marker(), counter.Name());
       return;
     }
+    case Kind::kTp: {
+      const auto& timer = static_cast<const ELEM_TIMER&>(element);
+      CheckVariableName(found, element, timer.Marker(), timer.name);
+      return;
+    }
+    case Kind::kCtu: case Kind::kCtd: {
+      const auto& counter = static_cast<const ELEM_PRESET_COUNTER&>(element);
+      CheckVariableName(found, element, counter.Marker(), counter.Name());
+      return;
+    }
+    // Names no variable of its own: the static checks require a timer or counter of its name.
+    case Kind::kRes:
+      CheckNotReserved(found, element, "variable", static_cast<const ELEM_RES&>(element).Name());
+      return;
     // Nothing named, or never in a rung.
     case Kind::kComment: case Kind::kOpen: case Kind::kShort: case Kind::kOneShotRising:
     case Kind::kOneShotFalling: case Kind::kTimer: case Kind::kProgram: case Kind::kList:

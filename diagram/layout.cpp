@@ -62,6 +62,10 @@ Look Classify(const ELEM& node) {
     case Kind::kTof: return {Shape::kLeaf, Glyph::kOffDelay};
     case Kind::kRto: return {Shape::kLeaf, Glyph::kRetentive};
     case Kind::kCtc: return {Shape::kLeaf, Glyph::kCounter};
+    case Kind::kCtu: return {Shape::kLeaf, Glyph::kUpCounter};
+    case Kind::kCtd: return {Shape::kLeaf, Glyph::kDownCounter};
+    case Kind::kRes: return {Shape::kLeaf, Glyph::kReset};
+    case Kind::kTp: return {Shape::kLeaf, Glyph::kPulse};
     case Kind::kOneShotRising: return {Shape::kLeaf, Glyph::kRisingEdge};
     case Kind::kOneShotFalling: return {Shape::kLeaf, Glyph::kFallingEdge};
     case Kind::kMove: return {Shape::kLeaf, Glyph::kMove};
@@ -91,7 +95,7 @@ std::string_view CommentWords(std::string_view text) {
 bool IsOutput(Glyph glyph) {
   switch (glyph) {
     case Glyph::kCoil: case Glyph::kNegatedCoil: case Glyph::kSetCoil: case Glyph::kResetCoil:
-    case Glyph::kMove: case Glyph::kArithmetic: case Glyph::kCounter:
+    case Glyph::kMove: case Glyph::kArithmetic: case Glyph::kCounter: case Glyph::kReset:
       return true;
     default:
       return false;
@@ -282,8 +286,10 @@ std::string_view GlyphClass(Glyph glyph) {
     case Glyph::kContact: case Glyph::kNegatedContact: return "contact";
     case Glyph::kCoil: case Glyph::kNegatedCoil: case Glyph::kSetCoil: case Glyph::kResetCoil:
       return "coil";
-    case Glyph::kOnDelay: case Glyph::kOffDelay: case Glyph::kRetentive: return "timer";
-    case Glyph::kCounter: return "counter";
+    case Glyph::kOnDelay: case Glyph::kOffDelay: case Glyph::kRetentive: case Glyph::kPulse:
+      return "timer";
+    case Glyph::kCounter: case Glyph::kUpCounter: case Glyph::kDownCounter: return "counter";
+    case Glyph::kReset: return "reset";
     case Glyph::kRisingEdge: case Glyph::kFallingEdge: return "oneshot";
     case Glyph::kMove: return "move";
     case Glyph::kCompare: return "compare";
@@ -296,7 +302,22 @@ std::string_view GlyphClass(Glyph glyph) {
   return "other";
 }
 
-std::string FormatDelay(int32_t microseconds) {
+bool ShowsCount(Glyph glyph) {
+  switch (glyph) {
+    case Glyph::kOnDelay: case Glyph::kOffDelay: case Glyph::kRetentive: case Glyph::kPulse:
+    case Glyph::kCounter: case Glyph::kUpCounter: case Glyph::kDownCounter:
+    case Glyph::kArithmetic:
+      return true;
+    case Glyph::kContact: case Glyph::kNegatedContact: case Glyph::kCoil: case Glyph::kNegatedCoil:
+    case Glyph::kSetCoil: case Glyph::kResetCoil: case Glyph::kRisingEdge: case Glyph::kFallingEdge:
+    case Glyph::kMove: case Glyph::kCompare: case Glyph::kOpen: case Glyph::kShort:
+    case Glyph::kReset: case Glyph::kNoBranch: case Glyph::kOther:
+      return false;
+  }
+  return false;
+}
+
+std::string FormatDelay(int64_t microseconds) {
   const int64_t value = microseconds;
   const uint64_t magnitude = static_cast<uint64_t>(value < 0 ? -value : value);
   const bool seconds = magnitude >= 1'000'000;
@@ -326,12 +347,29 @@ void DescribeElement(const GridElement& element, ElementTexts& texts) {
     case Glyph::kCoil: case Glyph::kNegatedCoil: case Glyph::kSetCoil: case Glyph::kResetCoil:
       texts.label = static_cast<const ELEM_COIL&>(node).Name();
       break;
-    case Glyph::kOnDelay: case Glyph::kOffDelay: case Glyph::kRetentive: {
+    case Glyph::kOnDelay: case Glyph::kOffDelay: case Glyph::kRetentive: case Glyph::kPulse: {
+      // A delay written as a time is shown as written ("2h"), a number of microseconds in
+      // the unit that reads best.
       const auto& timer = static_cast<const ELEM_TIMER&>(node);
       texts.label = timer.name;
-      texts.box.append(node.Marker()).append(" ").append(FormatDelay(timer.delay));
+      texts.box.append(node.Marker()).append(" ");
+      if (timer.delayText.empty()) {
+        texts.box.append(FormatDelay(timer.delay));
+      } else {
+        texts.box.append(timer.delayText);
+      }
       break;
     }
+    case Glyph::kUpCounter: case Glyph::kDownCounter: {
+      const auto& counter = static_cast<const ELEM_PRESET_COUNTER&>(node);
+      texts.label = counter.Name();
+      texts.box.append(node.Marker()).append(" ").append(std::to_string(counter.Preset()));
+      break;
+    }
+    case Glyph::kReset:
+      texts.label = static_cast<const ELEM_RES&>(node).Name();
+      texts.box = node.Marker();
+      break;
     case Glyph::kCounter: {
       const auto& counter = static_cast<const ELEM_CTC&>(node);
       texts.label = counter.Name();

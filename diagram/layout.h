@@ -17,6 +17,7 @@ enum class Glyph : uint8_t {
   kOnDelay, kOffDelay, kRetentive, kCounter,
   kRisingEdge, kFallingEdge, kMove, kCompare, kArithmetic,
   kOpen, kShort,
+  kPulse, kUpCounter, kDownCounter, kReset,
   kNoBranch,  // a PARALLEL block without branches: no power passes it
   kOther,     // a node no rung should hold, drawn as a box with its keyword
 };
@@ -113,4 +114,7 @@ bool IsBox(Glyph glyph);
 std::string_view GlyphClass(Glyph glyph);
 // A timer's delay, given in microseconds, in milliseconds below one second and in seconds
 // from there ("500ms", "2s", "1.5s", "0.25ms").
-std::string FormatDelay(int32_t microseconds);
+std::string FormatDelay(int64_t microseconds);
+// True for the glyphs whose boxes show a value of a run: the count of a timer or counter, the
+// destination of an arithmetic element.
+bool ShowsCount(Glyph glyph);

@@ -38,6 +38,10 @@ std::string_view GlyphName(Glyph glyph) {
     case Glyph::kArithmetic: return "arithmetic";
     case Glyph::kOpen: return "open";
     case Glyph::kShort: return "short";
+    case Glyph::kPulse: return "tp";
+    case Glyph::kUpCounter: return "ctu";
+    case Glyph::kDownCounter: return "ctd";
+    case Glyph::kReset: return "res";
     case Glyph::kNoBranch: return "no-branch";
     case Glyph::kOther: break;
   }
@@ -57,7 +61,9 @@ PlacedSymbol SymbolOf(Glyph glyph) {
     case Glyph::kResetCoil: return {"coil", "R"};
     case Glyph::kOnDelay: case Glyph::kOffDelay: case Glyph::kRetentive: case Glyph::kCounter:
     case Glyph::kRisingEdge: case Glyph::kFallingEdge: case Glyph::kMove: case Glyph::kCompare:
-    case Glyph::kArithmetic: case Glyph::kOpen: case Glyph::kShort: case Glyph::kNoBranch: case Glyph::kOther:
+    case Glyph::kArithmetic: case Glyph::kOpen: case Glyph::kShort: case Glyph::kPulse:
+    case Glyph::kUpCounter: case Glyph::kDownCounter: case Glyph::kReset: case Glyph::kNoBranch:
+    case Glyph::kOther:
       break;
   }
   return {"", ""};
@@ -351,7 +357,8 @@ void SvgLadder::WriteGlyphs(HtmlWriter& html) {
     const auto g = static_cast<Glyph>(glyph);
     const PlacedSymbol placed = SymbolOf(g);
     html.Raw(glyph > 0 ? ",[" : "[").JsonString(GlyphName(g)).Raw(",").JsonString(GlyphClass(g)).Raw(",")
-        .JsonString(placed.symbol).Raw(",").JsonString(placed.letter).Raw("]");
+        .JsonString(placed.symbol).Raw(",").JsonString(placed.letter).Raw(",").Int(ShowsCount(g) ? 1 : 0)
+        .Raw("]");
   }
   html.Raw("]");
 }
@@ -379,12 +386,17 @@ const drawLadders = data => {
       if (rails) out.push('<path class="rail" d="', rails, '"/>');
       for (let i = 0; i < wires.length; i += 2) out.push('<path class="w" data-net="', wires[i], '" d="', wires[i + 1], '"/>');
       for (const [glyph, index, x, y, netIn, netOut, label, shown, box, half, own] of elements) {
-        const [name, kind, symbol, letter] = data.glyphs[glyph];
+        const [name, kind, symbol, letter, count] = data.glyphs[glyph];
         out.push('<g class="el ', kind, '" id="r', n, "e", index, '" data-glyph="', esc(own || name), '" data-name="', esc(label),
                  '" data-in="', netIn, '" data-out="', netOut, '">');
         if (symbol) {
           out.push('<use class="s" href="#ld-', symbol, '" x="', x, '" y="', y, '"/>');
           if (letter) out.push('<text class="cl" x="', x, '" y="', y + 4, '">', letter, "</text>");
+        } else if (count) {
+          // A box that shows a run's value is taller: below its words, a line a run fills.
+          out.push('<rect class="s" x="', x - half, '" y="', y - 12, '" width="', 2 * half, '" height="24" rx="2"/>',
+                   '<text class="bx" x="', x, '" y="', y - 1, '">', esc(box), "</text>",
+                   '<text class="val" x="', x, '" y="', y + 9, '"></text>');
         } else {
           out.push('<rect class="s" x="', x - half, '" y="', y - 10, '" width="', 2 * half, '" height="20" rx="2"/>',
                    '<text class="bx" x="', x, '" y="', y + 4, '">', esc(box), "</text>");

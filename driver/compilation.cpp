@@ -76,8 +76,7 @@ std::unique_ptr<Compilation> Compilation::Compile(const std::string& source,
   const auto shown = [&options](std::string_view rule) {
     return !options.warningShown || options.warningShown(rule);
   };
-  if (options.keepNames || (!readingFailed && ChecksReadNames(shown))) compiled->names_.emplace(plc);
-  findings.Add(CheckProgram(plc, compiled->names_ ? &*compiled->names_ : nullptr, readingFailed, shown));
+  findings.Add(CheckProgram(plc, compiled->names_.emplace(plc), readingFailed, shown));
   findings.Add(CheckUserNames(plc));
   findings.Order();
   return compiled;

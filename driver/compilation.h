@@ -25,9 +25,6 @@ struct CompileOptions {
   bool parallelAsOr = true;  // false: --legacy-parallel, a PARALLEL block as a series
   // The warnings that will be shown; those of no other rule are not looked for. Null: all.
   std::function<bool(std::string_view rule)> warningShown;
-  // The names are kept after the checks, for a cross-reference; without it they are walked
-  // only for a check that reads them.
-  bool keepNames = true;
 };
 
 // What the listing's emission notes besides the text, when asked for.
@@ -78,7 +75,7 @@ class Compilation {
 
   PLC& Plc() { return *plc_; }
   const PLC& Plc() const { return *plc_; }
-  // The names and their uses, when kept (CompileOptions::keepNames); until ReleaseFindings.
+  // The names and their uses; until ReleaseFindings.
   const ProgramNames& Names() const { return *names_; }
   // Frees the findings and the names' uses, for a caller that has reported the findings and
   // wants no cross-reference: while code is made, memory then follows the tree alone.

@@ -360,8 +360,7 @@ bool CompilerMode::HandleInput(const OutputPlan& plan) {
   const std::unique_ptr<Compilation> program = Compilation::Compile(
       content, plan.displayName,
       {.parallelAsOr = !options_.legacyParallel,
-       .warningShown = [this](std::string_view rule) { return WarningShown(options_, rule); },
-       .keepNames = crossReference});
+       .warningShown = [this](std::string_view rule) { return WarningShown(options_, rule); }});
   if (Report(plan, content, program->Found()) || !program->Read()) return false;  // no file is left
   // What only the findings needed goes before the listing is made.
   if (!crossReference) {

@@ -30,8 +30,10 @@ constexpr Ld2Field kCoilFields[] = {{F::kText, "name"},
                                     {F::kCoilFlag, "negated flag"},
                                     {F::kCoilFlag, "set-only flag"},
                                     {F::kCoilFlag, "reset-only flag"}};
-constexpr Ld2Field kTimerFields[] = {{F::kText, "name"}, {F::kNumber, "delay"}};
+constexpr Ld2Field kTimerFields[] = {{F::kText, "name"}, {F::kDelay, "delay"}};
 constexpr Ld2Field kCounterFields[] = {{F::kText, "name"}, {F::kNumber, "limit"}};
+constexpr Ld2Field kPresetCounterFields[] = {{F::kText, "name"}, {F::kNumber, "preset"}};
+constexpr Ld2Field kResetFields[] = {{F::kLastText, "name"}};
 constexpr Ld2Field kMoveFields[] = {{F::kText, "destination"}, {F::kLastText, "source"}};
 constexpr Ld2Field kCompareFields[] = {{F::kText, "first operand"},
                                        {F::kLastText, "second operand"}};
@@ -52,6 +54,11 @@ constexpr KindRow kRows[] = {
     {Kind::kTon, "TON", L::kWithFields, Make<ELEM_TON>, kTimerFields},
     {Kind::kTof, "TOF", L::kWithFields, Make<ELEM_TOF>, kTimerFields},
     {Kind::kCtc, "CTC", L::kWithFields, Make<ELEM_CTC>, kCounterFields},
+    // Like the retentive timer, these exist only in 2.0 files.
+    {Kind::kCtu, "CTU", L::kNone, Make<ELEM_CTU>, kPresetCounterFields},
+    {Kind::kCtd, "CTD", L::kNone, Make<ELEM_CTD>, kPresetCounterFields},
+    {Kind::kRes, "RES", L::kNone, Make<ELEM_RES>, kResetFields},
+    {Kind::kTp, "TP", L::kNone, Make<ELEM_TP>, kTimerFields},
     {Kind::kOneShotRising, "OSR", L::kAlone, Make<ELEM_ONE_SHOT_RISING>},
     {Kind::kOneShotFalling, "OSF", L::kAlone, Make<ELEM_ONE_SHOT_FALLING>},
     {Kind::kMove, "MOVE", L::kWithFields, Make<ELEM_MOVE>, kMoveFields},
@@ -118,6 +125,10 @@ std::string_view ELEM_RTO::Marker() const { return RowOf(Kind::kRto).keyword; }
 std::string_view ELEM_TON::Marker() const { return RowOf(Kind::kTon).keyword; }
 std::string_view ELEM_TOF::Marker() const { return RowOf(Kind::kTof).keyword; }
 std::string_view ELEM_CTC::Marker() const { return RowOf(Kind::kCtc).keyword; }
+std::string_view ELEM_CTU::Marker() const { return RowOf(Kind::kCtu).keyword; }
+std::string_view ELEM_CTD::Marker() const { return RowOf(Kind::kCtd).keyword; }
+std::string_view ELEM_RES::Marker() const { return RowOf(Kind::kRes).keyword; }
+std::string_view ELEM_TP::Marker() const { return RowOf(Kind::kTp).keyword; }
 std::string_view ELEM_ONE_SHOT_RISING::Marker() const { return RowOf(Kind::kOneShotRising).keyword; }
 std::string_view ELEM_ONE_SHOT_FALLING::Marker() const {
   return RowOf(Kind::kOneShotFalling).keyword;
@@ -138,6 +149,7 @@ const ELEM_RUNG* AsRung(const ELEM* node) {
     case Kind::kMod: case Kind::kProgram: case Kind::kList: case Kind::kTargetList:
     case Kind::kTarget: case Kind::kIoList: case Kind::kIo: case Kind::kInput: case Kind::kOutput:
     case Kind::kRelay:
+    case Kind::kCtu: case Kind::kCtd: case Kind::kRes: case Kind::kTp:
       return nullptr;
   }
   return nullptr;
@@ -155,6 +167,7 @@ const ELEM_IO* AsIoEntry(const ELEM* node) {
     case Kind::kMod: case Kind::kSeries: case Kind::kParallel: case Kind::kProgram:
     case Kind::kRung: case Kind::kList: case Kind::kTargetList: case Kind::kTarget:
     case Kind::kIoList:
+    case Kind::kCtu: case Kind::kCtd: case Kind::kRes: case Kind::kTp:
       return nullptr;
   }
   return nullptr;

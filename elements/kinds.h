@@ -11,6 +11,7 @@ class PLC;
 
 enum class Kind {
   kComment, kOpen, kShort, kContacts, kCoil, kTimer, kRto, kTon, kTof, kCtc,
+  kCtu, kCtd, kRes, kTp,
   kOneShotRising, kOneShotFalling, kMove, kEqu,
   kGrt, kGeq, kLes, kLeq, kNeq, kAdd, kSub, kMul, kDiv, kMod,
   kSeries, kParallel,
@@ -25,6 +26,7 @@ struct Ld2Field {
     kContactFlag,  // kContactFlagWords
     kCoilFlag,     // kCoilFlagWords
     kNumber,       // by the number rule
+    kDelay,        // a number of microseconds, or a time with a unit (text/time_text.h)
     kRest,         // everything after the keyword's blank: the comment's stored text
   } type;
   std::string_view what;  // how reasons name the field

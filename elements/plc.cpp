@@ -39,3 +39,23 @@ void ELEM_CTC::Count() {
 ELEM_CTC::~ELEM_CTC() {
   if (FOwner != nullptr) --FOwner->timersAndCounters_;
 }
+
+void ELEM_PRESET_COUNTER::Count() {
+  if (FOwner != nullptr) ++FOwner->timersAndCounters_;
+}
+
+ELEM_PRESET_COUNTER::~ELEM_PRESET_COUNTER() {
+  if (FOwner != nullptr) --FOwner->timersAndCounters_;
+}
+
+ELEM_CTD::ELEM_CTD(PLC* owner, std::string_view line) : ELEM_PRESET_COUNTER(owner, line) {
+  if (FOwner != nullptr) ++FOwner->resetsAndDownCounters_;
+}
+
+ELEM_CTD::~ELEM_CTD() {
+  if (FOwner != nullptr) --FOwner->resetsAndDownCounters_;
+}
+
+ELEM_RES::~ELEM_RES() {
+  if (FOwner != nullptr) --FOwner->resetsAndDownCounters_;
+}

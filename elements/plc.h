@@ -78,16 +78,23 @@ class PLC {
   bool HoldsParallel() const { return parallelBlocks_ > 0; }
   // True when some loaded rung holds a timer or a counter.
   bool HoldsTimerOrCounter() const { return timersAndCounters_ > 0; }
+  // True when some loaded rung holds a reset or a down counter: elements whose code needs to
+  // know the program's other counters.
+  bool HoldsResetOrDownCounter() const { return resetsAndDownCounters_ > 0; }
 
  private:
   friend class ELEM_PARALLEL;
   friend class ELEM_TIMER;
   friend class ELEM_CTC;
+  friend class ELEM_PRESET_COUNTER;
+  friend class ELEM_CTD;
+  friend class ELEM_RES;
 
   LineWriter& console_;
   int32_t timerCycle_ = kLegacyCycle;
   int64_t parallelBlocks_ = 0;  // declared before the tree, so it outlives it
   int64_t timersAndCounters_ = 0;  // likewise
+  int64_t resetsAndDownCounters_ = 0;  // likewise
   Arena arena_;          // likewise
   SymbolTable names_;
   std::unique_ptr<ELEM_TARGET_LIST> targets;

@@ -7,31 +7,20 @@
 #include "text/number.h"
 #include "text/quoted.h"
 #include "text/spelling.h"
+#include "text/time_text.h"
 
 namespace {
 
-constexpr uint64_t kMaxMicros = ScanClock::kMaxMicros;
-
-struct Unit {
-  std::string_view name;
-  uint64_t micros;
-};
-constexpr Unit kUnits[] = {{"us", 1}, {"ms", 1000}, {"s", 1000000}, {"min", 60000000}};
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-enum class Digits { kRead, kNone, kTooMany };
-
-// Digits into `value`; kTooMany once they pass kMaxMicros, whatever they count.
-Digits ReadDigits(std::string_view digits, uint64_t& value) {
-  value = 0;
-  if (digits.empty()) return Digits::kNone;
+// Digits into `scan`; false once they pass ScanClock::kMaxMicros, whatever they count.
+bool ReadScanNumber(std::string_view digits, uint64_t& scan) {
+  scan = 0;
   for (char c : digits) {
-    if (!IsDigit(c)) return Digits::kNone;
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-    if (value > kMaxMicros) return Digits::kTooMany;
+    scan = scan * 10 + static_cast<uint64_t>(c - '0');
+    if (scan > ScanClock::kMaxMicros) return false;
   }
-  return Digits::kRead;
+  return true;
 }
 
 std::string Plural(uint64_t n, std::string_view word) {
@@ -82,57 +71,11 @@ std::string ScanClock::Format(uint64_t scan) const {
 
 namespace {
 
-enum class TimeRead { kRead, kNotATime, kNotWhole, kTooLong };
-
-// "DIGITS[.DIGITS]UNIT" into microseconds.
-TimeRead ReadTime(std::string_view text, uint64_t& micros) {
-  size_t numberEnd = 0;
-  while (numberEnd < text.size() && (IsDigit(text[numberEnd]) || text[numberEnd] == '.')) {
-    ++numberEnd;
-  }
-  const std::string_view number = text.substr(0, numberEnd);
-  const std::string_view unitName = text.substr(numberEnd);
-  const Unit* unit = nullptr;
-  for (const Unit& candidate : kUnits) {
-    if (candidate.name == unitName) unit = &candidate;
-  }
-  const size_t dot = number.find('.');
-  const std::string_view whole = number.substr(0, dot);
-  std::string_view fraction =
-      dot == std::string_view::npos ? std::string_view() : number.substr(dot + 1);
-  // Decimals past the ninth are a fraction of a microsecond in any unit: only zeros may follow.
-  const std::string_view beyond = fraction.size() > 9 ? fraction.substr(9) : std::string_view();
-  fraction = fraction.substr(0, 9);
-  uint64_t wholeValue = 0;
-  uint64_t fractionValue = 0;
-  const Digits wholeRead = ReadDigits(whole, wholeValue);
-  const Digits fractionRead =
-      dot == std::string_view::npos ? Digits::kRead : ReadDigits(fraction, fractionValue);
-  const bool beyondDigits = std::all_of(beyond.begin(), beyond.end(), IsDigit);
-  if (unit == nullptr || wholeRead == Digits::kNone || fractionRead == Digits::kNone ||
-      !beyondDigits) {
-    return TimeRead::kNotATime;
-  }
-  if (wholeRead == Digits::kTooMany) return TimeRead::kTooLong;
-  uint64_t scale = 1;
-  for (size_t i = 0; i < fraction.size(); ++i) scale *= 10;
-  const unsigned __int128 fractionMicros =
-      static_cast<unsigned __int128>(fractionValue) * unit->micros;
-  const unsigned __int128 total =
-      static_cast<unsigned __int128>(wholeValue) * unit->micros + fractionMicros / scale;
-  if (fractionMicros % scale != 0 || beyond.find_first_not_of('0') != std::string_view::npos) {
-    return TimeRead::kNotWhole;
-  }
-  if (total > kMaxMicros) return TimeRead::kTooLong;
-  micros = static_cast<uint64_t>(total);
-  return TimeRead::kRead;
-}
-
 // The reason a time was not read; `what` names what was expected when it is no time at all.
 std::string TimeFault(TimeRead read, std::string_view text, std::string_view what) {
   switch (read) {
     case TimeRead::kNotATime:
-      return Quoted(text) + " is not " + std::string(what) + " (such as 250ms, 1.5s, 2min)";
+      return Quoted(text) + " is not " + std::string(what) + " (such as 250ms, 1.5s, 2min, 2h)";
     case TimeRead::kNotWhole:
       return Quoted(text) + " is not a whole number of microseconds";
     case TimeRead::kTooLong:
@@ -155,7 +98,7 @@ std::optional<uint64_t> ScanClock::Microseconds(std::string_view text, std::stri
 std::optional<uint64_t> ScanClock::ScanOf(std::string_view text, std::string& reason) const {
   if (!text.empty() && std::all_of(text.begin(), text.end(), IsDigit)) {
     uint64_t scan = 0;
-    if (ReadDigits(text, scan) == Digits::kRead) return scan;
+    if (ReadScanNumber(text, scan)) return scan;
     reason = "scan number " + std::string(text) + " is too large: at most 2^62";
     return std::nullopt;
   }

@@ -10,6 +10,7 @@
 
 #include "io/diagnostic.h"
 #include "machine/listing.h"
+#include "text/time_text.h"
 
 // The scan clock: scan n runs at n times the cycle time.
 class ScanClock {
@@ -21,13 +22,13 @@ class ScanClock {
   std::string Format(uint64_t scan) const;
   // The same without the blank: "1.20s".
   std::string FormatShort(uint64_t scan) const;
-  // The scan of `text`: a scan number ("120") or a time with a unit (us, ms, s, min; "1.5s").
+  // The scan of `text`: a scan number ("120") or a time with a unit (us, ms, s, min, h; "1.5s").
   // Without a value, `reason` says why: not a time, or a time between two scans (named).
   std::optional<uint64_t> ScanOf(std::string_view text, std::string& reason) const;
   // The microseconds of a time with a unit, or nothing (with the reason).
   static std::optional<uint64_t> Microseconds(std::string_view text, std::string& reason);
   // The longest time a stimulus or a run may name: 2^62 microseconds (146,000 years).
-  static constexpr uint64_t kMaxMicros = uint64_t{1} << 62;
+  static constexpr uint64_t kMaxMicros = kMaxTimeMicros;
 
  private:
   int64_t cycle_;

@@ -1,5 +1,6 @@
 #include "reader/element_lint.h"
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -68,6 +69,21 @@ void ReportFlagErrors(const KindRow& row, LineReader& sr, const LineTokens& toke
   }
 }
 
+// A 0.1 file gives a delay in microseconds only: the number rule, as it always had, with
+// its reason. Times with units exist only in the 2.0 format.
+void RequirePlainDelays(const KindRow& row, std::string_view line) {
+  const bool hasDelay = std::any_of(row.ld2Fields.begin(), row.ld2Fields.end(), [](const Ld2Field& field) {
+    return field.type == Ld2Field::Type::kDelay;
+  });
+  if (!hasDelay) return;
+  const LineTokens tokens = SplitTokens(line, row.ld2Fields.size() + 1);
+  for (size_t i = 1; i < tokens.count; ++i) {
+    if (row.ld2Fields[i - 1].type == Ld2Field::Type::kDelay) {
+      NumberToken(tokens.token[i], row.ld2Fields[i - 1].what);
+    }
+  }
+}
+
 bool TakesFields(const KindRow& row) {
   return !row.ld2Fields.empty() && row.ld2Fields[0].type != Ld2Field::Type::kRest;
 }
@@ -100,12 +116,16 @@ std::span<const std::string_view> Ld2RungKeywords() {
 
 std::unique_ptr<ELEM> ReadElement(const KindRow& row, PLC* owner, LineReader& sr,
                                   std::string_view line) {
-  if (!sr.rules.recoverAfterMalformedLine) return row.make(owner, line);
+  if (!sr.rules.recoverAfterMalformedLine) {
+    RequirePlainDelays(row, line);
+    return row.make(owner, line);
+  }
   const LineTokens tokens = TakesFields(row) ? SplitTokens(line, row.ld2Fields.size() + 1)
                                              : LineTokens{};
   if (ReportFieldError(row, sr, tokens)) return nullptr;
   std::unique_ptr<ELEM> element;
   try {
+    RequirePlainDelays(row, line);
     element = row.make(owner, line);
   } catch (const ParseError& malformed) {
     sr.Report(Diagnostic::Severity::kError, rule::kSyntax, malformed.At(), malformed.what());

@@ -19,6 +19,7 @@
 #include "reader/parse_error.h"
 #include "reader/tokens.h"
 #include "text/number.h"
+#include "text/time_text.h"
 
 LineTokens SplitTokens(std::string_view line, size_t wanted) {
   LineTokens result;
@@ -45,6 +46,29 @@ int32_t NumberToken(std::string_view token, std::string_view what) {
                      token);
   }
   return *value;
+}
+
+DelayValue DelayToken(std::string_view token, std::string_view what) {
+  if (const std::optional<int32_t> plain = ParseNumber(token)) return {*plain, false};
+  uint64_t micros = 0;
+  const TimeRead read =
+      LooksLikeIecTime(token) ? ReadIecTime(token, micros) : ReadTime(token, micros);
+  switch (read) {
+    case TimeRead::kRead:
+      return {static_cast<int64_t>(micros), true};
+    case TimeRead::kNotWhole:
+      throw ParseError(std::string(what) + " " + Quoted(token) +
+                           " is not a whole number of microseconds", token);
+    case TimeRead::kTooLong:
+      throw ParseError(std::string(what) + " " + Quoted(token) +
+                           " is too long: at most 2^62 microseconds", token);
+    case TimeRead::kNotATime:
+      break;
+  }
+  throw ParseError(std::string(what) +
+                       " must be a 32-bit decimal number of microseconds or a time such as "
+                       "250ms, 1.5s, 2min, 2h or T#1h30m, found " + Quoted(token),
+                   token);
 }
 
 namespace {
@@ -89,8 +113,14 @@ ELEM_COIL::ELEM_COIL(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
 ELEM_TIMER::ELEM_TIMER(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
   const LineTokens t = RequireTokens(line, 3, "a name and a delay");
   name = owner->KeepText(t.token[1]);
-  delay = NumberToken(t.token[2], "delay");
+  const DelayValue value = DelayToken(t.token[2], "delay");
+  delay = value.micros;
+  if (value.withUnit) delayText = owner->KeepText(t.token[2]);
   Count();
+}
+
+ELEM_TP::ELEM_TP(PLC* owner, std::string_view line) : ELEM_TIMER(owner, line) {
+  owner->Names().InternInto(name, symbol);
 }
 
 ELEM_TOF::ELEM_TOF(PLC* owner, std::string_view line) : ELEM_TIMER(owner, line) {
@@ -105,6 +135,20 @@ ELEM_CTC::ELEM_CTC(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
   max = NumberToken(t.token[2], "limit");
   owner->Names().InternInto(name, symbol);
   Count();
+}
+
+ELEM_PRESET_COUNTER::ELEM_PRESET_COUNTER(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
+  const LineTokens t = RequireTokens(line, 3, "a name and a preset");
+  name = owner->KeepText(t.token[1]);
+  preset = NumberToken(t.token[2], "preset");
+  owner->Names().InternInto(name, symbol);
+  Count();
+}
+
+ELEM_RES::ELEM_RES(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {
+  const LineTokens t = RequireTokens(line, 2, "a name");
+  name = owner->KeepText(t.token[1]);
+  ++owner->resetsAndDownCounters_;
 }
 
 ELEM_MOVE::ELEM_MOVE(PLC* owner, std::string_view line) : ELEM_LEAF(owner) {

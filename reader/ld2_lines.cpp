@@ -78,6 +78,9 @@ std::string_view OldFormToken(const Ld2Field& field, std::string_view text) {
     case Ld2Field::Type::kNumber:
       NumberToken(text, field.what);
       return text;
+    case Ld2Field::Type::kDelay:
+      DelayToken(text, field.what);
+      return text;
     case Ld2Field::Type::kText:
     case Ld2Field::Type::kLastText:
     case Ld2Field::Type::kRest:

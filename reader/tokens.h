@@ -20,3 +20,11 @@ bool FlagToken(std::string_view token, std::string_view word);
 
 // The token's value by the number rule; a ParseError naming `what` at the token otherwise.
 int32_t NumberToken(std::string_view token, std::string_view what);
+
+// A timer's delay: microseconds by the number rule, or a time with a unit ("250ms", "2h",
+// "T#1h30m"). A ParseError naming `what` at the token otherwise.
+struct DelayValue {
+  int64_t micros = 0;
+  bool withUnit = false;  // written as a time rather than a plain number
+};
+DelayValue DelayToken(std::string_view token, std::string_view what);

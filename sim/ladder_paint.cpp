@@ -5,14 +5,6 @@
 const std::string_view kLadderPaintScript = R"js(
 const ladderPainter = (rungData, kinds) => {
   const $ = id => document.getElementById(id);
-  const svgText = (g, box) => {
-    const t = document.createElementNS(box.namespaceURI, "text");
-    t.setAttribute("class", "val");
-    t.setAttribute("x", Number(box.getAttribute("x")) + Number(box.getAttribute("width")) / 2);
-    t.setAttribute("y", Number(box.getAttribute("y")) + Number(box.getAttribute("height")) + 10);
-    g.appendChild(t);
-    return t;
-  };
   const rungs = [];
   for (const figure of document.querySelectorAll("figure.rung")) {
     if (!figure.querySelector("svg.ladder")) continue;  // a rung too large to draw
@@ -22,9 +14,9 @@ const ladderPainter = (rungData, kinds) => {
       const g = $("r" + number + "e" + e);
       if (!g) continue;
       const item = { g, power: signals[2 * e], bit: signals[2 * e + 1], out: Number(g.dataset.out) };
-      // A timer's or counter's count is shown under its box.
-      const box = g.querySelector("rect");
-      if (item.bit >= 0 && kinds[item.bit] === "v" && box) item.text = svgText(g, box);
+      // A timer's or counter's count is shown inside its box, on the line kept for it.
+      const line = g.querySelector("text.val");
+      if (item.bit >= 0 && kinds[item.bit] === "v" && line) item.text = line;
       elements.push(item);
     }
     const links = (figure.dataset.links || "").split(" ").filter(Boolean).map(l => l.split(">").map(Number));

@@ -1,5 +1,5 @@
 // The script that paints a run's values on the rungs' drawings, shared by the simulation page
-// and the live page: power in green, set bits marked, timers' and counters' values under them.
+// and the live page: power in green, set bits marked, timers' and counters' values inside their boxes.
 #pragma once
 #include <string_view>
 

@@ -28,12 +28,15 @@ Shown ShownOf(const GridElement& element) {
       return {static_cast<const ELEM_CONTACTS*>(element.node)->Name()};
     case Glyph::kCoil: case Glyph::kNegatedCoil: case Glyph::kSetCoil: case Glyph::kResetCoil:
       return {static_cast<const ELEM_COIL*>(element.node)->Name()};
-    case Glyph::kOnDelay: case Glyph::kOffDelay: case Glyph::kRetentive:
+    case Glyph::kOnDelay: case Glyph::kOffDelay: case Glyph::kRetentive: case Glyph::kPulse:
       return {static_cast<const ELEM_TIMER*>(element.node)->name, true};
     case Glyph::kCounter:
       return {static_cast<const ELEM_CTC*>(element.node)->Name(), true};
     case Glyph::kArithmetic:
       return {static_cast<const ELEM_MATH*>(element.node)->Dest(), true};
+    case Glyph::kUpCounter: case Glyph::kDownCounter:
+      return {static_cast<const ELEM_PRESET_COUNTER*>(element.node)->Name(), true};
+    case Glyph::kReset:
     case Glyph::kRisingEdge: case Glyph::kFallingEdge: case Glyph::kMove: case Glyph::kCompare:
     case Glyph::kOpen: case Glyph::kShort: case Glyph::kNoBranch: case Glyph::kOther:
       return {};

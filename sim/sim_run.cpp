@@ -6,11 +6,13 @@
 #include <memory>
 #include <new>
 
+#include "checks/name_uses.h"
 #include "driver/compilation.h"
 #include "driver/diagnostic_output.h"
 #include "driver/diagnostic_printer.h"
 #include "driver/options.h"
 #include "driver/output_plan.h"
+#include "elements/plc.h"
 #include "driver/run.h"
 #include "image/image_listing.h"
 #include "io/file_system.h"
@@ -101,7 +103,30 @@ class SimulatorRun {
   LineWriter errors_;
   const std::string program_;       // as messages name it
   const std::string stimulusName_;  // as messages name it; empty without a stimulus
+  // The counts of the program's counters and retentive timers and the destinations of its
+  // arithmetic (its accumulators), in the order first met: watched by default after the bits.
+  // Empty for a listing or an image, which name no elements.
+  std::vector<std::string> countNames_;
 };
+
+bool IsArithmetic(Kind kind) {
+  return kind == Kind::kAdd || kind == Kind::kSub || kind == Kind::kMul || kind == Kind::kDiv ||
+         kind == Kind::kMod;
+}
+
+// The names of `plc`'s counters, retentive timers and arithmetic destinations.
+std::vector<std::string> CountNames(const ProgramNames& uses) {
+  std::vector<std::string> names;
+  for (const NameRecord& record : uses.Names()) {
+    const bool counts = std::any_of(record.uses.begin(), record.uses.end(), [](const NameUse& use) {
+      return use.kind == NameUseKind::kCounter ||
+             (use.kind == NameUseKind::kTimer && use.element->kind() == Kind::kRto) ||
+             (use.kind == NameUseKind::kMoveDest && IsArithmetic(use.element->kind()));
+    });
+    if (counts) names.emplace_back(record.spelling);
+  }
+  return names;
+}
 
 void SimulatorRun::Fail(const std::string& text, int exitCode) {
   errors_.Put("korvane-sim: ").Put(text).EndLine();
@@ -213,6 +238,7 @@ Listing SimulatorRun::CompiledListing(std::string& content, int32_t& cycle, Page
   cycle = CycleOf(program->GivenCycleTime());
   Report(*program);  // the findings' lines are read from the text
   std::string().swap(content);  // the tree holds all the run needs of it
+  countNames_ = CountNames(program->Names());
   // The machine's listing is built from the compiler's records as the text is written,
   // never read back from the text.
   ListingRecorder machine;
@@ -229,7 +255,15 @@ Listing SimulatorRun::CompiledListing(std::string& content, int32_t& cycle, Page
 }
 
 std::vector<Watched> SimulatorRun::WatchesOf(const Listing& listing) {
-  if (options_.watch.empty()) return listing.DefaultWatches();
+  if (options_.watch.empty()) {
+    std::vector<Watched> watches = listing.DefaultWatches();
+    for (const std::string& name : countNames_) {
+      if (std::optional<Watched> count = listing.FindVariable(name)) {
+        watches.push_back(std::move(*count));
+      }
+    }
+    return watches;
+  }
   std::vector<Watched> watches;
   for (const std::string& name : options_.watch) {
     std::optional<Watched> watched = listing.Find(name);
@@ -248,7 +282,7 @@ uint64_t SimulatorRun::ScanCount(const ScanClock& clock, const Stimulus& stimulu
   if (options_.duration) {
     std::string reason;
     const std::optional<uint64_t> micros = ScanClock::Microseconds(*options_.duration, reason);
-    if (!micros) Fail("error: --for takes a time with its unit (us, ms, s, min): " + reason, 2);
+    if (!micros) Fail("error: --for takes a time with its unit (us, ms, s, min, h): " + reason, 2);
     return (*micros + cycle - 1) / cycle;  // every scan that starts before the time
   }
   const uint64_t oneSecond = (kSecond + cycle - 1) / cycle;

@@ -312,7 +312,8 @@ TEST(ComparesArithmetic, TheSimulationPageNamesEachElementAndShowsTheDestination
   const std::string& page = run.files.files.at("m.html");
   // The rung's description: each box with its label, its words and its own kind, from which
   // the page's script makes <g class="el arithmetic" id="r1e0" data-glyph="add" ...>.
-  EXPECT_NE(page.find("[\"arithmetic\",\"arithmetic\",\"\",\"\"]"), std::string::npos);
+  // An arithmetic box holds a line for the destination's value (the entry's last 1).
+  EXPECT_NE(page.find("[\"arithmetic\",\"arithmetic\",\"\",\"\",1]"), std::string::npos);
   EXPECT_NE(page.find(",0,2,\"Vsum := Vsum + 2\",0,\"ADD\",18,\"add\"],["), std::string::npos) << page;
   EXPECT_NE(page.find(",2,3,\"Vsum >= 6\",0,\"GEQ\",18,\"geq\"],["), std::string::npos) << page;
 

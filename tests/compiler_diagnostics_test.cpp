@@ -208,6 +208,76 @@ TEST(CompilerReading, GuessedReadingsAreErrors) {
   }
 }
 
+// The counters, resets and timers of the 2.0 format: what the checks refuse and warn of, with
+// the limits of a delay (2^31 - 1 cycles; one less for the retentive timer, which counts one
+// past its period).
+TEST(CompilerChecks, ResetsAndDelaysOfCountingElements) {
+  const std::string head =
+      "Korvane2.0\nTARGET\nCYCLE=10000\nIO_LIST\nEND\nEND\nPROGRAM\nRUNG\nCONTACTS Xa normal\n";
+  struct Case {
+    std::string lines;
+    int exitCode;
+    std::string first;  // the first line of standard error; empty: nothing to say
+  } cases[] = {
+      {"CTU Cparts 3\nRES cparts", 0, ""},
+      {"TP Tq 5min\nRES TQ\nCTD Cd 4\nRES Cd\nTOF Toff 1h\nRES Toff", 0, ""},
+      {"RES Cnone", 1, "p.ld2:10:5: error: RES \"Cnone\" names no timer or counter of the program"},
+      {"RES Xa", 1, "p.ld2:10:5: error: RES \"Xa\" names no timer or counter of the program"},
+      // 2^31 - 1 cycles of 10 ms, about 248.5 days.
+      {"TON Tlong 21474836470ms", 0, ""},
+      {"RTO Tlong T#248d", 0, ""},
+      {"TON Tover 21474836480ms", 1,
+       "p.ld2:10:11: error: delay 21474836480ms (21474836480000 microseconds) is 2147483648 "
+       "cycles of 10000 microseconds; the 32-bit count of TON reaches a period of at most "
+       "2147483647 cycles, so the delay would never pass"},
+      {"RTO Tover 21474836470ms", 1,
+       "p.ld2:10:11: error: delay 21474836470ms (21474836470000 microseconds) is 2147483647 "
+       "cycles of 10000 microseconds; the 32-bit count of RTO reaches a period of at most "
+       "2147483646 cycles, so the delay would never pass"},
+      {"TP Tp 15ms", 0,
+       "p.ld2:10:7: warning: delay 15ms (15000 microseconds) is not a multiple of the cycle time "
+       "(10000); it is truncated to 10000 (1 cycle) [-Wtimer-delay]"},
+      {"TON Tt T#2.5ms", 0,
+       "p.ld2:10:8: warning: delay T#2.5ms (2500 microseconds) is shorter than one cycle (10000); "
+       "it is truncated to 0 cycles, so the timer does not delay [-Wtimer-delay]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    const ToolRun run = Check(head + c.lines + "\nCOIL Ya False False False\nEND\nEND\n", {}, "p.ld2");
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.first) << run.err;
+  }
+}
+
+// The 0.1 format is as it was: the new elements and delays with units are refused, the
+// elements naming the format that has them.
+TEST(CompilerReading, ZeroOneFileRefusesWhatOnly2_0Has) {
+  const std::string rung = "Korvane0.1\nPROGRAM\nRUNG\nCONTACTS Xa 0\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {"CTU Cparts 5", "p.ld:5:1: error: CTU cannot be read from a 0.1 file; it exists only in the 2.0 format"},
+      {"CTD Cleft 5", "p.ld:5:1: error: CTD cannot be read from a 0.1 file; it exists only in the 2.0 format"},
+      {"RES Cparts", "p.ld:5:1: error: RES cannot be read from a 0.1 file; it exists only in the 2.0 format"},
+      {"TP Tpulse 20000", "p.ld:5:1: error: TP cannot be read from a 0.1 file; it exists only in the 2.0 format"},
+      {"TON Tdelay 500ms", "p.ld:5:12: error: delay must be a 32-bit decimal number, found \"500ms\""},
+      {"TOF Toff T#1s", "p.ld:5:10: error: delay must be a 32-bit decimal number, found \"T#1s\""},
+  };
+  for (const auto& [line, first] : cases) {
+    const ToolRun run = Check(rung + line + "\nCOIL Ya 0 0 0\nEND\n");
+    EXPECT_EQ(run.exitCode, 1) << line;
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), first);
+    // The run without arguments reads such a line as it always has: it ignores an unknown
+    // keyword and stops at a delay that is no number.
+    const ToolRun console = RunOnBlink(rung + line + "\nCOIL Ya 0 0 0\nEND\n");
+    if (line.starts_with("TO")) {
+      EXPECT_NE(console.err.find("delay must be a 32-bit decimal number"), std::string::npos)
+          << console.err;
+    } else {
+      EXPECT_EQ(console.exitCode, 0) << console.out;
+      EXPECT_NE(console.out.find("Ignored : " + line), std::string::npos) << console.out;
+    }
+  }
+}
+
 // Warnings of the checks would be guesses about a program that was not read whole.
 TEST(CompilerReading, NoCheckWarningsAfterAReadingError) {
   const ToolRun run = Check(std::string(kDriveTwice) + "RUNG\nCONTACT Xa 0\nEND\n");

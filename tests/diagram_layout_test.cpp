@@ -364,7 +364,11 @@ TEST(DiagramPage, HoldsEveryRungLinkedToItsListingLines) {
             std::string::npos);
   EXPECT_NE(html.find(",\n[3,\"\",[],6,7,[["), std::string::npos);
   // Rung 2's first element: a negated contact (glyph 1 of the table) on Xb, from net 0 to 2.
-  EXPECT_NE(html.find("[\"negated-contact\",\"contact\",\"negated-contact\",\"\"]"), std::string::npos);
+  EXPECT_NE(html.find("[\"negated-contact\",\"contact\",\"negated-contact\",\"\",0]"), std::string::npos);
+  // The boxes of what counts hold a line for a run's value; the others do not.
+  EXPECT_NE(html.find("[\"ton\",\"timer\",\"\",\"\",1]"), std::string::npos);
+  EXPECT_NE(html.find("[\"ctu\",\"counter\",\"\",\"\",1]"), std::string::npos);
+  EXPECT_NE(html.find("[\"res\",\"reset\",\"\",\"\",0]"), std::string::npos);
   EXPECT_NE(html.find("[[1,0,28,33,0,2,\"Xb\"]"), std::string::npos);
   // The listing's lines where each rung starts and where the last one ends, and each of its
   // pieces once, the commonest first; the lines split between blocks are whole again.

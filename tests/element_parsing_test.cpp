@@ -212,7 +212,7 @@ TEST_F(ElementParsing, TooFewTokensOrABadNumberIsAParseError) {
       {"COIL Y 0 0", coil},
       {"COIL Y", coil},
       {"TON Tdelay", ton},
-      {"TON Tdelay 500ms", ton},
+      {"TON Tdelay 500sec", ton},
       {"TON Tdelay 2147483648", ton},
       {"TON Tdelay 1e3", ton},
       {"TON Tdelay  500", ton},  // the empty token stands where the delay belongs

@@ -1,6 +1,8 @@
 #include "ladder_evaluator.h"
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <initializer_list>
 #include <map>
 
@@ -60,12 +62,21 @@ bool CollectUse(const ELEM& element, std::map<std::string, NameUse>& variables) 
   switch (element.kind()) {
     case Kind::kContacts: return Plain(static_cast<const ELEM_CONTACTS&>(element).Name());
     case Kind::kCoil: return Plain(static_cast<const ELEM_COIL&>(element).Name());
-    case Kind::kTon: case Kind::kTof: case Kind::kRto: {
+    case Kind::kTon: case Kind::kTof: case Kind::kRto: case Kind::kTp: {
       const std::string_view name = static_cast<const ELEM_TIMER&>(element).name;
       if (!Plain(name)) return false;
       ++variables[Key(name)].timers;
       return true;
     }
+    case Kind::kCtu: case Kind::kCtd: {
+      const std::string_view name = static_cast<const ELEM_PRESET_COUNTER&>(element).Name();
+      if (!Plain(name)) return false;
+      variables[Key(name)].other = true;
+      return true;
+    }
+    case Kind::kRes:
+      // A reset names what it resets and adds no use of its own.
+      return Plain(static_cast<const ELEM_RES&>(element).Name());
     case Kind::kCtc: {
       const std::string_view name = static_cast<const ELEM_CTC&>(element).Name();
       if (!Plain(name)) return false;
@@ -122,8 +133,23 @@ void LadderEvaluator::CollectNames(const ELEM_LIST& list) {
       case Kind::kCoil:
         coilNames_.insert(Key(static_cast<const ELEM_COIL&>(element).Name()));
         break;
-      case Kind::kCtc:
-        countedNames_.insert(Key(static_cast<const ELEM_CTC&>(element).Name()));
+      case Kind::kCtc: {
+        const std::string key = Key(static_cast<const ELEM_CTC&>(element).Name());
+        countedNames_.insert(key);
+        countersByName_[key].push_back(&element);
+        break;
+      }
+      case Kind::kCtu: case Kind::kCtd: {
+        const auto& counter = static_cast<const ELEM_PRESET_COUNTER&>(element);
+        const std::string key = Key(counter.Name());
+        countedNames_.insert(key);
+        countersByName_[key].push_back(&element);
+        // A down counter's count is its preset from power-up on.
+        if (element.kind() == Kind::kCtd) variables_[key] = counter.Preset();
+        break;
+      }
+      case Kind::kTon: case Kind::kTof: case Kind::kRto: case Kind::kTp:
+        countersByName_[Key(static_cast<const ELEM_TIMER&>(element).name)].push_back(&element);
         break;
       case Kind::kMove: {
         const std::string_view dest = static_cast<const ELEM_MOVE&>(element).Dest();
@@ -136,8 +162,8 @@ void LadderEvaluator::CollectNames(const ELEM_LIST& list) {
       case Kind::kSeries: case Kind::kParallel:
         CollectNames(static_cast<const ELEM_LIST&>(element));
         break;
-      case Kind::kComment: case Kind::kOpen: case Kind::kShort: case Kind::kTimer: case Kind::kRto:
-      case Kind::kTon: case Kind::kTof: case Kind::kOneShotRising: case Kind::kOneShotFalling:
+      case Kind::kComment: case Kind::kOpen: case Kind::kShort: case Kind::kTimer:
+      case Kind::kOneShotRising: case Kind::kOneShotFalling: case Kind::kRes:
       case Kind::kEqu: case Kind::kGrt: case Kind::kGeq: case Kind::kLes: case Kind::kLeq:
       case Kind::kNeq: case Kind::kProgram: case Kind::kRung: case Kind::kList:
       case Kind::kTargetList: case Kind::kTarget: case Kind::kIoList: case Kind::kIo:
@@ -205,15 +231,53 @@ bool LadderEvaluator::Evaluate(const ELEM& element, bool power) {
       memory.previous = power;
       return out;
     }
-    case Kind::kTon: case Kind::kRto: {
+    case Kind::kTon: {
       // On once the delay has passed with power: the scan after P powered scans.
       const int64_t period = Period(static_cast<const ELEM_TIMER&>(element).delay);
       if (!power) {
-        if (element.kind() == Kind::kTon) memory.scans = 0;
+        memory.scans = 0;
         return false;
       }
       if (memory.scans <= period) ++memory.scans;
       return memory.scans > period;
+    }
+    case Kind::kRto: {
+      // Counts powered scans up to P + 1 and keeps them; done from the (P+1)-th, with or
+      // without power, until a reset.
+      const int64_t done = Period(static_cast<const ELEM_TIMER&>(element).delay) + 1;
+      if (power && memory.scans < done) ++memory.scans;
+      return memory.scans >= done;
+    }
+    case Kind::kTp: {
+      // A rising edge while idle starts a pulse of max(P, 1) scans; edges during it do nothing.
+      const int64_t length = std::max<int64_t>(Period(static_cast<const ELEM_TIMER&>(element).delay), 1);
+      if (memory.scans == 0 && power && !memory.previous) memory.scans = length;
+      memory.previous = power;
+      if (memory.scans == 0) return false;
+      --memory.scans;
+      return true;
+    }
+    case Kind::kCtu: case Kind::kCtd: {
+      // Each rising edge moves the count by one, stopping at the 32-bit ends; the output
+      // follows the count alone.
+      const auto& counter = static_cast<const ELEM_PRESET_COUNTER&>(element);
+      const bool up = element.kind() == Kind::kCtu;
+      int32_t& count = variables_[Key(counter.Name())];
+      if (power && !memory.previous) {
+        const int64_t moved = int64_t{count} + (up ? 1 : -1);
+        if (moved >= INT32_MIN && moved <= INT32_MAX) count = static_cast<int32_t>(moved);
+      }
+      memory.previous = power;
+      return up ? count >= counter.Preset() : count <= 0;
+    }
+    case Kind::kRes: {
+      if (power) {
+        const auto found = countersByName_.find(Key(static_cast<const ELEM_RES&>(element).Name()));
+        if (found != countersByName_.end()) {
+          for (const ELEM* target : found->second) Reset(*target);
+        }
+      }
+      return power;
     }
     case Kind::kTof: {
       // On with the power and for P scans after it goes; off until power first comes.
@@ -258,6 +322,36 @@ bool LadderEvaluator::Evaluate(const ELEM& element, bool power) {
       break;
   }
   throw UnmodelledElement("the evaluator does not model " + std::string(element.Marker()));
+}
+
+void LadderEvaluator::Reset(const ELEM& element) {
+  Memory& memory = memory_[&element];
+  switch (element.kind()) {
+    case Kind::kTon: case Kind::kRto: case Kind::kTp:
+      memory.scans = 0;  // no time elapsed; the pulse timer idle
+      return;
+    case Kind::kTof:
+      memory.sinceOff = -1;  // off until power comes
+      return;
+    case Kind::kCtc:
+      variables_[Key(static_cast<const ELEM_CTC&>(element).Name())] = 0;
+      return;
+    case Kind::kCtu: case Kind::kCtd: {
+      const auto& counter = static_cast<const ELEM_PRESET_COUNTER&>(element);
+      variables_[Key(counter.Name())] = element.kind() == Kind::kCtu ? 0 : counter.Preset();
+      return;
+    }
+    case Kind::kComment: case Kind::kOpen: case Kind::kShort: case Kind::kContacts:
+    case Kind::kCoil: case Kind::kTimer: case Kind::kOneShotRising: case Kind::kOneShotFalling:
+    case Kind::kMove: case Kind::kEqu: case Kind::kRes: case Kind::kSeries: case Kind::kParallel:
+    case Kind::kGrt: case Kind::kGeq: case Kind::kLes: case Kind::kLeq: case Kind::kNeq:
+    case Kind::kAdd: case Kind::kSub: case Kind::kMul: case Kind::kDiv: case Kind::kMod:
+    case Kind::kProgram: case Kind::kRung: case Kind::kList: case Kind::kTargetList:
+    case Kind::kTarget: case Kind::kIoList: case Kind::kIo: case Kind::kInput: case Kind::kOutput:
+    case Kind::kRelay:
+      break;
+  }
+  throw UnmodelledElement("a reset of " + std::string(element.Marker()));
 }
 
 bool LadderEvaluator::Coil(const ELEM& element, bool power) {

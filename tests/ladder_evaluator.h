@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "elements/lists.h"
 
@@ -53,7 +54,7 @@ class LadderEvaluator {
   // What an element remembers from one scan to the next.
   struct Memory {
     bool previous = false;      // the power of the last scan (one-shots, counters)
-    int64_t scans = 0;          // powered scans counted (on-delay, retentive)
+    int64_t scans = 0;          // powered scans counted (on-delay, retentive); pulse scans left
     int64_t sinceOff = -1;      // unpowered scans since the power went; -1: never powered
   };
 
@@ -62,7 +63,9 @@ class LadderEvaluator {
   bool Series(const ELEM_LIST& list, bool power);
   bool Parallel(const ELEM_LIST& list, bool power);
   bool Coil(const ELEM& element, bool power);
-  int64_t Period(int32_t delay) const { return delay / cycle_; }
+  int64_t Period(int64_t delay) const { return delay / cycle_; }
+  // Puts the timer or counter `element` back to its power-up state.
+  void Reset(const ELEM& element);
   int32_t ValueOf(std::string_view operand) const;
   void Calculate(const ELEM_MATH& math);
   static std::string_view Op1(const ELEM& compare);
@@ -77,4 +80,6 @@ class LadderEvaluator {
   std::set<std::string> coilNames_;
   std::set<std::string> contactNames_;
   std::set<std::string> countedNames_;
+  // The timers and counters of each name, for the resets.
+  std::unordered_map<std::string, std::vector<const ELEM*>> countersByName_;
 };

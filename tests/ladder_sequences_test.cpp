@@ -131,10 +131,10 @@ const Timed kTimed[] = {
     {"off-delay: power back before the period ends starts it again",
      "Korvane0.1\nCYCLE=10000\nPROGRAM\nRUNG\nCONTACTS Xa 0\nTOF T1 20000\nCOIL Ya 0 0 0\nEND\n",
      {1, 0, 1, 0, 0, 0}, "Ya", {1, 1, 1, 1, 1, 0}},
-    {"retentive: like on-delay, but keeps its count while unpowered",
+    {"retentive: keeps its count while unpowered and stays done without power",
      "Korvane2.0\nTARGET\nCYCLE=10000\nIO_LIST\nEND\nEND\nPROGRAM\nRUNG\nCONTACTS Xa normal\n"
      "RTO T1 20000\nCOIL Ya False False False\nEND\nEND\n",
-     {1, 0, 1, 0, 1, 1, 0, 1}, "Ya", {0, 0, 0, 0, 1, 1, 0, 1}},
+     {1, 0, 1, 0, 1, 1, 0, 1}, "Ya", {0, 0, 0, 0, 1, 1, 1, 1}},
     {"counter: counts rising edges from 0 to its limit, then starts again at 0",
      "Korvane0.1\nCYCLE=10000\nPROGRAM\nRUNG\nCONTACTS Xa 0\nCTC C1 2\nEND\n",
      {1, 0, 1, 0, 1, 0, 1, 1}, "C1", {1, 1, 2, 2, 0, 0, 1, 1}},

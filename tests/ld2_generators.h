@@ -166,11 +166,20 @@ class Ld2FileMaker {
   std::string Element() {
     const std::string coilWords[] = {"True", "False"};
     const std::string contactWords[] = {"normal", "negated"};
-    const std::string timers[] = {"TON ", "TOF ", "RTO "};
+    const std::string timers[] = {"TON ", "TOF ", "RTO ", "TP "};
+    const std::string counters[] = {"CTU ", "CTD "};
+    // Delays as numbers and as times, well and badly formed.
+    const std::string times[] = {"250ms", "1.5s", "2min", "2h", "40us", "T#1h30m15s250ms",
+                                 "t#2H_30m", "T#1.5s", "0.0000001s", "T#30m1h", "5sec", "T#"};
     const std::string alone[] = {"OPEN", "SHORT", "OSR", "OSF"};
     const std::string twoTexts[] = {"MOVE ", "EQU ", "GRT ", "GEQ ", "LES ", "LEQ ", "NEQ "};
     const std::string arithmetic[] = {"ADD ", "SUB ", "MUL ", "DIV ", "MOD "};
-    switch (dice_.Below(8)) {
+    switch (dice_.Below(10)) {
+      case 8:
+        return dice_.Pick(timers) + Name() + " " + (dice_.Below(2) ? dice_.Pick(times) : dice_.Pick(kNumbers));
+      case 9:
+        return dice_.Below(2) ? dice_.Pick(counters) + Name() + " " + dice_.Pick(kNumbers)
+                              : "RES " + (dice_.Below(2) ? Name() : MarkedLastField(Name()));
       case 0: return "CONTACTS " + Name() + " " + dice_.Pick(contactWords);
       case 1:
         return "COIL " + Name() + " " + dice_.Pick(coilWords) + " " + dice_.Pick(coilWords) + " " +

@@ -81,6 +81,30 @@ TEST(Ld2RoundTrip, OddElementLines) {
   }
 }
 
+// Delays are written back as they were given, in every form; a plain number as the number
+// rule reads it. The counters and resets write their fields.
+TEST(Ld2RoundTrip, DelaysAsGivenAndTheCountingElements) {
+  const std::string head =
+      "Korvane2.0\r\nTARGET_LIST\r\n    TARGET\r\n        MICRO=\r\n        CYCLE=10000\r\n"
+      "        CRYSTAL=0\r\n        BAUD=0\r\n        COMPILED=\r\n        IO_LIST\r\n"
+      "        END\r\n    END\r\nEND\r\nPROGRAM\r\n    RUNG\r\n";
+  const std::string tail = "    END\r\nEND\r\n";
+  const std::string lines[] = {
+      "TON Ta 2h", "TOF Tb T#1h30m15s250ms", "RTO Tc 1.5s", "TP Td 40us", "TON Tf t#2H_30m",
+      "TON Tg 2147483647", "CTU Cup 5", "CTD Cdown -3", "RES Cup", "RES ",
+  };
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    const std::string text = head + "         " + line + "\r\n" + tail;
+    LoadedProject project;
+    ASSERT_TRUE(project.Load2_0(text));
+    EXPECT_EQ(FirstDifference(project.plc.ToText().Joined(), text), "");
+  }
+  LoadedProject plain;
+  ASSERT_TRUE(plain.Load2_0(head + "         TON Te 0250\r\n" + tail));
+  EXPECT_EQ(FirstDifference(plain.plc.ToText().Joined(), head + "         TON Te 250\r\n" + tail), "");
+}
+
 TEST(Ld2RoundTrip, OddTargetSections) {
   const std::string sections[] = {
       "Korvane0.1\nMICRO= \tleading white space\nCOMPILED=a=b c\nCYCLE=4294967295\n"

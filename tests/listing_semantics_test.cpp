@@ -95,6 +95,34 @@ TEST(ListingSemantics, CatchesTimersCountersComparesAndArithmeticOneOff) {
          return Replaced(std::move(listing), "vmSkipIfFlagSet GT ; below the limit",
                          "vmSkipIfFlagSet GE ; below the limit");
        }},
+      {"a retentive timer done one scan early",
+       [](std::string listing) {
+         return Replaced(std::move(listing), "vmSkipIfFlagSet LT ; done when count >= period + 1",
+                         "vmSkipIfFlagSet LE ; done when count >= period + 1");
+       }},
+      {"a pulse that never ends",
+       [](std::string listing) {
+         return Replaced(std::move(listing), "vmSkipIfFlagSet GT ; the pulse goes on",
+                         "vmSkipIfFlagSet GE ; the pulse goes on");
+       }},
+      {"a pulse restarted by an edge while it lasts",
+       [](std::string listing) {
+         return Replaced(std::move(listing), "vmSkipIfFlagSet LE ; idle", "vmSkipIfFlagSet GE ; idle");
+       }},
+      {"an up counter done one count early",
+       [](std::string listing) {
+         return Replaced(std::move(listing), "vmSkipIfFlagSet LT ; done when count >= preset",
+                         "vmSkipIfFlagSet LE ; done when count >= preset");
+       }},
+      {"a down counter that starts at 0",
+       [](std::string listing) {
+         return Replaced(std::move(listing), "vmStoreR Ca ; power-up count",
+                         "vmStoreR Unused ; power-up count");
+       }},
+      {"a reset that leaves a counter's count",
+       [](std::string listing) {
+         return Replaced(std::move(listing), "; count 0", "; count 0\nvmInc Ca ; ");
+       }},
       {"LES passing on equal operands",
        [](std::string listing) {
          return Replaced(std::move(listing), "vmSkipIfFlagSet LT", "vmSkipIfFlagSet LE");
@@ -102,13 +130,16 @@ TEST(ListingSemantics, CatchesTimersCountersComparesAndArithmeticOneOff) {
       {"DIV giving the remainder",
        [](std::string listing) { return Replaced(std::move(listing), "vmDivR", "vmModR"); }},
   };
+  // The pulse timer's fault needs a pulse of three scans or more with an edge inside it that
+  // reaches a coil: rarer than the others among the kinds a program mixes.
+  constexpr uint64_t kSeeds = 1000;
   for (const Fault& fault : faults) {
     uint64_t seed = 1;
-    while (seed <= 300 && Disagreement(RandomMachineProgram(seed, true), ParallelBlocks::AsOr,
-                                       seed, fault.mutate).empty()) {
+    while (seed <= kSeeds && Disagreement(RandomMachineProgram(seed, true), ParallelBlocks::AsOr,
+                                          seed, fault.mutate).empty()) {
       ++seed;
     }
-    EXPECT_LE(seed, 300u) << fault.what << " was not caught";
+    EXPECT_LE(seed, kSeeds) << fault.what << " was not caught";
   }
 }
 

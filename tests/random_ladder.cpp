@@ -81,12 +81,38 @@ class ProgramWriter {
     return cycle_;
   }
 
-  // A delay of a few cycles, now and then with a remainder, zero or negative.
+  // A delay of a few cycles, now and then with a remainder, zero or negative; in the 2.0
+  // format often written as a time with a unit.
   std::string Delay() {
     int64_t delay = (static_cast<int64_t>(random_.Below(8)) - 1) * Cycle();
     if (random_.Percent(30))
       delay += static_cast<int64_t>(random_.Below(static_cast<uint64_t>(Cycle())));
-    return std::to_string(delay);
+    if (!ld2_ || delay < 0) return std::to_string(delay);
+    const std::string micros = std::to_string(delay);
+    switch (random_.Below(4)) {
+      case 0: return micros + "us";
+      case 1: return delay % 1000 == 0 ? std::to_string(delay / 1000) + "ms" : micros;
+      case 2: return delay % 1000 == 0 ? "T#" + std::to_string(delay / 1000) + "ms" : micros;
+      default: return micros;
+    }
+  }
+
+  // The 2.0 format's counters and resets; false when the roll is another kind's.
+  bool CounterOrReset(int depth, uint64_t roll) {
+    if (!ld2_ || roll >= 14) return false;
+    if (roll < 6) {
+      const std::string_view kind = roll < 3 ? "CTU " : "CTD ";
+      const std::string name(random_.Percent(50) ? "Ca" : "cB");
+      Line(depth, std::string(kind) + name + " " +
+                      std::to_string(static_cast<int64_t>(random_.Below(5)) - 1));
+      counted_.push_back(name);
+    } else if (!counted_.empty()) {
+      // A reset of a timer or counter met before; the one it names may run later in the scan.
+      Line(depth, "RES " + counted_[random_.Below(counted_.size())]);
+    } else {
+      Leaf(depth, true);
+    }
+    return true;
   }
 
   // A variable of the counters, moves and compares, or a number.
@@ -120,15 +146,20 @@ class ProgramWriter {
   }
 
   void EveryKindLeaf(int depth) {
-    const uint64_t roll = random_.Below(100);
+    const uint64_t roll = random_.Below(ld2_ ? 114 : 100);
+    if (roll >= 100 && CounterOrReset(depth, roll - 100)) return;
     if (roll < 8) {
       // Every timer has a name of its own: two timers on one count are one timer.
-      static constexpr std::string_view kTimers[] = {"TON", "TOF", "RTO"};
-      const std::string_view kind = kTimers[random_.Below(ld2_ ? 3 : 2)];
-      Line(depth, std::string(kind) + " T" + std::to_string(timers_++) + " " + Delay());
+      static constexpr std::string_view kTimers[] = {"TON", "TOF", "RTO", "TP"};
+      const std::string_view kind = kTimers[random_.Below(ld2_ ? 4 : 2)];
+      const std::string name = "T" + std::to_string(timers_++);
+      Line(depth, std::string(kind) + " " + name + " " + Delay());
+      counted_.push_back(name);
     } else if (roll < 13) {
       const std::string limit = std::to_string(static_cast<int64_t>(random_.Below(5)) - 1);
-      Line(depth, "CTC " + std::string(random_.Percent(50) ? "Ca" : "cB") + " " + limit);
+      const std::string name(random_.Percent(50) ? "Ca" : "cB");
+      Line(depth, "CTC " + name + " " + limit);
+      counted_.push_back(name);
     } else if (roll < 16) {
       std::string dest = Operand();
       while (!std::isalpha(static_cast<unsigned char>(dest[0]))) dest = Operand();
@@ -201,6 +232,7 @@ class ProgramWriter {
   bool ld2_;
   int64_t cycle_ = 0;
   int timers_ = 0;
+  std::vector<std::string> counted_;  // the names of the timers and counters written so far
   std::vector<std::string_view> names_;
   std::string text_;
 };

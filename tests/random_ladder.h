@@ -23,6 +23,7 @@ std::string RandomLadderProgram(uint64_t seed, bool withParallel);
 
 // A program of every element kind (timers, counters, moves and compares among contacts,
 // coils, one-shots and nested blocks) with a random CYCLE=. In the 0.1 format, or in the 2.0
-// format, which alone can hold a retentive timer, the compares other than EQU and the
-// arithmetic (with operands at the edges of the 32-bit range).
+// format, which alone holds the retentive and pulse timers, the up and down counters, resets,
+// delays with units, the compares other than EQU and the arithmetic (with operands at the
+// edges of the 32-bit range).
 std::string RandomMachineProgram(uint64_t seed, bool format2_0);

@@ -9,6 +9,7 @@
 
 #include "diagram/layout.h"
 #include "driver/compilation.h"
+#include "elements/counter.h"
 #include "listing_semantics.h"
 #include "machine/run_recording.h"
 #include "sim/sim_page.h"
@@ -117,6 +118,15 @@ TEST(RunRecording, ALongQuietRunStaysSmall) {
 // Every element of random programs of every kind: the power the page shows leaving it, probed
 // in the listing the machine runs, is the power the ladder's own meaning gives it, scan by
 // scan, read back from the recording's changes.
+// The count variable of a counter element; empty for any other.
+std::string CounterName(const ELEM& element) {
+  if (element.kind() == ::Kind::kCtc) return std::string(static_cast<const ELEM_CTC&>(element).Name());
+  if (element.kind() == ::Kind::kCtu || element.kind() == ::Kind::kCtd) {
+    return std::string(static_cast<const ELEM_PRESET_COUNTER&>(element).Name());
+  }
+  return {};
+}
+
 TEST(SimPage, ThePowerShownOnEveryElementIsTheLaddersOwn) {
   for (const bool format2_0 : {false, true}) {
     for (uint64_t seed = 1; seed <= 300; ++seed) {
@@ -154,6 +164,7 @@ TEST(SimPage, ThePowerShownOnEveryElementIsTheLaddersOwn) {
       SplitMix64 random(seed * 31);
       std::vector<bool> values(inputs.size());
       std::vector<std::vector<bool>> expected;  // per scan, every element's power in order
+      std::vector<std::vector<int32_t>> counts;  // per scan, every element's count (0 if none)
       constexpr uint64_t kScans = 60;
       for (uint64_t scan = 0; scan < kScans; ++scan) {
         for (size_t i = 0; i < inputs.size(); ++i) {
@@ -165,8 +176,12 @@ TEST(SimPage, ThePowerShownOnEveryElementIsTheLaddersOwn) {
         ladder.RunScan();
         recording.AfterScan(scan, {});
         std::vector<bool>& powers = expected.emplace_back();
+        std::vector<int32_t>& shown = counts.emplace_back();
         for (const auto& rung : drawn) {
-          for (const ELEM* element : rung) powers.push_back(ladder.PowerLeaving(*element));
+          for (const ELEM* element : rung) {
+            powers.push_back(ladder.PowerLeaving(*element));
+            shown.push_back(CounterName(*element).empty() ? 0 : ladder.Variable(CounterName(*element)));
+          }
         }
       }
       recording.Finish(kScans);
@@ -179,6 +194,12 @@ TEST(SimPage, ThePowerShownOnEveryElementIsTheLaddersOwn) {
           for (size_t e = 0; e < drawn[r].size(); ++e, ++index) {
             ASSERT_GE(signals[2 * e], 0) << "rung " << r + 1 << " element " << e << " has no probe";
             ASSERT_EQ(after[scan][static_cast<size_t>(signals[2 * e])] != 0, expected[scan][index])
+                << "scan " << scan << ", rung " << r + 1 << ", element " << e << "; program:\n"
+                << program;
+            // A counter's box shows its count as the ladder has it after the scan.
+            if (CounterName(*drawn[r][e]).empty()) continue;
+            ASSERT_GE(signals[2 * e + 1], 0) << "rung " << r + 1 << " element " << e << " shows no count";
+            ASSERT_EQ(after[scan][static_cast<size_t>(signals[2 * e + 1])], counts[scan][index])
                 << "scan " << scan << ", rung " << r + 1 << ", element " << e << "; program:\n"
                 << program;
           }

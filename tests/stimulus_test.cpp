@@ -45,7 +45,7 @@ TEST(ScanClock, RefusesTimesBetweenScansAndOtherText) {
       {"1.5", "\"1.5\" is not a scan number or a time"},
       {"5 s", "is not a scan number"},
       {"-1", "is not a scan number"},
-      {"1.5h", "\"1.5h\" is not a scan number or a time (such as 250ms, 1.5s, 2min)"},
+      {"1.5d", "\"1.5d\" is not a scan number or a time (such as 250ms, 1.5s, 2min, 2h)"},
       {"ms", "is not a scan number"},
       {"0.0000001s", "is not a whole number of microseconds"},
       {"99999999999999999999", "scan number 99999999999999999999 is too large"},

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "text/number.h"
+#include "text/time_text.h"
 #include "text/trim.h"
 #include "text/utf8.h"
 
@@ -205,6 +206,60 @@ TEST(Utf8Repair, AppendsAfterExistingText) {
   std::string out = "kept:";
   AppendRepairedUtf8("x\xFFy", out);
   EXPECT_EQ(out, "kept:x" + Replacements(1) + "y");
+}
+
+// Times with units and IEC times, read exactly into microseconds; each form is told apart
+// from text that only looks like it.
+TEST(TimeText, UnitsAndIecTimes) {
+  constexpr uint64_t kHour = 3'600'000'000;
+  struct Case {
+    std::string_view text;
+    TimeRead read;
+    uint64_t micros;
+  };
+  const Case unitCases[] = {
+      {"40us", TimeRead::kRead, 40},
+      {"250ms", TimeRead::kRead, 250'000},
+      {"1.5s", TimeRead::kRead, 1'500'000},
+      {"2min", TimeRead::kRead, 120'000'000},
+      {"2h", TimeRead::kRead, 2 * kHour},
+      {"0.5h", TimeRead::kRead, kHour / 2},
+      {"0.0000001s", TimeRead::kNotWhole, 0},
+      {"2H", TimeRead::kNotATime, 0},  // a stimulus's units are lower case
+      {"2d", TimeRead::kNotATime, 0},
+      {"h", TimeRead::kNotATime, 0},
+      {"-2h", TimeRead::kNotATime, 0},
+      {"1281023894h", TimeRead::kRead, 1281023894 * kHour},  // just below 2^62 microseconds
+      {"1281023895h", TimeRead::kTooLong, 0},
+  };
+  for (const Case& c : unitCases) {
+    uint64_t micros = 0;
+    EXPECT_EQ(ReadTime(c.text, micros), c.read) << c.text;
+    if (c.read == TimeRead::kRead) EXPECT_EQ(micros, c.micros) << c.text;
+  }
+  const Case iecCases[] = {
+      {"T#1h30m15s250ms", TimeRead::kRead, kHour + 1'815'250'000},
+      {"t#2H", TimeRead::kRead, 2 * kHour},
+      {"T#1d_2h", TimeRead::kRead, 26 * kHour},
+      {"T#250ms40us", TimeRead::kRead, 250'040},
+      {"T#1.5s", TimeRead::kRead, 1'500'000},
+      {"T#0ms", TimeRead::kRead, 0},
+      {"T#30m1h", TimeRead::kNotATime, 0},   // out of order
+      {"T#1h1h", TimeRead::kNotATime, 0},    // a unit twice
+      {"T#1.5h30m", TimeRead::kNotATime, 0}, // a fraction before the last part
+      {"T#", TimeRead::kNotATime, 0},
+      {"T#1h_", TimeRead::kNotATime, 0},
+      {"T#1min", TimeRead::kNotATime, 0},    // IEC writes minutes as m
+      {"T#5", TimeRead::kNotATime, 0},
+      {"T#1.0000001ms", TimeRead::kNotWhole, 0},
+      {"T#99999999999d", TimeRead::kTooLong, 0},
+      {"TIME#1s", TimeRead::kNotATime, 0},
+  };
+  for (const Case& c : iecCases) {
+    uint64_t micros = 0;
+    EXPECT_EQ(ReadIecTime(c.text, micros), c.read) << c.text;
+    if (c.read == TimeRead::kRead) EXPECT_EQ(micros, c.micros) << c.text;
+  }
 }
 
 }  // namespace

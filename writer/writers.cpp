@@ -129,15 +129,25 @@ void ELEM_COIL::WriteToTextStream(LineWriter& sw, std::string_view Indent) const
 }
 
 void ELEM_TIMER::WriteToTextStream(LineWriter& sw, std::string_view Indent) const {
-  LeafLine(sw, Indent, Marker(), {name, Number(delay).View()});
+  // A plain delay fits the number rule, which is how it was read.
+  const Number plain(static_cast<int32_t>(delay));
+  LeafLine(sw, Indent, Marker(), {name, delayText.empty() ? plain.View() : delayText});
 }
 
 void ELEM_CTC::WriteToTextStream(LineWriter& sw, std::string_view Indent) const {
   LeafLine(sw, Indent, Marker(), {name, Number(max).View()});
 }
 
+void ELEM_PRESET_COUNTER::WriteToTextStream(LineWriter& sw, std::string_view Indent) const {
+  LeafLine(sw, Indent, Marker(), {name, Number(preset).View()});
+}
+
 // The last text is written as it stands, even empty or ending in white space: the 2.0 reader
 // takes the rest of the line for it.
+void ELEM_RES::WriteToTextStream(LineWriter& sw, std::string_view Indent) const {
+  Separated(sw, Indent, Marker()).Put(' ').Put(name).EndLine();
+}
+
 void ELEM_MOVE::WriteToTextStream(LineWriter& sw, std::string_view Indent) const {
   Separated(sw, Indent, Marker()).Put(' ').Put(dest).Put(' ').Put(src).EndLine();
 }

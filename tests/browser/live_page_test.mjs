@@ -154,7 +154,7 @@ async function sealIn() {
   check(refused === 415, `a state change that is not JSON is refused (${refused})`);
 }
 
-// A timer's count stands under its box and moves while it times.
+// A timer's count stands inside its box and moves while it times.
 const blink = await serve("blink.ld");
 try {
   const page = await browser.newPage();
@@ -166,6 +166,12 @@ try {
     return t && Number(t.textContent) > 0 ? t.textContent : false;
   }, { timeout: 5000 }).then(h => h.jsonValue(), () => null);
   check(counts !== null, `a timer's box shows its count (${counts})`);
+  const inside = await page.evaluate(() => {
+    const g = document.querySelector("g.el.timer");
+    const box = g.querySelector("rect").getBBox(), count = g.querySelector("text.val").getBBox();
+    return count.y >= box.y && count.y + count.height <= box.y + box.height + 1;
+  });
+  check(inside, "the count stands inside the timer's box");
 } catch (error) {
   check(false, String(error));
 } finally {

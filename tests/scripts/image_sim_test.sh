@@ -12,7 +12,10 @@ for name in blink seal_in; do
   check "$name: the image is written" test -s "$name.kbc"
   timeout 60 "$sim" "$name.ld" "$name.stim" >program.out 2>program.err </dev/null
   program_rc=$?
-  timeout 60 "$sim" "$name.kbc" "$name.stim" >image.out 2>image.err </dev/null
+  # An image names no elements, so it cannot tell which variables count: it watches the
+  # program's default columns, counters included, by name.
+  watched=$(head -n 1 program.out | awk '{ for (i = 3; i <= NF; i++) printf "%s%s", (i > 3 ? "," : ""), $i }')
+  timeout 60 "$sim" --watch "$watched" "$name.kbc" "$name.stim" >image.out 2>image.err </dev/null
   image_rc=$?
   check "$name: the program's expectations hold" test "$program_rc" -eq 0
   check "$name: the image's run ends as the program's" test "$image_rc" -eq "$program_rc"
