@@ -132,16 +132,22 @@ void WriteCrossReference(LineWriter& out, const CrossReference& xref) {
                     entry.declaredAt > 0 ? std::to_string(entry.declaredAt) : "-",
                     Lines(entry.readAt), Lines(entry.writtenAt)});
   }
+  // A column is as wide as its widest cell up to kWidestAligned; a wider cell (a name read on
+  // thousands of lines) overruns its own row only, so the table stays linear in its cells.
+  constexpr size_t kWidestAligned = 40;
   size_t width[5] = {};
   for (const Row& row : rows) {
     const std::string_view cells[5] = {row.name, row.kind, row.address, row.declared, row.read};
-    for (size_t i = 0; i < 5; ++i) width[i] = std::max(width[i], Width(cells[i]));
+    for (size_t i = 0; i < 5; ++i) {
+      width[i] = std::max(width[i], std::min(Width(cells[i]), kWidestAligned));
+    }
   }
   for (const Row& row : rows) {
     const std::string_view cells[5] = {row.name, row.kind, row.address, row.declared, row.read};
     for (size_t i = 0; i < 5; ++i) {
       out.Put(cells[i]);
-      for (size_t pad = Width(cells[i]); pad < width[i] + 2; ++pad) out.Put(' ');
+      const size_t used = std::min(Width(cells[i]), width[i]);
+      for (size_t pad = used; pad < width[i] + 2; ++pad) out.Put(' ');
     }
     out.Put(row.written).EndLine();
   }
