@@ -152,7 +152,7 @@ Op ListingBuilder::Decode(const InstructionRecord& record) {
   switch (row.operand) {
     case OperandShape::kBit: {
       if (!isText || operand.text.empty()) Fail(where, std::string(name) + " needs a bit's address");
-      const uint32_t slot = OperandSlot(operand.text, where);
+      const uint32_t slot = OperandSlot(record.row, operand.text, where);
       const Op::Code code = CodeOf(row.id, false);
       if (code == Op::kSetBit || code == Op::kClearBit || code == Op::kPutBit) {
         out_.written_[slot] = true;
@@ -193,8 +193,17 @@ ListingPlace ListingBuilder::Kept(const ListingPlace& where) const {
   return transientTexts_ ? ListingPlace{where.line, {}, 0} : where;
 }
 
-uint32_t ListingBuilder::OperandSlot(std::string_view address, const ListingPlace& where) {
-  const uint32_t slot = BitSlot(address);
+uint32_t ListingBuilder::RowSlot(uint32_t row, std::string_view address) {
+  if (row == kNoRow) return BitSlot(address);
+  if (row >= slotOfRow_.size()) slotOfRow_.resize(std::max<size_t>(row + 1, slotOfRow_.size() * 2), kNoRow);
+  uint32_t& slot = slotOfRow_[row];
+  if (slot == kNoRow) slot = BitSlot(address);
+  return slot;
+}
+
+uint32_t ListingBuilder::OperandSlot(uint32_t row, std::string_view address,
+                                     const ListingPlace& where) {
+  const uint32_t slot = RowSlot(row, address);
   if (firstUseLine_[slot] == 0) {
     firstUseLine_[slot] = static_cast<uint32_t>(std::clamp<int64_t>(where.line, 0, UINT32_MAX - 1)) + 1;
     if (!transientTexts_) firstUsePlace_[slot] = where;
@@ -220,7 +229,7 @@ uint32_t ListingBuilder::BitSlot(std::string_view address) {
   } else {
     slotOfAddress_.Add(texts_->Keep(address), slot);
   }
-  out_.addresses_.emplace_back(address);
+  out_.addresses_.Add(address);
   out_.written_.push_back(false);
   inBitsTable_.push_back(false);
   firstUseLine_.push_back(0);
@@ -244,26 +253,26 @@ uint32_t ListingBuilder::VariableSlot(std::string_view mnemonic, const Operand& 
   }
   key_.clear();
   AppendCaseKey(variable, key_);
-  if (const auto known = out_.variableOfKey_.find(key_); known != out_.variableOfKey_.end()) {
-    return known->second;
-  }
-  const auto slot = static_cast<uint32_t>(out_.variableNames_.size());
-  out_.variableOfKey_.emplace(key_, slot);
-  out_.variableNames_.emplace_back(variable);
+  bool added = false;
+  const uint32_t slot = out_.variableOfKey_.Add(key_, added);
+  if (added) out_.variableNames_.Add(variable);
   return slot;
 }
 
 void ListingBuilder::AddBitsTableRow(std::string_view name, std::string_view address,
                                      const ListingPlace& where) {
   if (address.empty()) Fail(where, "the row gives no address");
-  const uint32_t slot = BitSlot(address);
+  const uint32_t row = tableRows_++;
+  const uint32_t slot = RowSlot(row, address);
   inBitsTable_[slot] = true;
   // The first row of a name is the one its instructions use.
-  const auto row = static_cast<uint32_t>(out_.rows_.size());
   key_.clear();
   AppendCaseKey(name, key_);
-  if (out_.rowOfKey_.emplace(key_, row).second) {
-    out_.rows_.push_back({std::string(name), slot});
+  bool added = false;
+  out_.rowOfKey_.Add(key_, added);
+  if (added) {
+    out_.rowNames_.Add(name);
+    out_.rowSlots_.push_back(slot);
   }
 }
 

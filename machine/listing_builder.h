@@ -44,10 +44,16 @@ struct Operand {
 // a number is one. Throws ListingError at `where` for a number out of range.
 Operand OperandFromText(const InstructionRow& row, std::string_view operand, const ListingPlace& where);
 
+// No row of the bits table: the address alone names the bit.
+inline constexpr uint32_t kNoRow = UINT32_MAX;
+
 struct InstructionRecord {
   Instruction id;
   Operand operand;
   ListingPlace where;  // the byte offset points at the operand
+  // A bit's row in the bits table, counted from 0 over every row the table will hold, when
+  // the writer knows it: the operand is then that row's address, found without reading it.
+  uint32_t row = kNoRow;
 };
 
 // Calls come in listing order: instructions and labels as they stand, then the bits table's
@@ -71,6 +77,7 @@ class ListingBuilder {
   void AddLabel(std::string_view label, const ListingPlace& where);
   void AddInstruction(const InstructionRecord& record);
   // A row "; NAME = ADDRESS" of the bits table; the first row of a name is the one that counts.
+  // Rows are counted from 0 in the order they come, as InstructionRecord::row counts them.
   void AddBitsTableRow(std::string_view name, std::string_view address, const ListingPlace& where);
   // Resolves the labels, checks that every address an instruction names is in the bits table,
   // and hands over the listing. The builder is spent afterwards.
@@ -89,7 +96,9 @@ class ListingBuilder {
   ListingPlace Kept(const ListingPlace& where) const;
   // The slot of `address`, made on first sight; OperandSlot also notes an instruction's use.
   uint32_t BitSlot(std::string_view address);
-  uint32_t OperandSlot(std::string_view address, const ListingPlace& where);
+  uint32_t OperandSlot(uint32_t row, std::string_view address, const ListingPlace& where);
+  // The slot of row `row` (kNoRow: of `address` alone), whose address `address` is.
+  uint32_t RowSlot(uint32_t row, std::string_view address);
   uint32_t VariableSlot(std::string_view mnemonic, const Operand& operand,
                         const ListingPlace& where);
 
@@ -99,6 +108,8 @@ class ListingBuilder {
   std::vector<Fixup> labelUses_;
   ViewTable slotOfAddress_;
   NumberTable storageSlots_;  // by "$Bits" bit number
+  std::vector<uint32_t> slotOfRow_;  // by bits-table row, once its slot is known; kNoRow before
+  uint32_t tableRows_ = 0;           // rows of the bits table added so far
   std::string key_;                     // a variable's case key, built in place
   std::vector<bool> inBitsTable_;       // per bit slot
   // Per bit slot: the line of the first instruction naming it, plus one (0: none names it),
@@ -117,6 +128,7 @@ class ListingRecorder : public CodeRecords {
   void Label(std::string_view label, int64_t line) override;
   void Code(::Instruction id, std::string_view operand, int64_t line) override;
   void Code(::Instruction id, int32_t number, int64_t line) override;
+  void BitCode(::Instruction id, uint32_t row, std::string_view address, int64_t line) override;
   void Unreadable(std::string_view word, int64_t line) override;
   void BitsTableRow(std::string_view name, std::string_view address, int64_t line) override;
   // The listing; throws the first refusal's ListingError. Once only.

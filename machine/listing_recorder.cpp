@@ -34,6 +34,10 @@ void ListingRecorder::Code(::Instruction id, int32_t number, int64_t line) {
   Take([&] { builder_.AddInstruction({id, Operand::Number(number), {line, {}, 0}}); });
 }
 
+void ListingRecorder::BitCode(::Instruction id, uint32_t row, std::string_view address, int64_t line) {
+  Take([&] { builder_.AddInstruction({id, Operand::Text(address), {line, {}, 0}, row}); });
+}
+
 void ListingRecorder::Unreadable(std::string_view word, int64_t line) {
   Take([&] { ThrowListingError({line, {}, 0}, "unknown instruction " + Quoted(word)); });
 }

@@ -14,6 +14,7 @@
 #include "driver/output_plan.h"
 #include "elements/plc.h"
 #include "driver/run.h"
+#include "driver/source_lines.h"
 #include "image/image_listing.h"
 #include "io/file_system.h"
 #include "io/line_writer.h"
@@ -83,9 +84,9 @@ class SimulatorRun {
   Listing ListingOf(std::string& content, int32_t& cycle, PageParts* forPage);
   // The listing of a program, compiled once.
   Listing CompiledListing(std::string& content, int32_t& cycle, PageParts* forPage);
-  // Reports the compiled program's findings as compiler mode reports them; stops the run
-  // when one is an error.
-  void Report(Compilation& program);
+  // Reports the compiled program's findings as compiler mode reports them, one at a time,
+  // their lines read from `content`; stops the run when one is an error.
+  void Report(const Compilation& program, const std::string& content);
   // The listing `machine` was given, or the run stopped.
   Listing Built(ListingRecorder& machine);
   std::vector<Watched> WatchesOf(const Listing& listing);
@@ -169,7 +170,7 @@ int32_t SimulatorRun::CycleOf(int32_t cycle) {
   return cycle;
 }
 
-void SimulatorRun::Report(Compilation& program) {
+void SimulatorRun::Report(const Compilation& program, const std::string& content) {
   std::string usageError;
   std::vector<std::string> args = options_.warningOptions;
   args.insert(args.end(), {"--", program_});
@@ -177,10 +178,17 @@ void SimulatorRun::Report(Compilation& program) {
   if (!warnings) Fail("error: " + usageError, 2);
   const std::unique_ptr<DiagnosticOutput> report = MakeDiagnosticOutput(*warnings, errors_, false);
   bool failed = !program.Read();
-  for (Diagnostic& finding : program.Diagnostics()) {
-    if (!ApplyWarningOptions(*warnings, finding)) continue;
-    failed = failed || finding.severity == Diagnostic::Severity::kError;
-    report->Finding(program_, finding);
+  const Findings& found = program.Found();
+  if (!found.Empty()) {
+    // Made whole one by one, as they are printed: never all at once.
+    const SourceLines lines(content, found);
+    for (size_t i = 0; i < found.Count(); ++i) {
+      Diagnostic finding = found.Get(i);
+      if (!ApplyWarningOptions(*warnings, finding)) continue;
+      lines.Attach(finding);
+      failed = failed || finding.severity == Diagnostic::Severity::kError;
+      report->Finding(program_, finding);
+    }
   }
   report->Finish();
   // Said now: a run, or a server, may go on for long.
@@ -236,7 +244,7 @@ Listing SimulatorRun::CompiledListing(std::string& content, int32_t& cycle, Page
   const std::string& path = program_;
   std::unique_ptr<Compilation> program = Compilation::Compile(content, path);
   cycle = CycleOf(program->GivenCycleTime());
-  Report(*program);  // the findings' lines are read from the text
+  Report(*program, content);
   std::string().swap(content);  // the tree holds all the run needs of it
   countNames_ = CountNames(program->Names());
   // The machine's listing is built from the compiler's records as the text is written,

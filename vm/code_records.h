@@ -15,6 +15,9 @@ class CodeRecords {
   // An instruction with its operand as the listing spells it (empty: none), or a number.
   virtual void Code(::Instruction id, std::string_view operand, int64_t line) = 0;
   virtual void Code(::Instruction id, int32_t number, int64_t line) = 0;
+  // An instruction on a bit of the bits table: `row` counts the table's rows from 0 (as
+  // BitsTableRow will hand them over), and `address` is that row's address.
+  virtual void BitCode(::Instruction id, uint32_t row, std::string_view address, int64_t line) = 0;
   // A line that is no instruction though it stands among them (an error the compiler wrote
   // into the code), beginning with `word`.
   virtual void Unreadable(std::string_view word, int64_t line) = 0;

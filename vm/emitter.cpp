@@ -36,6 +36,11 @@ using S = OperandShape;
   }
 }
 
+[[gnu::always_inline]] inline void VM_COMPILER::RecordBit(std::string_view mnemonic, const Symbol& bit,
+                                                         std::string_view address) {
+  if (records_ != nullptr) records_->BitCode(IdOf(mnemonic), bit.rowNumber, address, line_);
+}
+
 [[gnu::always_inline]] inline void VM_COMPILER::Record(std::string_view mnemonic, int32_t number) {
   if (records_ != nullptr) records_->Code(IdOf(mnemonic), number, line_);
 }
@@ -65,11 +70,19 @@ void VM_COMPILER::RecordUnreadable(std::string_view word) {
 [[gnu::always_inline]] inline void VM_COMPILER::EmitBitOp(std::string_view mnemonic, const Symbol& bit,
                             std::string_view comment) {
   // Storage bits, nearly every operand, are spelled from the symbol alone: no row is read.
-  if (bit.storageBit < 0) return EmitTextOp(mnemonic, BitAssemblyName(bit), comment);
+  if (bit.storageBit < 0) {
+    // A bit without a row is written as an error, which only its text can show.
+    if (!bit.HasRow()) return EmitTextOp(mnemonic, BitAssemblyName(bit), comment);
+    const std::string_view address = bit.row->AssemblyName();
+    TextCursor line = StartInstruction(mnemonic, address.size(), comment);
+    line.Put(address);
+    RecordBit(mnemonic, bit, address);
+    return EndInstruction(line, comment);
+  }
   TextCursor line = StartInstruction(mnemonic, StorageName::kRoom, comment);
   const char* const operand = line.at();
   StorageName::Put(line, bit.storageBit);
-  Record(mnemonic, operand, line.at());
+  RecordBit(mnemonic, bit, std::string_view(operand, static_cast<size_t>(line.at() - operand)));
   EndInstruction(line, comment);
 }
 

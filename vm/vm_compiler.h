@@ -221,6 +221,8 @@ class VM_COMPILER {
   // Hands the instruction being written, whose operand's text is [from, to), to the records.
   void Record(std::string_view mnemonic, const char* from, const char* to);
   void Record(std::string_view mnemonic, int32_t number);
+  // Hands over an instruction on `bit`, which has a row, whose address `address` is.
+  void RecordBit(std::string_view mnemonic, const Symbol& bit, std::string_view address);
   void RecordUnreadable(std::string_view word);
   void EmitBitOp(std::string_view mnemonic, const Symbol& bit, std::string_view comment);
   void EmitTextOp(std::string_view mnemonic, std::string_view operand, std::string_view comment);

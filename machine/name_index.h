@@ -1,0 +1,62 @@
+// The numbers of names by their case key, for one decoded listing: the keys kept end to end,
+// and open addressing over a flat array of entry numbers, hashed with the process's secret
+// key so no listing can make its names collide. A name's number is the order it was added in.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "machine/text_list.h"
+#include "text/seeded_hash.h"
+
+class NameIndex {
+ public:
+  // The number of `key` (a case key), made the next one when it is new; `added` says which.
+  uint32_t Add(std::string_view key, bool& added) {
+    if ((keys_.size() + 1) * 2 > slots_.size()) Grow();
+    const uint64_t hash = hash_(key);
+    uint32_t& slot = Probe(key, hash);
+    added = slot == 0;
+    if (added) {
+      hashes_.push_back(hash);
+      slot = keys_.Add(key) + 1;
+    }
+    return slot - 1;
+  }
+  // The number of `key`, if it was added.
+  std::optional<uint32_t> Find(std::string_view key) const {
+    if (slots_.empty()) return std::nullopt;
+    const uint32_t slot = const_cast<NameIndex*>(this)->Probe(key, hash_(key));
+    if (slot == 0) return std::nullopt;
+    return slot - 1;
+  }
+  size_t size() const { return keys_.size(); }
+
+  // The same keys in the same order: the slots follow from them.
+  friend bool operator==(const NameIndex& a, const NameIndex& b) { return a.keys_ == b.keys_; }
+
+ private:
+  // The slot holding `key`'s entry number plus one, or the empty (0) slot where it belongs.
+  uint32_t& Probe(std::string_view key, uint64_t hash) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      uint32_t& slot = slots_[i];
+      if (slot == 0 || (hashes_[slot - 1] == hash && keys_[slot - 1] == key)) return slot;
+    }
+  }
+  void Grow() {
+    slots_.assign(slots_.empty() ? 64 : slots_.size() * 2, 0);
+    const size_t mask = slots_.size() - 1;
+    for (uint32_t entry = 0; entry < keys_.size(); ++entry) {
+      size_t i = hashes_[entry] & mask;
+      while (slots_[i] != 0) i = (i + 1) & mask;
+      slots_[i] = entry + 1;
+    }
+  }
+
+  std::vector<uint32_t> slots_;  // entry number + 1; 0: empty
+  TextList keys_;
+  std::vector<uint64_t> hashes_;  // per entry
+  SeededHash hash_;
+};

@@ -1,0 +1,30 @@
+// Texts kept end to end in one buffer and found by their number: a table of many short names
+// costs their bytes and one offset each, with no allocation per name.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TextList {
+ public:
+  // Adds `text` as the next number; returns it.
+  uint32_t Add(std::string_view text) {
+    text_.append(text);
+    ends_.push_back(text_.size());
+    return static_cast<uint32_t>(ends_.size() - 1);
+  }
+  // Text `index`; the view lasts until the next Add.
+  std::string_view operator[](size_t index) const {
+    const size_t begin = index == 0 ? 0 : ends_[index - 1];
+    return {text_.data() + begin, ends_[index] - begin};
+  }
+  size_t size() const { return ends_.size(); }
+
+  friend bool operator==(const TextList&, const TextList&) = default;
+
+ private:
+  std::string text_;
+  std::vector<size_t> ends_;  // per text, the offset after it
+};
