@@ -137,10 +137,42 @@ void ListingBuilder::AddLabel(std::string_view label, const ListingPlace& where)
   labels_.Add(texts_->Keep(label), static_cast<uint32_t>(out_.code_.size()));
 }
 
+void ListingBuilder::AddNumberedLabel(std::string_view label, uint32_t number,
+                                      const ListingPlace& where) {
+  if (number >= codeOfNumber_.size()) {
+    codeOfNumber_.resize(std::max<size_t>(number + 1, codeOfNumber_.size() * 2), kNoRow);
+  }
+  uint32_t& code = codeOfNumber_[number];
+  if (code != kNoRow) Fail(where, "label " + Quoted(label) + " is defined twice");
+  code = static_cast<uint32_t>(out_.code_.size());
+}
+
+void ListingBuilder::AddNumberedGoto(std::string_view label, uint32_t number,
+                                     const ListingPlace& where) {
+  numberedUses_.push_back(
+      {texts_->Keep(label), number, static_cast<uint32_t>(out_.code_.size()), where.line});
+  Push({Op::kGoto}, where.line);
+}
+
 void ListingBuilder::AddInstruction(const InstructionRecord& record) {
-  const Op op = Decode(record);
-  out_.lines_.push_back(static_cast<uint32_t>(std::clamp<int64_t>(record.where.line, 0, UINT32_MAX)));
+  Push(Decode(record), record.where.line);
+}
+
+void ListingBuilder::Push(Op op, int64_t line) {
+  out_.lines_.push_back(static_cast<uint32_t>(std::clamp<int64_t>(line, 0, UINT32_MAX)));
   out_.code_.push_back(op);
+}
+
+void ListingBuilder::AddBitInstruction(Instruction id, uint32_t row, std::string_view address,
+                                       const ListingPlace& where) {
+  // What Decode does for a bit's instruction, without the steps any other instruction needs.
+  if (RowOf(id).operand != OperandShape::kBit || address.empty()) {
+    return AddInstruction({id, Operand::Text(address), where, row});
+  }
+  const uint32_t slot = OperandSlot(row, address, where);
+  const Op::Code code = CodeOf(id, false);
+  if (code == Op::kSetBit || code == Op::kClearBit || code == Op::kPutBit) out_.written_[slot] = true;
+  Push({code, slot}, where.line);
 }
 
 Op ListingBuilder::Decode(const InstructionRecord& record) {
@@ -193,7 +225,7 @@ ListingPlace ListingBuilder::Kept(const ListingPlace& where) const {
   return transientTexts_ ? ListingPlace{where.line, {}, 0} : where;
 }
 
-uint32_t ListingBuilder::RowSlot(uint32_t row, std::string_view address) {
+uint32_t ListingBuilder::NewRowSlot(uint32_t row, std::string_view address) {
   if (row == kNoRow) return BitSlot(address);
   if (row >= slotOfRow_.size()) slotOfRow_.resize(std::max<size_t>(row + 1, slotOfRow_.size() * 2), kNoRow);
   uint32_t& slot = slotOfRow_[row];
@@ -204,7 +236,7 @@ uint32_t ListingBuilder::RowSlot(uint32_t row, std::string_view address) {
 uint32_t ListingBuilder::OperandSlot(uint32_t row, std::string_view address,
                                      const ListingPlace& where) {
   const uint32_t slot = RowSlot(row, address);
-  if (firstUseLine_[slot] == 0) {
+  if (firstUseLine_[slot] == 0) [[unlikely]] {
     firstUseLine_[slot] = static_cast<uint32_t>(std::clamp<int64_t>(where.line, 0, UINT32_MAX - 1)) + 1;
     if (!transientTexts_) firstUsePlace_[slot] = where;
   }
@@ -277,6 +309,14 @@ void ListingBuilder::AddBitsTableRow(std::string_view name, std::string_view add
 }
 
 Listing ListingBuilder::Finish() {
+  for (const NumberedUse& use : numberedUses_) {
+    if (use.number >= codeOfNumber_.size() || codeOfNumber_[use.number] == kNoRow) {
+      Fail({use.line, {}, 0}, "unknown label " + Quoted(use.label));
+    }
+    Op& op = out_.code_[use.index];
+    op.operand = codeOfNumber_[use.number];
+    if (op.operand <= use.index) op.code = Op::kGotoBack;
+  }
   for (const Fixup& fixup : labelUses_) {
     const uint32_t* target = labels_.Find(fixup.label);
     if (target == nullptr) Fail(fixup.where, "unknown label " + Quoted(fixup.label));

@@ -75,7 +75,14 @@ class ListingBuilder {
   }
   // Names the next instruction added, or the end of the code when none follows.
   void AddLabel(std::string_view label, const ListingPlace& where);
+  // A label found by its number, which no other label has, nor its text (CodeRecords'
+  // NumberedLabel), and a vmGoto to one.
+  void AddNumberedLabel(std::string_view label, uint32_t number, const ListingPlace& where);
+  void AddNumberedGoto(std::string_view label, uint32_t number, const ListingPlace& where);
   void AddInstruction(const InstructionRecord& record);
+  // The same for {id, Operand::Text(address), where, row}, quicker for a bit of a known row.
+  void AddBitInstruction(Instruction id, uint32_t row, std::string_view address,
+                         const ListingPlace& where);
   // A row "; NAME = ADDRESS" of the bits table; the first row of a name is the one that counts.
   // Rows are counted from 0 in the order they come, as InstructionRecord::row counts them.
   void AddBitsTableRow(std::string_view name, std::string_view address, const ListingPlace& where);
@@ -89,6 +96,12 @@ class ListingBuilder {
     uint32_t index;
     ListingPlace where;
   };
+  struct NumberedUse {
+    std::string_view label;  // kept for a refusal's message
+    uint32_t number;
+    uint32_t index;
+    int64_t line;
+  };
   class TextStore;
 
   [[noreturn]] static void Fail(const ListingPlace& where, std::string reason);
@@ -98,7 +111,12 @@ class ListingBuilder {
   uint32_t BitSlot(std::string_view address);
   uint32_t OperandSlot(uint32_t row, std::string_view address, const ListingPlace& where);
   // The slot of row `row` (kNoRow: of `address` alone), whose address `address` is.
-  uint32_t RowSlot(uint32_t row, std::string_view address);
+  uint32_t RowSlot(uint32_t row, std::string_view address) {
+    if (row < slotOfRow_.size() && slotOfRow_[row] != kNoRow) [[likely]] return slotOfRow_[row];
+    return NewRowSlot(row, address);
+  }
+  uint32_t NewRowSlot(uint32_t row, std::string_view address);
+  void Push(Op op, int64_t line);
   uint32_t VariableSlot(std::string_view mnemonic, const Operand& operand,
                         const ListingPlace& where);
 
@@ -106,6 +124,8 @@ class ListingBuilder {
   std::unique_ptr<TextStore> texts_;  // copies of the labels and addresses the tables key on
   ViewTable labels_;
   std::vector<Fixup> labelUses_;
+  std::vector<uint32_t> codeOfNumber_;  // by numbered label: the instruction it names; kNoRow: none
+  std::vector<NumberedUse> numberedUses_;
   ViewTable slotOfAddress_;
   NumberTable storageSlots_;  // by "$Bits" bit number
   std::vector<uint32_t> slotOfRow_;  // by bits-table row, once its slot is known; kNoRow before
@@ -129,6 +149,8 @@ class ListingRecorder : public CodeRecords {
   void Code(::Instruction id, std::string_view operand, int64_t line) override;
   void Code(::Instruction id, int32_t number, int64_t line) override;
   void BitCode(::Instruction id, uint32_t row, std::string_view address, int64_t line) override;
+  void NumberedLabel(std::string_view label, uint32_t number, int64_t line) override;
+  void GotoNumbered(std::string_view label, uint32_t number, int64_t line) override;
   void Unreadable(std::string_view word, int64_t line) override;
   void BitsTableRow(std::string_view name, std::string_view address, int64_t line) override;
   // The listing; throws the first refusal's ListingError. Once only.

@@ -35,7 +35,15 @@ void ListingRecorder::Code(::Instruction id, int32_t number, int64_t line) {
 }
 
 void ListingRecorder::BitCode(::Instruction id, uint32_t row, std::string_view address, int64_t line) {
-  Take([&] { builder_.AddInstruction({id, Operand::Text(address), {line, {}, 0}, row}); });
+  Take([&] { builder_.AddBitInstruction(id, row, address, {line, {}, 0}); });
+}
+
+void ListingRecorder::NumberedLabel(std::string_view label, uint32_t number, int64_t line) {
+  Take([&] { builder_.AddNumberedLabel(label, number, {line, {}, 0}); });
+}
+
+void ListingRecorder::GotoNumbered(std::string_view label, uint32_t number, int64_t line) {
+  Take([&] { builder_.AddNumberedGoto(label, number, {line, {}, 0}); });
 }
 
 void ListingRecorder::Unreadable(std::string_view word, int64_t line) {

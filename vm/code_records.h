@@ -21,6 +21,11 @@ class CodeRecords {
   // A line that is no instruction though it stands among them (an error the compiler wrote
   // into the code), beginning with `word`.
   virtual void Unreadable(std::string_view word, int64_t line) = 0;
+  // A label the writer numbered, `label` its text: no other label has its number or its text,
+  // and only GotoNumbered jumps to it.
+  virtual void NumberedLabel(std::string_view label, uint32_t number, int64_t line) = 0;
+  // vmGoto to the numbered label `number`, whose text is `label`.
+  virtual void GotoNumbered(std::string_view label, uint32_t number, int64_t line) = 0;
   // A row "; NAME = ADDRESS" of the bits table, which follows the code.
   virtual void BitsTableRow(std::string_view name, std::string_view address, int64_t line) = 0;
 };

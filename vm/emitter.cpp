@@ -177,7 +177,9 @@ void VM_COMPILER::vmGoto(Label l, std::string_view c) {
   TextCursor line = StartInstruction(mnemonic, l.prefix.size() + TextCursor::kNumberRoom, c);
   const char* const operand = line.at();
   line.Put(l.prefix).PutHex(l.number);
-  Record(mnemonic, operand, line.at());
+  if (records_ != nullptr) {
+    records_->GotoNumbered(std::string_view(operand, static_cast<size_t>(line.at() - operand)), l.number, line_);
+  }
   EndInstruction(line, c);
 }
 void VM_COMPILER::vmInc(std::string_view v, std::string_view c) {
@@ -211,7 +213,9 @@ void VM_COMPILER::vmLabel(Label label) {
   TextCursor line = out_.Room(label.prefix.size() + TextCursor::kNumberRoom + kLabelEnd.size());
   const char* const text = line.at();
   line.Put(label.prefix).PutHex(label.number);
-  if (records_ != nullptr) records_->Label(std::string_view(text, static_cast<size_t>(line.at() - text)), line_);
+  if (records_ != nullptr) {
+    records_->NumberedLabel(std::string_view(text, static_cast<size_t>(line.at() - text)), label.number, line_);
+  }
   out_.Advance(line.Put(kLabelEnd));
 }
 
