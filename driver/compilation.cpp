@@ -136,7 +136,7 @@ ListingNotes Compilation::EmitListing(OutputSink& sink, ListingNotesWanted wante
   if (wanted.rungSpans || wanted.elementEnds) notes.rungSpans = std::move(marks.spans);
   notes.elementEnds.reserve(marks.elementEnds.size());
   for (const ElementEnd& end : marks.elementEnds) {
-    notes.elementEnds.push_back({end.element, end.nextLine, std::string(vmc.BitName(*end.state))});
+    notes.elementEnds.push_back({end.element, end.nextLine, end.state});
   }
   if (wanted.crossReference && names_) notes.crossReference = BuildCrossReference(*names_, vmc);
   return notes;

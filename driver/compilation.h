@@ -34,11 +34,12 @@ struct ListingNotesWanted {
   bool crossReference = false;  // for --xref and the page
 };
 
-// Where an element's code ends in the listing, with its state bit by the bits table's name.
+// Where an element's code ends in the listing, with its state bit: a name of the program's
+// own, whose row (Symbol::rowNumber) is the state's row of this listing's bits table.
 struct ElementCodeEnd {
   const ELEM* element;
   int64_t nextLine;  // the listing line (from 1) after its code
-  std::string stateBit;
+  const Symbol* state;
 };
 
 struct ListingNotes {

@@ -89,6 +89,12 @@ class ListingBuilder {
   // Resolves the labels, checks that every address an instruction names is in the bits table,
   // and hands over the listing. The builder is spent afterwards.
   Listing Finish();
+  // The bit slot of the bits table's row `row` (counted from 0) given by its row number, if
+  // an instruction or the table named it so; still known after Finish.
+  std::optional<uint32_t> SlotOfRow(uint32_t row) const {
+    if (row >= slotOfRow_.size() || slotOfRow_[row] == kNoRow) return std::nullopt;
+    return slotOfRow_[row];
+  }
 
  private:
   struct Fixup {
@@ -155,6 +161,8 @@ class ListingRecorder : public CodeRecords {
   void BitsTableRow(std::string_view name, std::string_view address, int64_t line) override;
   // The listing; throws the first refusal's ListingError. Once only.
   Listing Finish();
+  // The bit slot of the bits table's row `row`, counted from 0 (Symbol::rowNumber).
+  std::optional<uint32_t> SlotOfRow(uint32_t row) const { return builder_.SlotOfRow(row); }
 
  private:
   template <typename Add>

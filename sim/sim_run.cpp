@@ -47,6 +47,7 @@ struct PageParts {
   std::unique_ptr<Compilation> program;
   TextBlocks listingText;
   ListingNotes notes;
+  std::vector<std::optional<uint32_t>> stateSlots;  // per element end, in the machine's listing
 };
 
 // Ends the run after the first scan whose rows could not be written: a closed pipe or a full
@@ -259,7 +260,12 @@ Listing SimulatorRun::CompiledListing(std::string& content, int32_t& cycle, Page
   forPage->notes = program->EmitListing(forPage->listingText, SimPage::kNotes, &machine);
   if (!forPage->notes.written) throw std::bad_alloc();  // text in memory fails for want of it
   forPage->program = std::move(program);
-  return Built(machine);
+  Listing listing = Built(machine);
+  forPage->stateSlots.reserve(forPage->notes.elementEnds.size());
+  for (const ElementCodeEnd& end : forPage->notes.elementEnds) {
+    forPage->stateSlots.push_back(machine.SlotOfRow(end.state->rowNumber));
+  }
+  return listing;
 }
 
 std::vector<Watched> SimulatorRun::WatchesOf(const Listing& listing) {
@@ -302,7 +308,8 @@ std::unique_ptr<SimPage> SimulatorRun::PageOf(PageParts parts, const Listing& li
   if (parts.program == nullptr) return nullptr;
   try {
     return std::make_unique<SimPage>(std::move(parts.program), program_,
-                                     std::move(parts.listingText), std::move(parts.notes), listing);
+                                     std::move(parts.listingText), std::move(parts.notes), listing,
+                                     parts.stateSlots);
   } catch (const std::runtime_error& error) {
     Fail(std::string("internal error: ") + error.what());
   }
