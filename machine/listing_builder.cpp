@@ -252,11 +252,24 @@ uint32_t ListingBuilder::BitSlot(std::string_view address) {
       if (kSystemBits[slot].address == address) return slot;
     }
   }
+  if (storage >= 0 && static_cast<uint64_t>(storage) < denseStorageSlots_.size() &&
+      denseStorageSlots_[storage] != kNoRow) {
+    return denseStorageSlots_[storage];
+  }
   const uint32_t* known =
       storage >= 0 ? storageSlots_.Find(static_cast<uint64_t>(storage)) : slotOfAddress_.Find(address);
   if (known != nullptr) return *known;
   const auto slot = static_cast<uint32_t>(out_.addresses_.size());
-  if (storage >= 0) {
+  // The compiler numbers its storage bits from 0 up: those are kept by number in a plain
+  // array, as long as the array stays within a few words per slot; any other in the table.
+  const uint64_t denseLimit = 8 * (static_cast<uint64_t>(slot) + 4096);
+  if (storage >= 0 && static_cast<uint64_t>(storage) < denseLimit) {
+    if (static_cast<uint64_t>(storage) >= denseStorageSlots_.size()) {
+      denseStorageSlots_.resize(
+          std::min(denseLimit, std::max<uint64_t>(storage + 1, 2 * denseStorageSlots_.size())), kNoRow);
+    }
+    denseStorageSlots_[storage] = slot;
+  } else if (storage >= 0) {
     storageSlots_.Add(static_cast<uint64_t>(storage), slot);
   } else {
     slotOfAddress_.Add(texts_->Keep(address), slot);

@@ -133,7 +133,10 @@ class ListingBuilder {
   std::vector<uint32_t> codeOfNumber_;  // by numbered label: the instruction it names; kNoRow: none
   std::vector<NumberedUse> numberedUses_;
   ViewTable slotOfAddress_;
-  NumberTable storageSlots_;  // by "$Bits" bit number
+  // Slots by "$Bits" bit number: those below a bound that grows with the slots in a plain
+  // array (kNoRow: none yet), the others in a table.
+  std::vector<uint32_t> denseStorageSlots_;
+  NumberTable storageSlots_;
   std::vector<uint32_t> slotOfRow_;  // by bits-table row, once its slot is known; kNoRow before
   uint32_t tableRows_ = 0;           // rows of the bits table added so far
   std::string key_;                     // a variable's case key, built in place
@@ -159,6 +162,8 @@ class ListingRecorder : public CodeRecords {
   void GotoNumbered(std::string_view label, uint32_t number, int64_t line) override;
   void Unreadable(std::string_view word, int64_t line) override;
   void BitsTableRow(std::string_view name, std::string_view address, int64_t line) override;
+  // Room for about `instructions` instructions, made once (ListingBuilder::Reserve).
+  void Reserve(size_t instructions) { builder_.Reserve(instructions); }
   // The listing; throws the first refusal's ListingError. Once only.
   Listing Finish();
   // The bit slot of the bits table's row `row`, counted from 0 (Symbol::rowNumber).

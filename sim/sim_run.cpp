@@ -246,11 +246,15 @@ Listing SimulatorRun::CompiledListing(std::string& content, int32_t& cycle, Page
   std::unique_ptr<Compilation> program = Compilation::Compile(content, path);
   cycle = CycleOf(program->GivenCycleTime());
   Report(*program, content);
+  const size_t sourceSize = content.size();
   std::string().swap(content);  // the tree holds all the run needs of it
   countNames_ = CountNames(program->Names());
   // The machine's listing is built from the compiler's records as the text is written,
-  // never read back from the text.
+  // never read back from the text. Room for its code is made once, for more than a program
+  // of this size compiles to (about one instruction per 6 bytes of a typical program), so
+  // it is never copied to grow; the room no instruction takes is never touched.
   ListingRecorder machine;
+  machine.Reserve(sourceSize / 4);
   if (forPage == nullptr) {
     program->ReleaseFindings();
     NullSink text;

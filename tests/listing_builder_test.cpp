@@ -267,6 +267,42 @@ TEST(ListingBuilder, KeepsNoViewOfTheCallersTexts) {
   EXPECT_EQ(listing.LineOf(2), 3);
 }
 
+// Storage bits are found by their number, near or far, and however they came: by address
+// alone or by a row of the bits table. Each address keeps one slot.
+TEST(ListingBuilder, GivesEachStorageAddressOneSlot) {
+  const std::vector<std::string> addresses = {
+      "$Bits0:#0", "$Bits999999999999999:#7", "$Bits40000:#3", "$Bits1:#1", "$Bits300000:#0",
+      "$Bits2:#5", "PortD:#2"};
+  ListingBuilder builder;
+  int64_t line = 1;
+  // Each address twice by text, then once more by the row it will have in the table.
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string& address : addresses) {
+      builder.AddInstruction({::Instruction::kSetBit, Operand::Text(address), At(line++)});
+    }
+  }
+  const auto firstRow = static_cast<uint32_t>(std::size(kSystemBits));
+  for (uint32_t i = 0; i < addresses.size(); ++i) {
+    builder.AddBitInstruction(::Instruction::kClearBit, firstRow + i, addresses[i], At(line++));
+  }
+  int64_t tableLine = 1000;
+  for (const SystemBit& bit : kSystemBits) builder.AddBitsTableRow(bit.name, bit.address, At(tableLine++));
+  for (uint32_t i = 0; i < addresses.size(); ++i) {
+    builder.AddBitsTableRow("b" + std::to_string(i), addresses[i], At(tableLine++));
+  }
+  const Listing listing = builder.Finish();
+  const size_t n = addresses.size();
+  ASSERT_EQ(listing.InstructionCount(), 3 * n);
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t slot = listing.Code()[i].operand;
+    EXPECT_EQ(listing.Address(slot), addresses[i]);
+    EXPECT_EQ(listing.Code()[n + i].operand, slot) << addresses[i];
+    EXPECT_EQ(listing.Code()[2 * n + i].operand, slot) << addresses[i];
+    EXPECT_EQ(listing.FindBit("b" + std::to_string(i))->slot, slot) << addresses[i];
+    for (size_t j = 0; j < i; ++j) EXPECT_NE(listing.Code()[j].operand, slot);
+  }
+}
+
 }  // namespace
 
 // The listing built from the compiler's records as it writes its text is the listing that
