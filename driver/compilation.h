@@ -20,6 +20,7 @@ class CodeRecords;
 class ELEM;
 class ELEM_TARGET;
 class PLC;
+class VM_COMPILER;
 
 struct CompileOptions {
   bool parallelAsOr = true;  // false: --legacy-parallel, a PARALLEL block as a series
@@ -95,9 +96,14 @@ class Compilation {
   // Once only.
   ListingNotes EmitListing(OutputSink& sink, ListingNotesWanted wanted = {},
                            CodeRecords* records = nullptr);
+  // The listing's code and bits table as records alone, as EmitListing hands them over, for
+  // a caller that wants no text: none is made. Once only, instead of EmitListing.
+  void EmitRecords(CodeRecords& records);
 
  private:
   explicit Compilation(CompileOptions options);
+  // Hands the bits table of `vmc`, which has emitted the code, to `records`.
+  static void RecordBitsTable(const VM_COMPILER& vmc, CodeRecords& records);
 
   CompileOptions options_;
   NullSink nowhere_;

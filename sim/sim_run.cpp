@@ -257,8 +257,7 @@ Listing SimulatorRun::CompiledListing(std::string& content, int32_t& cycle, Page
   machine.Reserve(sourceSize / 4);
   if (forPage == nullptr) {
     program->ReleaseFindings();
-    NullSink text;
-    program->EmitListing(text, {}, &machine);
+    program->EmitRecords(machine);
     return Built(machine);
   }
   forPage->notes = program->EmitListing(forPage->listingText, SimPage::kNotes, &machine);

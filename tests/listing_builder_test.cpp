@@ -306,7 +306,8 @@ TEST(ListingBuilder, GivesEachStorageAddressOneSlot) {
 }  // namespace
 
 // The listing built from the compiler's records as it writes its text is the listing that
-// text decodes to, line numbers included, whatever the compiler writes.
+// text decodes to, line numbers included, whatever the compiler writes; so is the one built
+// from the records when no text is written.
 TEST(ListingRecorder, BuildsTheListingTheEmittedTextDecodes) {
   for (uint64_t seed = 1; seed <= 200; ++seed) {
     for (const bool parallelAsOr : {true, false}) {
@@ -317,7 +318,14 @@ TEST(ListingRecorder, BuildsTheListingTheEmittedTextDecodes) {
       StringSink text;
       ListingRecorder records;
       compiled->EmitListing(text, {}, &records);
-      ASSERT_TRUE(records.Finish() == Listing::Decode(text.text)) << "seed " << seed;
+      const Listing decoded = Listing::Decode(text.text);
+      ASSERT_TRUE(records.Finish() == decoded) << "seed " << seed;
+      // And when the records are all that is wanted, and no text is made.
+      const std::unique_ptr<Compilation> again =
+          Compilation::Compile(program, "p.ld", {.parallelAsOr = parallelAsOr});
+      ListingRecorder alone;
+      again->EmitRecords(alone);
+      ASSERT_TRUE(alone.Finish() == decoded) << "records alone, seed " << seed;
     }
   }
 }

@@ -69,6 +69,18 @@ void VM_COMPILER::RecordUnreadable(std::string_view word) {
 
 [[gnu::always_inline]] inline void VM_COMPILER::EmitBitOp(std::string_view mnemonic, const Symbol& bit,
                             std::string_view comment) {
+  if (textless_ && bit.HasRow()) {
+    if (bit.storageBit < 0) {
+      RecordBit(mnemonic, bit, bit.row->AssemblyName());
+    } else {
+      char address[StorageName::kRoom];
+      TextCursor written(address, false);
+      StorageName::Put(written, bit.storageBit);
+      RecordBit(mnemonic, bit, std::string_view(address, static_cast<size_t>(written.at() - address)));
+    }
+    ++line_;
+    return;
+  }
   // Storage bits, nearly every operand, are spelled from the symbol alone: no row is read.
   if (bit.storageBit < 0) {
     // A bit without a row is written as an error, which only its text can show.
@@ -88,6 +100,11 @@ void VM_COMPILER::RecordUnreadable(std::string_view word) {
 
 [[gnu::always_inline]] inline void VM_COMPILER::EmitTextOp(std::string_view mnemonic, std::string_view operand,
                              std::string_view comment) {
+  if (textless_) {
+    Record(mnemonic, operand.data(), operand.data() + operand.size());
+    ++line_;
+    return;
+  }
   TextCursor line = StartInstruction(mnemonic, operand.size(), comment);
   line.Put(operand);
   Record(mnemonic, operand.data(), operand.data() + operand.size());
@@ -95,6 +112,11 @@ void VM_COMPILER::RecordUnreadable(std::string_view word) {
 }
 
 void VM_COMPILER::EmitIntOp(std::string_view mnemonic, int32_t operand, std::string_view comment) {
+  if (textless_) {
+    Record(mnemonic, operand);
+    ++line_;
+    return;
+  }
   TextCursor line = StartInstruction(mnemonic, TextCursor::kNumberRoom, comment);
   line.PutInt(operand);
   Record(mnemonic, operand);
@@ -226,6 +248,10 @@ void VM_COMPILER::vmInitVar(std::string_view, int32_t, std::string_view) {
 void VM_COMPILER::Comment(std::string_view msg) { Comment({msg}); }
 
 void VM_COMPILER::Comment(std::initializer_list<std::string_view> parts) {
+  if (textless_) {
+    ++line_;
+    return;
+  }
   size_t room = kCommentMargin.size() + TextCursor::kLineEndRoom;
   for (std::string_view part : parts) room += part.size();
   TextCursor line = out_.Room(room).Put(kCommentMargin);

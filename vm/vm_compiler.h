@@ -192,6 +192,12 @@ class VM_COMPILER {
   // Hands every instruction, label and line that is no instruction to `records` too, as
   // it is written: the code without its text, for the machine of the same run.
   void RecordInto(CodeRecords& records) { records_ = &records; }
+  // The same, for a caller that wants the records alone: the instructions and comment lines
+  // are counted but not written (labels and the rare lines written otherwise still are).
+  void RecordOnly(CodeRecords& records) {
+    records_ = &records;
+    textless_ = true;
+  }
   // The listing line being written, from 1, as far as the emitter wrote the listing.
   int64_t LineNumber() const { return line_; }
 
@@ -239,6 +245,7 @@ class VM_COMPILER {
 
   LineWriter& out_;
   CodeRecords* records_ = nullptr;
+  bool textless_ = false;  // RecordOnly
   int64_t line_ = 1;
   std::unique_ptr<SymbolTable> ownNames_;
   SymbolTable& names_;
