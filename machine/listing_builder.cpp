@@ -32,7 +32,7 @@ Op::Code SkipCode(Condition condition) {
 }
 
 // The decoded code of an instruction; `number` for a value given as a number.
-Op::Code CodeOf(Instruction id, bool number) {
+[[gnu::always_inline]] inline Op::Code CodeOf(Instruction id, bool number) {
   switch (id) {
     case Instruction::kSetBit: return Op::kSetBit;
     case Instruction::kClearBit: return Op::kClearBit;
@@ -137,6 +137,22 @@ void ListingBuilder::AddLabel(std::string_view label, const ListingPlace& where)
   labels_.Add(texts_->Keep(label), static_cast<uint32_t>(out_.code_.size()));
 }
 
+// Inlined into the per-instruction paths, which run once for every instruction.
+[[gnu::always_inline]] inline uint32_t ListingBuilder::OperandSlot(uint32_t row, std::string_view address,
+                                     const ListingPlace& where) {
+  const uint32_t slot = RowSlot(row, address);
+  if (firstUseLine_[slot] == 0) [[unlikely]] {
+    firstUseLine_[slot] = static_cast<uint32_t>(std::clamp<int64_t>(where.line, 0, UINT32_MAX - 1)) + 1;
+    if (!transientTexts_) firstUsePlace_[slot] = where;
+  }
+  return slot;
+}
+
+[[gnu::always_inline]] inline void ListingBuilder::Push(Op op, int64_t line) {
+  out_.lines_.push_back(static_cast<uint32_t>(std::clamp<int64_t>(line, 0, UINT32_MAX)));
+  out_.code_.push_back(op);
+}
+
 void ListingBuilder::AddNumberedLabel(std::string_view label, uint32_t number,
                                       const ListingPlace& where) {
   if (number >= codeOfNumber_.size()) {
@@ -156,11 +172,6 @@ void ListingBuilder::AddNumberedGoto(std::string_view label, uint32_t number,
 
 void ListingBuilder::AddInstruction(const InstructionRecord& record) {
   Push(Decode(record), record.where.line);
-}
-
-void ListingBuilder::Push(Op op, int64_t line) {
-  out_.lines_.push_back(static_cast<uint32_t>(std::clamp<int64_t>(line, 0, UINT32_MAX)));
-  out_.code_.push_back(op);
 }
 
 void ListingBuilder::AddBitInstruction(Instruction id, uint32_t row, std::string_view address,
@@ -230,16 +241,6 @@ uint32_t ListingBuilder::NewRowSlot(uint32_t row, std::string_view address) {
   if (row >= slotOfRow_.size()) slotOfRow_.resize(std::max<size_t>(row + 1, slotOfRow_.size() * 2), kNoRow);
   uint32_t& slot = slotOfRow_[row];
   if (slot == kNoRow) slot = BitSlot(address);
-  return slot;
-}
-
-uint32_t ListingBuilder::OperandSlot(uint32_t row, std::string_view address,
-                                     const ListingPlace& where) {
-  const uint32_t slot = RowSlot(row, address);
-  if (firstUseLine_[slot] == 0) [[unlikely]] {
-    firstUseLine_[slot] = static_cast<uint32_t>(std::clamp<int64_t>(where.line, 0, UINT32_MAX - 1)) + 1;
-    if (!transientTexts_) firstUsePlace_[slot] = where;
-  }
   return slot;
 }
 
