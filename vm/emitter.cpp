@@ -70,14 +70,8 @@ void VM_COMPILER::RecordUnreadable(std::string_view word) {
 [[gnu::always_inline]] inline void VM_COMPILER::EmitBitOp(std::string_view mnemonic, const Symbol& bit,
                             std::string_view comment) {
   if (textless_ && bit.HasRow()) {
-    if (bit.storageBit < 0) {
-      RecordBit(mnemonic, bit, bit.row->AssemblyName());
-    } else {
-      char address[StorageName::kRoom];
-      TextCursor written(address, false);
-      StorageName::Put(written, bit.storageBit);
-      RecordBit(mnemonic, bit, std::string_view(address, static_cast<size_t>(written.at() - address)));
-    }
+    // The row holds the address as the listing spells it.
+    RecordBit(mnemonic, bit, bit.row->AssemblyName());
     ++line_;
     return;
   }
