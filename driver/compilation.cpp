@@ -112,6 +112,7 @@ int32_t Compilation::GivenCycleTime() const {
 
 void Compilation::RecordBitsTable(const VM_COMPILER& vmc, CodeRecords& records) {
   int64_t line = vmc.LineNumber() + 2;  // after the empty line and the table's header
+  records.BitsTableSize(vmc.BitsTable().size());
   for (const VM_BIT_INFO& row : vmc.BitsTable()) {
     records.BitsTableRow(row.BitName(), row.AssemblyName(), line++);
   }

@@ -117,6 +117,15 @@ ListingBuilder::ListingBuilder() : texts_(std::make_unique<TextStore>()) {
 
 ListingBuilder::~ListingBuilder() = default;
 
+void ListingBuilder::ReserveRows(size_t rows) {
+  // Names of a dozen bytes or so, as the compiler makes them.
+  constexpr size_t kNameBytes = 16;
+  out_.rowNames_.Reserve(rows, rows * kNameBytes);
+  out_.rowSlots_.reserve(rows);
+  out_.rowOfKey_.Reserve(rows);
+  if (slotOfRow_.size() < rows) slotOfRow_.resize(rows, kNoRow);
+}
+
 void ListingBuilder::Reserve(size_t instructions) {
   out_.code_.reserve(instructions + 2);
   out_.lines_.reserve(instructions);

@@ -67,6 +67,8 @@ class ListingBuilder {
 
   // Room for about `instructions` instructions, made once.
   void Reserve(size_t instructions);
+  // Room for a bits table of `rows` rows, made once.
+  void ReserveRows(size_t rows);
   // The places' texts live only as long as each call: places kept for later refusals (a
   // label's use, an address's first use) then keep their line without its text.
   void TextsAreTransient() {
@@ -161,6 +163,7 @@ class ListingRecorder : public CodeRecords {
   void NumberedLabel(std::string_view label, uint32_t number, int64_t line) override;
   void GotoNumbered(std::string_view label, uint32_t number, int64_t line) override;
   void Unreadable(std::string_view word, int64_t line) override;
+  void BitsTableSize(size_t rows) override;
   void BitsTableRow(std::string_view name, std::string_view address, int64_t line) override;
   // Room for about `instructions` instructions, made once (ListingBuilder::Reserve).
   void Reserve(size_t instructions) { builder_.Reserve(instructions); }

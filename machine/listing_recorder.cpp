@@ -50,6 +50,10 @@ void ListingRecorder::Unreadable(std::string_view word, int64_t line) {
   Take([&] { ThrowListingError({line, {}, 0}, "unknown instruction " + Quoted(word)); });
 }
 
+void ListingRecorder::BitsTableSize(size_t rows) {
+  Take([&] { builder_.ReserveRows(rows); });
+}
+
 void ListingRecorder::BitsTableRow(std::string_view name, std::string_view address, int64_t line) {
   Take([&] { builder_.AddBitsTableRow(name, address, {line, {}, 0}); });
 }

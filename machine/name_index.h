@@ -32,6 +32,14 @@ class NameIndex {
     return slot - 1;
   }
   size_t size() const { return keys_.size(); }
+  // Room for `count` keys in all, made once.
+  void Reserve(size_t count) {
+    hashes_.reserve(count);
+    keys_.Reserve(count);
+    size_t slots = slots_.empty() ? 64 : slots_.size();
+    while (slots < 2 * (count + 1)) slots *= 2;
+    if (slots > slots_.size()) Place(slots);
+  }
 
   // The same keys in the same order: the slots follow from them.
   friend bool operator==(const NameIndex& a, const NameIndex& b) { return a.keys_ == b.keys_; }
@@ -45,8 +53,10 @@ class NameIndex {
       if (slot == 0 || (hashes_[slot - 1] == hash && keys_[slot - 1] == key)) return slot;
     }
   }
-  void Grow() {
-    slots_.assign(slots_.empty() ? 64 : slots_.size() * 2, 0);
+  void Grow() { Place(slots_.empty() ? 64 : slots_.size() * 2); }
+  // Every entry into `slots` slots (a power of two).
+  void Place(size_t slots) {
+    slots_.assign(slots, 0);
     const size_t mask = slots_.size() - 1;
     for (uint32_t entry = 0; entry < keys_.size(); ++entry) {
       size_t i = hashes_[entry] & mask;

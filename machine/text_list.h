@@ -21,6 +21,11 @@ class TextList {
     return {text_.data() + begin, ends_[index] - begin};
   }
   size_t size() const { return ends_.size(); }
+  // Room for `count` texts in all, of about `bytes` bytes in all.
+  void Reserve(size_t count, size_t bytes = 0) {
+    ends_.reserve(count);
+    text_.reserve(bytes);
+  }
 
   friend bool operator==(const TextList&, const TextList&) = default;
 

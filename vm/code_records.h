@@ -26,6 +26,8 @@ class CodeRecords {
   virtual void NumberedLabel(std::string_view label, uint32_t number, int64_t line) = 0;
   // vmGoto to the numbered label `number`, whose text is `label`.
   virtual void GotoNumbered(std::string_view label, uint32_t number, int64_t line) = 0;
+  // The bits table that follows the code holds `rows` rows: said once, before them.
+  virtual void BitsTableSize(size_t rows) = 0;
   // A row "; NAME = ADDRESS" of the bits table, which follows the code.
   virtual void BitsTableRow(std::string_view name, std::string_view address, int64_t line) = 0;
 };
