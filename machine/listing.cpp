@@ -18,13 +18,13 @@ std::optional<Watched> Listing::Find(std::string_view name) const {
 }
 
 std::optional<Watched> Listing::FindBit(std::string_view name) const {
-  const std::optional<uint32_t> row = rowOfKey_.Find(NameKey(name));
+  const std::optional<uint32_t> row = rowOfKey_.Find(NameKey(name), rowNames_);
   if (!row) return std::nullopt;
   return RowWatch(*row);
 }
 
 std::optional<Watched> Listing::FindVariable(std::string_view name) const {
-  const std::optional<uint32_t> slot = variableOfKey_.Find(NameKey(name));
+  const std::optional<uint32_t> slot = variableOfKey_.Find(NameKey(name), variableNames_);
   if (!slot) return std::nullopt;
   return Watched{Watched::Kind::kVariable, *slot, std::string(variableNames_[*slot])};
 }

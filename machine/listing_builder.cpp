@@ -309,7 +309,7 @@ uint32_t ListingBuilder::VariableSlot(std::string_view mnemonic, const Operand& 
   key_.clear();
   AppendCaseKey(variable, key_);
   bool added = false;
-  const uint32_t slot = out_.variableOfKey_.Add(key_, added);
+  const uint32_t slot = out_.variableOfKey_.Add(key_, out_.variableNames_, added);
   if (added) out_.variableNames_.Add(variable);
   return slot;
 }
@@ -324,7 +324,7 @@ void ListingBuilder::AddBitsTableRow(std::string_view name, std::string_view add
   key_.clear();
   AppendCaseKey(name, key_);
   bool added = false;
-  out_.rowOfKey_.Add(key_, added);
+  out_.rowOfKey_.Add(key_, out_.rowNames_, added);
   if (added) {
     out_.rowNames_.Add(name);
     out_.rowSlots_.push_back(slot);

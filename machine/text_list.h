@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,9 +11,11 @@
 class TextList {
  public:
   // Adds `text` as the next number; returns it.
+  // Offsets are 32-bit: past 4 GiB of text in one list, the memory is refused as when it runs out.
   uint32_t Add(std::string_view text) {
+    if (text.size() > UINT32_MAX - text_.size()) throw std::bad_alloc();
     text_.append(text);
-    ends_.push_back(text_.size());
+    ends_.push_back(static_cast<uint32_t>(text_.size()));
     return static_cast<uint32_t>(ends_.size() - 1);
   }
   // Text `index`; the view lasts until the next Add.
@@ -31,5 +34,5 @@ class TextList {
 
  private:
   std::string text_;
-  std::vector<size_t> ends_;  // per text, the offset after it
+  std::vector<uint32_t> ends_;  // per text, the offset after it
 };

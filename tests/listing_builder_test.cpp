@@ -303,6 +303,39 @@ TEST(ListingBuilder, GivesEachStorageAddressOneSlot) {
   }
 }
 
+// Names are found whatever their letter case, among many, and the first row of a name counts;
+// variables likewise.
+TEST(ListingBuilder, FindsEachNameByItsCaseKeyAmongMany) {
+  constexpr int kNames = 2000;
+  ListingBuilder builder;
+  int64_t line = 1;
+  for (int i = 0; i < kNames; ++i) {
+    builder.AddInstruction({::Instruction::kInc, Operand::Text("count" + std::to_string(i)), At(line++)});
+  }
+  builder.AddInstruction({::Instruction::kInc, Operand::Text("COUNT7"), At(line++)});
+  for (const SystemBit& bit : kSystemBits) builder.AddBitsTableRow(bit.name, bit.address, At(line++));
+  for (int i = 0; i < kNames; ++i) {
+    builder.AddBitsTableRow("xIn" + std::to_string(i), "$Bits" + std::to_string(i) + ":#0", At(line++));
+  }
+  builder.AddBitsTableRow("XIN5", "$Bits99999:#1", At(line++));  // a later row of a name
+  const Listing listing = builder.Finish();
+  ASSERT_EQ(listing.VariableSlots(), static_cast<size_t>(kNames));
+  for (int i = 0; i < kNames; ++i) {
+    const std::string n = std::to_string(i);
+    const std::optional<Watched> bit = listing.FindBit("XIN" + n);
+    ASSERT_TRUE(bit.has_value()) << n;
+    EXPECT_EQ(listing.Address(bit->slot), "$Bits" + n + ":#0");
+    EXPECT_EQ(bit->name, "xIn" + n);
+    const std::optional<Watched> variable = listing.FindVariable("Count" + n);
+    ASSERT_TRUE(variable.has_value()) << n;
+    EXPECT_EQ(variable->slot, static_cast<uint32_t>(i));
+    EXPECT_EQ(variable->name, "count" + n);
+  }
+  EXPECT_FALSE(listing.FindBit("xin" + std::to_string(kNames)).has_value());
+  EXPECT_FALSE(listing.FindVariable("count-1").has_value());
+  EXPECT_FALSE(listing.FindBit("count1").has_value());
+}
+
 }  // namespace
 
 // The listing built from the compiler's records as it writes its text is the listing that
