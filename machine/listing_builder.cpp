@@ -174,8 +174,8 @@ void ListingBuilder::AddNumberedLabel(std::string_view label, uint32_t number,
 
 void ListingBuilder::AddNumberedGoto(std::string_view label, uint32_t number,
                                      const ListingPlace& where) {
-  numberedUses_.push_back(
-      {texts_->Keep(label), number, static_cast<uint32_t>(out_.code_.size()), where.line});
+  numberedUses_.push_back({number, static_cast<uint32_t>(out_.code_.size())});
+  numberedTexts_.Add(label);
   Push({Op::kGoto}, where.line);
 }
 
@@ -332,9 +332,10 @@ void ListingBuilder::AddBitsTableRow(std::string_view name, std::string_view add
 }
 
 Listing ListingBuilder::Finish() {
-  for (const NumberedUse& use : numberedUses_) {
+  for (size_t i = 0; i < numberedUses_.size(); ++i) {
+    const NumberedUse& use = numberedUses_[i];
     if (use.number >= codeOfNumber_.size() || codeOfNumber_[use.number] == kNoRow) {
-      Fail({use.line, {}, 0}, "unknown label " + Quoted(use.label));
+      Fail({out_.LineOf(use.index), {}, 0}, "unknown label " + Quoted(numberedTexts_[i]));
     }
     Op& op = out_.code_[use.index];
     op.operand = codeOfNumber_[use.number];

@@ -104,11 +104,11 @@ class ListingBuilder {
     uint32_t index;
     ListingPlace where;
   };
+  // A jump to a numbered label: its line is the instruction's, its text the one at the same
+  // place of numberedTexts_ (kept for a refusal's message).
   struct NumberedUse {
-    std::string_view label;  // kept for a refusal's message
     uint32_t number;
     uint32_t index;
-    int64_t line;
   };
   class TextStore;
 
@@ -134,6 +134,7 @@ class ListingBuilder {
   std::vector<Fixup> labelUses_;
   std::vector<uint32_t> codeOfNumber_;  // by numbered label: the instruction it names; kNoRow: none
   std::vector<NumberedUse> numberedUses_;
+  TextList numberedTexts_;
   ViewTable slotOfAddress_;
   // Slots by "$Bits" bit number: those below a bound that grows with the slots in a plain
   // array (kNoRow: none yet), the others in a table.

@@ -392,6 +392,16 @@ TEST(ListingRecorder, RefusesAtTheFirstBadRecordsLine) {
          r.Code(I::kAddR, "", 7);
          r.Label("Twice", 8);
        }, 8, "defined twice"},
+      {[](ListingRecorder& r) {
+         r.NumberedLabel("L0", 0, 1);
+         r.GotoNumbered("L0", 0, 1);
+         r.GotoNumbered("END_Lbl5", 5, 2);
+       }, 2, "unknown label \"END_Lbl5\""},
+      {[](ListingRecorder& r) {
+         r.NumberedLabel("L3", 3, 6);
+         r.Code(I::kAddR, "", 6);
+         r.NumberedLabel("L3", 3, 9);
+       }, 9, "label \"L3\" is defined twice"},
   };
   for (const Case& c : cases) {
     ListingRecorder recorder;
