@@ -1,6 +1,8 @@
 #include "diagram/listing_code.h"
 
+#include <algorithm>
 #include <iterator>
+#include <numeric>
 
 #include "diagram/page.h"
 
@@ -21,6 +23,9 @@ const std::string& Digits() {
 }
 constexpr uint32_t kBase = 45;
 constexpr size_t kCodeBlock = size_t{1} << 16;  // handed on in pieces about this large
+// The listing's first lines whose pieces are numbered by use: a few hundred lines, where the
+// instructions and words of the code are met; more gains little.
+constexpr size_t kSample = size_t{1} << 14;
 
 // Calls visit(piece) for the runs of blanks and of other characters that make up `line`, but
 // for a single blank between two words, which the reader puts back between any two words.
@@ -79,6 +84,47 @@ uint32_t ListingCode::IndexOf(std::string_view piece) {
 }
 
 void ListingCode::AddLine(std::string_view line) {
+  if (sampling_) {
+    sample_.append(line).push_back('\n');
+    if (sample_.size() >= kSample) EndSample();
+    return;
+  }
+  EncodeLine(line);
+}
+
+void ListingCode::EndSample() {
+  sampling_ = false;
+  // Every piece of the sample with its uses, first numbered as first seen.
+  std::vector<uint64_t> uses;
+  std::string_view lines(sample_);
+  for (size_t end; (end = lines.find('\n')) != std::string_view::npos; lines.remove_prefix(end + 1)) {
+    ForEachPiece(lines.substr(0, end), [&](std::string_view piece) {
+      const uint32_t index = IndexOf(piece);
+      if (index == uses.size()) uses.push_back(0);
+      ++uses[index];
+    });
+  }
+  // Ties go by first use, so the same listing always gives the same page.
+  std::vector<uint32_t> order(uses.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return uses[a] > uses[b]; });
+  const std::string seen = std::move(text_);
+  const std::vector<uint64_t> seenStart = std::move(start_);
+  text_.clear();
+  start_.clear();
+  hash_.clear();
+  table_.clear();
+  for (const uint32_t index : order) {
+    IndexOf(std::string_view(seen).substr(seenStart[index], seenStart[index + 1] - seenStart[index]));
+  }
+  lines = sample_;
+  for (size_t end; (end = lines.find('\n')) != std::string_view::npos; lines.remove_prefix(end + 1)) {
+    EncodeLine(lines.substr(0, end));
+  }
+  std::string().swap(sample_);
+}
+
+void ListingCode::EncodeLine(std::string_view line) {
   ForEachPiece(line, [&](std::string_view piece) { AppendIndex(code_, IndexOf(piece)); });
   code_.push_back(' ');
   if (code_.size() >= kCodeBlock) {
@@ -105,6 +151,7 @@ bool ListingCode::Write(std::string_view bytes) {
 void ListingCode::Finish() {
   if (!split_.empty()) AddLine(split_);
   split_.clear();
+  if (sampling_) EndSample();
   html_.Raw(code_);
   code_.clear();
 }

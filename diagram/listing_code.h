@@ -1,7 +1,9 @@
 // The listing carried compactly in a page and spelled out again by the page's script: every
-// piece of a line (a run of non-blanks or of blanks) is kept once in a table, numbered as it is
-// first seen, and each line is the indexes of its pieces, a few characters each. The lines are
-// written as they arrive, so only the table is held, never the listing.
+// piece of a line (a run of non-blanks or of blanks) is kept once in a table, and each line is
+// the indexes of its pieces, a few characters each. The lines are written as they arrive, so
+// only the table is held, never the listing: the pieces of the listing's first lines (a sample
+// of a fixed size) are numbered by their use there, so that the commonest take one character,
+// and every other piece as it is first seen.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -29,6 +31,10 @@ class ListingCode : public OutputSink {
 
  private:
   void AddLine(std::string_view line);
+  // Writes the line's indexes.
+  void EncodeLine(std::string_view line);
+  // Numbers the sample's pieces by their use in it, then writes its lines.
+  void EndSample();
   // The index of a piece, given the next one when it is first seen.
   uint32_t IndexOf(std::string_view piece);
   std::string_view Piece(uint32_t index) const;
@@ -36,6 +42,8 @@ class ListingCode : public OutputSink {
 
   HtmlWriter& html_;
   std::string split_;  // a line begun in one write and not yet ended
+  std::string sample_;  // the first lines, each ended by '\n', until they are numbered
+  bool sampling_ = true;
   std::string code_;   // lines' indexes not yet handed to `html_`
   // The pieces by index, one after another in `text_`; an open-addressing table of indexes
   // + 1 (0: free) by hash, kept at most half full, finds them: the listing's pieces are looked

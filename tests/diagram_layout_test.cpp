@@ -370,11 +370,11 @@ TEST(DiagramPage, HoldsEveryRungLinkedToItsListingLines) {
   EXPECT_NE(html.find("[\"ctu\",\"counter\",\"\",\"\",1]"), std::string::npos);
   EXPECT_NE(html.find("[\"res\",\"reset\",\"\",\"\",0]"), std::string::npos);
   EXPECT_NE(html.find("[[1,0,28,33,0,2,\"Xb\"]"), std::string::npos);
-  // The listing's lines as indexes of its pieces, each piece once in the order first seen
-  // (the lines split between blocks are whole again), and the lines where each rung starts
-  // and where the last one ends.
-  EXPECT_NE(html.find("{\"code\":\"#$ %& #'(' ) * #'(' +  , \",\n"), std::string::npos);
-  EXPECT_NE(html.find("\"table\":[\";\",\"head\",\"line\",\"2\",\"=\",\"RUNG\",\"a\",\"b\",\"c\",\"bits\"]"),
+  // The listing's lines as indexes of its pieces, each piece once, the commonest first (the
+  // lines split between blocks are whole again), and the lines where each rung starts and
+  // where the last one ends.
+  EXPECT_NE(html.find("{\"code\":\"$& '( $#%# ) * $#%# +  , \",\n"), std::string::npos);
+  EXPECT_NE(html.find("\"table\":[\"=\",\";\",\"RUNG\",\"head\",\"line\",\"2\",\"a\",\"b\",\"c\",\"bits\"]"),
             std::string::npos);
   EXPECT_NE(html.find(",\n\"rungs\":[3,6,8]}"), std::string::npos);
   EXPECT_EQ(html.find("listing-rung-1\""), std::string::npos);  // built by the script, not sent
