@@ -28,11 +28,10 @@
 
 namespace {
 
-// What one input gave besides its listing and its 2.0 text: its cross-reference and the
-// listing's notes for its page.
+// What one input gave besides its listing and its 2.0 text: the listing's notes, its rungs'
+// spans and its cross-reference (for --xref and the page).
 struct Compiled {
-  TextBlocks xref;
-  ListingNotes notes;  // the per-rung spans and the cross-reference, for the page
+  ListingNotes notes;
 };
 
 // Standard output as the listing is written to it; remembers that a write failed.
@@ -125,11 +124,6 @@ void Emit(const Options& options, Compilation& program, const std::string& name,
     result.notes = program.EmitListing(sink, wanted);
   }
   if (listing.held.Failed()) throw std::bad_alloc();
-  if (options.xref) {
-    LineWriter xref(result.xref, LineWriter::LineEnd::kLf);
-    WriteCrossReference(xref, result.notes.crossReference);
-    Finished(xref, result.xref);
-  }
 }
 
 class CompilerMode {
@@ -148,7 +142,6 @@ class CompilerMode {
   // Prints the findings; true when one of them is an error.
   // Prints the findings, with their lines from `content`; true when one of them is an error.
   bool Report(const OutputPlan& plan, const std::string& content, const Findings& found);
-  bool Write(const std::string& path, const TextBlocks& text);
   // Writes the file at `path` with what `fill` puts into it; false (and reported) on failure.
   template <typename Fill>
   bool WriteFile(const std::string& path, Fill fill);
@@ -156,7 +149,7 @@ class CompilerMode {
   bool Finish(const std::string& path, StreamedOutput& output);
   bool WriteStandardOutput(const TextBlocks& text);
   // The cross-reference, when asked for, to its file or standard output.
-  bool WriteXref(const OutputPlan& plan, const TextBlocks& xref);
+  bool WriteXref(const OutputPlan& plan, const CrossReference& xref);
   // One input from reading to its outputs; whatever fails is that input's alone.
   bool Handle(const OutputPlan& plan);
   bool HandleInput(const OutputPlan& plan);
@@ -233,14 +226,18 @@ bool CompilerMode::Report(const OutputPlan& plan, const std::string& content,
   return failed;
 }
 
-bool CompilerMode::WriteXref(const OutputPlan& plan, const TextBlocks& xref) {
+bool CompilerMode::WriteXref(const OutputPlan& plan, const CrossReference& xref) {
   if (!options_.xref) return true;
-  if (plan.xref) return Write(*plan.xref, xref);
-  return WriteStandardOutput(xref);
-}
-
-bool CompilerMode::Write(const std::string& path, const TextBlocks& text) {
-  return WriteFile(path, [&](OutputSink& file) { text.WriteTo(file); });
+  // Written from the table as it goes out, never held as text.
+  if (plan.xref) {
+    return WriteFile(*plan.xref, [&](OutputSink& file) {
+      LineWriter writer(file, LineWriter::LineEnd::kLf);
+      WriteCrossReference(writer, xref);
+      writer.Flush();
+    });
+  }
+  WriteCrossReference(out_, xref);
+  return WriteStandardOutput(TextBlocks());
 }
 
 template <typename Fill>
@@ -356,7 +353,7 @@ bool CompilerMode::WriteOutputs(const OutputPlan& plan, const PLC& plc, Streamed
   if (plan.image) written = WriteFile(*plan.image, bytes(*machine.image)) && written;
   if (plan.hex) written = WriteFile(*plan.hex, bytes(*machine.hex)) && written;
   if (plan.emitC) written = WriteC(plan, plc, listing.held.text) && written;
-  return WriteXref(plan, compiled.xref) && written;
+  return WriteXref(plan, compiled.notes.crossReference) && written;
 }
 
 bool CompilerMode::WriteC(const OutputPlan& plan, const PLC& plc, const TextBlocks& listing) {
@@ -392,11 +389,10 @@ bool CompilerMode::HandleInput(const OutputPlan& plan) {
       {.parallelAsOr = !options_.legacyParallel,
        .warningShown = [this](std::string_view rule) { return WarningShown(options_, rule); }});
   if (Report(plan, content, program->Found()) || !program->Read()) return false;  // no file is left
-  // What only the findings needed goes before the listing is made.
-  if (!crossReference) {
-    program->ReleaseFindings();
-    std::string().swap(content);
-  }
+  // What only the findings needed goes before the listing is made; the names stay for a
+  // cross-reference.
+  program->ReleaseFindings(/*keepNames=*/crossReference);
+  std::string().swap(content);
   // Nothing is wrong with the input: only writing can fail from here on. Should standard
   // output fail now, it is reported below as for every output meant for it.
   if (!listing.unwanted && !plan.listing && ListingToStandardOutput() && out_.Flush()) {
@@ -405,7 +401,7 @@ bool CompilerMode::HandleInput(const OutputPlan& plan) {
   page.holdForFile = page.file != nullptr && page.file->Direct() && listing.Direct() && !listing.unwanted;
   Compiled compiled;
   Emit(options_, *program, plan.displayName, listing, page, compiled);
-  if (options_.check) return WriteXref(plan, compiled.xref);
+  if (options_.check) return WriteXref(plan, compiled.notes.crossReference);
   MachineOutputs machine;
   const PLC& plc = program->Plc();
   if (!MakeMachine(plan, plc, listing.held.text, machine)) return false;
