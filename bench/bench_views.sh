@@ -118,8 +118,11 @@ bench_page_per_rung() {
   per_rung=$(( drawing / rungs ))
   echo "      page $size bytes, $(( size / rungs )) bytes per rung; the drawing $drawing bytes, $per_rung per rung"
   local part part_size
+  # A section and its data: the listing's goes ahead of the sections, as it is made first.
   for part in xref listing; do
-    part_size=$(awk -v id="$part" '/^<section id="/ { on = ($0 == "<section id=\"" id "\">") } on' "p$rungs.html" | wc -c)
+    part_size=$(awk -v id="$part" '/^<section id="/ { on = ($0 == "<section id=\"" id "\">") }
+      $0 ~ "^<script type=\"application/json\" id=\"" id "-data\">" { data = 1 }
+      on || data { print } data && /<\/script>$/ { data = 0 }' "p$rungs.html" | wc -c)
     echo "      the $part $part_size bytes, $(( part_size / rungs )) per rung"
   done
   judge "views:page-per-rung" test $(( size / rungs )) -le 2048
