@@ -80,8 +80,9 @@ class Compilation {
   // The names and their uses; until ReleaseFindings.
   const ProgramNames& Names() const { return *names_; }
   // Frees the findings and the names' uses, for a caller that has reported the findings and
-  // wants no cross-reference: while code is made, memory then follows the tree alone.
-  void ReleaseFindings();
+  // wants no cross-reference: while code is made, memory then follows the tree alone. With
+  // `keepNames` (for a cross-reference), the names stay and only the findings go.
+  void ReleaseFindings(bool keepNames = false);
   // The target the program selects, if any.
   const ELEM_TARGET* Target() const;
   // The cycle its timers are timed by: the file's CYCLE=, else the default 10000 us.
