@@ -64,8 +64,13 @@ SourceLines::SourceLines(std::string_view content, const Findings& findings) {
   std::string_view line;
   std::vector<size_t> ends;
   auto next = lines_.begin();
-  while (next != lines_.end() && sr.ReadLine(line)) {
-    if (*next != sr.LineNumber()) continue;
+  // Only the lines named are read as the reader read them; the others are only counted.
+  while (next != lines_.end()) {
+    if (sr.LineNumber() + 1 < *next) {
+      if (!sr.SkipLine()) break;
+      continue;
+    }
+    if (!sr.ReadLine(line)) break;
     text_.append(line);
     ends.push_back(text_.size());
     ++next;

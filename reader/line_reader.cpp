@@ -80,7 +80,7 @@ void LineReader::TakeLine(size_t from, size_t to) {
          currentLine_.substr(replacements_.front()), "invalid UTF-8, read as U+FFFD");
 }
 
-bool LineReader::ReadLine(std::string_view& line) {
+bool LineReader::NextLine(size_t& from, size_t& to) {
   if (!started_) SkipByteOrderMark();
   for (;;) {
     // The next LF is remembered: a text with CR-only line ends would otherwise be searched
@@ -102,20 +102,37 @@ bool LineReader::ReadLine(std::string_view& line) {
       }
       size_t next = stop + 1;
       if (atCr && next < end_ && buffer_[next] == '\n') ++next;
-      TakeLine(begin_, stop);
+      from = begin_;
+      to = stop;
       begin_ = next;
-      line = currentLine_;
       return true;
     }
     if (source_ == nullptr) {
       if (begin_ == end_) return false;
-      TakeLine(begin_, end_);
+      from = begin_;
+      to = end_;
       begin_ = end_;
-      line = currentLine_;
       return true;
     }
     Refill();
   }
+}
+
+bool LineReader::ReadLine(std::string_view& line) {
+  size_t from = 0;
+  size_t to = 0;
+  if (!NextLine(from, to)) return false;
+  TakeLine(from, to);
+  line = currentLine_;
+  return true;
+}
+
+bool LineReader::SkipLine() {
+  size_t from = 0;
+  size_t to = 0;
+  if (!NextLine(from, to)) return false;
+  ++lineNumber_;
+  return true;
 }
 
 int64_t LineReader::ColumnOf(std::string_view at) const {

@@ -40,6 +40,9 @@ class LineReader {
   // The next line without its line end; false at the end of the text. The view stays valid
   // until the next call only.
   bool ReadLine(std::string_view& line);
+  // Passes over the next line: counted, but neither checked nor handed out (CurrentLine stays
+  // the last line read). False at the end of the text.
+  bool SkipLine();
   // 1-based number of the last line handed out; 0 before the first.
   int64_t LineNumber() const { return lineNumber_; }
   // The last line handed out, as read; still there after ReadLine found the end.
@@ -148,6 +151,9 @@ class LineReader {
   // Reads more of the source after end_, making room first; the end of the source clears
   // source_.
   void Refill();
+  // Finds the next line, buffer_[from, to), and moves past it and its line end; false at the
+  // end of the text.
+  bool NextLine(size_t& from, size_t& to);
   // Hands out buffer_[from, to) as the next line.
   void TakeLine(size_t from, size_t to);
 };

@@ -31,6 +31,18 @@ int DistanceUpToOne(std::string_view a, std::string_view b) {
   return swapped ? 1 : 2;
 }
 
+// True when `a` and `b` are certainly more than `maxEdits` edits apart, by a test cheap enough
+// to run on every name of a program before measuring: lengths further apart than the edits
+// allowed, or, with one edit, words of three letters or more whose first letters and last
+// letters both differ (one edit changes at most one end of such a word, a swap included).
+bool FarApart(std::string_view a, std::string_view b, int maxEdits) {
+  const size_t longer = std::max(a.size(), b.size());
+  const size_t shorter = std::min(a.size(), b.size());
+  if (maxEdits < 0 || longer - shorter > static_cast<size_t>(maxEdits)) return true;
+  if (maxEdits != 1 || shorter < 3) return false;
+  return Upper(a.front()) != Upper(b.front()) && Upper(a.back()) != Upper(b.back());
+}
+
 }  // namespace
 
 int SpellingDistance(std::string_view a, std::string_view b, int limit) {
@@ -94,8 +106,11 @@ std::string_view ClosestSpelling(std::string_view word, std::span<const std::str
   std::string_view closest;
   int closestDistance = maxEdits + 1;
   for (const std::string_view candidate : candidates) {
+    if (!sameLetters.empty() || FarApart(word, candidate, maxEdits)) {
+      if (candidate == word) return {};
+      continue;
+    }
     if (candidate == word) return {};
-    if (!sameLetters.empty()) continue;
     if (EqualIgnoringCase(candidate, word)) {
       sameLetters = candidate;
       continue;
