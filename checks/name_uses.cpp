@@ -192,6 +192,9 @@ ProgramNames::ProgramNames(PLC& plc) : table_(plc.Names()) {
     }
     ++counts[symbol.number - 1];
   });
+  // Grown by doubling while the names were found; a large program's names are many
+  // megabytes, held through the checks and the reports.
+  names_.shrink_to_fit();
   size_t total = 0;
   for (uint32_t& count : counts) {
     const size_t first = total;

@@ -11,6 +11,7 @@
 #include "diagram/text_diagram.h"
 #include "driver/compilation.h"
 #include "driver/diagnostic_output.h"
+#include "driver/freed_memory.h"
 #include "driver/machine_outputs.h"
 #include "driver/options.h"
 #include "driver/output_plan.h"
@@ -116,9 +117,8 @@ class CompilerMode {
 
  private:
   bool Read(const OutputPlan& plan, std::string& content);
-  // Prints the findings; true when one of them is an error.
-  // Prints the findings, with their lines from `content`; true when one of them is an error.
-  bool Report(const OutputPlan& plan, const std::string& content, const Findings& found);
+  // Prints the findings, with their lines from `lines`; true when one of them is an error.
+  bool Report(const OutputPlan& plan, const SourceLines& lines, const Findings& found);
   bool Write(const std::string& path, const TextBlocks& text);
   // Writes the file at `path` with what `fill` puts into it; false (and reported) on failure.
   template <typename Fill>
@@ -189,10 +189,8 @@ bool CompilerMode::Read(const OutputPlan& plan, std::string& content) {
   return false;
 }
 
-bool CompilerMode::Report(const OutputPlan& plan, const std::string& content,
+bool CompilerMode::Report(const OutputPlan& plan, const SourceLines& lines,
                           const Findings& found) {
-  if (found.Empty()) return false;
-  const SourceLines lines(content, found);
   bool failed = false;
   for (size_t i = 0; i < found.Count(); ++i) {
     Diagnostic finding = found.Get(i);
@@ -361,12 +359,16 @@ bool CompilerMode::HandleInput(const OutputPlan& plan) {
       content, plan.displayName,
       {.parallelAsOr = !options_.legacyParallel,
        .warningShown = [this](std::string_view rule) { return WarningShown(options_, rule); }});
-  if (Report(plan, content, program->Found()) || !program->Read()) return false;  // no file is left
-  // What only the findings needed goes before the listing is made.
-  if (!crossReference) {
-    program->ReleaseFindings();
+  {
+    // The text is needed no more once the findings' lines are taken from it: it goes before
+    // they are printed.
+    const SourceLines lines(content, program->Found());
+    program->ForgetSource();
     std::string().swap(content);
+    if (Report(plan, lines, program->Found()) || !program->Read()) return false;  // no file is left
   }
+  // What only the findings needed goes before the listing is made.
+  if (!crossReference) program->ReleaseFindings();
   // Nothing is wrong with the input: only writing can fail from here on.
   if (!listing.unwanted && !listing.keep && !plan.listing && ListingToStandardOutput()) {
     if (!out_.Flush()) {
@@ -422,5 +424,6 @@ int CompilerMode::Run() {
 }  // namespace
 
 int RunCompilerMode(const Options& options, RunEnvironment& env) {
+  KeepLargeBlocksApart();
   return CompilerMode(options, env).Run();
 }
