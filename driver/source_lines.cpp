@@ -79,7 +79,7 @@ SourceLines::SourceLines(std::string_view content, const Findings& findings) {
 
 std::string_view SourceLines::Keep(std::string_view line) {
   // Kept in blocks that never move, so the views stay valid and no block is copied to grow.
-  constexpr size_t kBlockBytes = size_t{64} << 10;
+  constexpr size_t kBlockBytes = size_t{256} << 10;  // mapped apart, so given back when freed
   if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < line.size()) {
     blocks_.emplace_back().reserve(std::max(kBlockBytes, line.size()));
   }

@@ -90,10 +90,14 @@ bool LineReader::NextLine(size_t& from, size_t& to) {
       const void* lf = std::memchr(buffer_.data() + lfScanned_, '\n', end_ - lfScanned_);
       lfScanned_ = lf ? static_cast<size_t>(static_cast<const char*>(lf) - buffer_.data()) : end_;
     }
+    // The next CR is remembered too, searched for up to end_: in text without CRs one search
+    // covers every line of the buffer, and in text with them each search stops at the next.
     crScanned_ = std::max(crScanned_, begin_);
-    const void* cr = std::memchr(buffer_.data() + crScanned_, '\r', lfScanned_ - crScanned_);
-    crScanned_ = cr ? static_cast<size_t>(static_cast<const char*>(cr) - buffer_.data()) : lfScanned_;
-    const size_t stop = crScanned_;  // the first CR or LF, or end_
+    if (crScanned_ < lfScanned_) {
+      const void* cr = std::memchr(buffer_.data() + crScanned_, '\r', end_ - crScanned_);
+      crScanned_ = cr ? static_cast<size_t>(static_cast<const char*>(cr) - buffer_.data()) : end_;
+    }
+    const size_t stop = std::min(crScanned_, lfScanned_);  // the first CR or LF, or end_
     if (stop < end_) {
       const bool atCr = buffer_[stop] == '\r';
       if (atCr && stop + 1 == end_ && source_ != nullptr) {

@@ -117,8 +117,9 @@ class LineReader {
   size_t begin_ = 0;
   size_t end_ = 0;
   bool started_ = false;
-  // Where the search for the current line's end stopped: no LF in [begin_, lfScanned_), where
-  // an LF is when it is before end_; no CR in [begin_, crScanned_). Refills search only the
+  // Where the searches for the current line's end stopped: no LF in [begin_, lfScanned_), where
+  // an LF is when it is before end_; no CR in [begin_, crScanned_), which may reach past that
+  // LF (then the line ends there without a search for CR). Refills search only the
   // new bytes, so CR-only text and lines longer than a refill cost no rescans.
   size_t lfScanned_ = 0;
   size_t crScanned_ = 0;

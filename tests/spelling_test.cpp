@@ -122,6 +122,11 @@ TEST(Spelling, ClosestIsTheFirstByTheRuleOfHints) {
     ASSERT_EQ(found, expected) << '"' << word << "\" with " << count << " candidates";
     // The very candidate, not an equal one: the first by the rule.
     if (!expected.empty()) EXPECT_EQ(found.data(), expected.data());
+    if (maxEdits == 1) {
+      const std::string_view indexed = OneEditSpellings(candidates).Closest(word);
+      ASSERT_EQ(indexed, expected) << '"' << word << "\" by the index, " << count << " candidates";
+      if (!expected.empty()) EXPECT_EQ(indexed.data(), expected.data());
+    }
   }
 }
 

@@ -130,12 +130,65 @@ std::string_view ClosestSpelling(std::string_view word,
   return ClosestSpelling(word, std::span<const std::string_view>(candidates.begin(), candidates.size()));
 }
 
-std::string DidYouMean(std::string_view word, std::span<const std::string_view> candidates,
-                       int maxEdits) {
-  const std::string_view closest = ClosestSpelling(word, candidates, maxEdits);
+namespace {
+
+std::string Hint(std::string_view closest) {
   if (closest.empty()) return {};
   std::string hint = " (did you mean \"";
   return hint.append(closest).append("\"?)");
+}
+
+// Below this length a word's one-edit neighbours may be shorter than three letters, whose
+// ends FarApart does not judge: such a word reads every candidate.
+constexpr size_t kShortestIndexed = 4;
+
+// A candidate's length (capped: longer ones share a key, which only widens what is read),
+// which end, and that end's letter without case.
+uint32_t KeyOf(size_t length, bool last, char letter) {
+  constexpr size_t kMostLength = (size_t{1} << 22) - 1;
+  return static_cast<uint32_t>(std::min(length, kMostLength) << 9) | (last ? 1u << 8 : 0u) |
+         static_cast<unsigned char>(Upper(letter));
+}
+
+}  // namespace
+
+std::string DidYouMean(std::string_view word, std::span<const std::string_view> candidates,
+                       int maxEdits) {
+  return Hint(ClosestSpelling(word, candidates, maxEdits));
+}
+
+OneEditSpellings::OneEditSpellings(std::span<const std::string_view> candidates)
+    : candidates_(candidates) {
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    const std::string_view name = candidates[i];
+    if (name.empty()) continue;  // no word of kShortestIndexed letters is one edit from it
+    byEnd_[KeyOf(name.size(), false, name.front())].push_back(static_cast<uint32_t>(i));
+    byEnd_[KeyOf(name.size(), true, name.back())].push_back(static_cast<uint32_t>(i));
+  }
+}
+
+std::string_view OneEditSpellings::Closest(std::string_view word) const {
+  if (word.size() < kShortestIndexed) return ClosestSpelling(word, candidates_, 1);
+  // Every candidate that equals the word, differs from it in letter case only or lies one
+  // edit away has a length within one of its own and shares its first or its last letter
+  // (FarApart): those, in the candidates' order, decide as all of them would.
+  std::vector<uint32_t> near;
+  for (size_t length = word.size() - 1; length <= word.size() + 1; ++length) {
+    for (const bool last : {false, true}) {
+      const auto found = byEnd_.find(KeyOf(length, last, last ? word.back() : word.front()));
+      if (found != byEnd_.end()) near.insert(near.end(), found->second.begin(), found->second.end());
+    }
+  }
+  std::sort(near.begin(), near.end());
+  near.erase(std::unique(near.begin(), near.end()), near.end());
+  std::vector<std::string_view> texts;
+  texts.reserve(near.size());
+  for (const uint32_t at : near) texts.push_back(candidates_[at]);
+  return ClosestSpelling(word, texts, 1);
+}
+
+std::string OneEditSpellings::DidYouMean(std::string_view word) const {
+  return Hint(Closest(word));
 }
 
 std::string DidYouMean(std::string_view word, std::initializer_list<std::string_view> candidates) {
