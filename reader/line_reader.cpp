@@ -80,7 +80,8 @@ void LineReader::TakeLine(size_t from, size_t to) {
          currentLine_.substr(replacements_.front()), "invalid UTF-8, read as U+FFFD");
 }
 
-bool LineReader::NextLine(size_t& from, size_t& to) {
+template <bool kRead>
+bool LineReader::NextLine(std::string_view& line) {
   if (!started_) SkipByteOrderMark();
   for (;;) {
     // The next LF is remembered: a text with CR-only line ends would otherwise be searched
@@ -106,15 +107,13 @@ bool LineReader::NextLine(size_t& from, size_t& to) {
       }
       size_t next = stop + 1;
       if (atCr && next < end_ && buffer_[next] == '\n') ++next;
-      from = begin_;
-      to = stop;
+      Take<kRead>(begin_, stop, line);
       begin_ = next;
       return true;
     }
     if (source_ == nullptr) {
       if (begin_ == end_) return false;
-      from = begin_;
-      to = end_;
+      Take<kRead>(begin_, end_, line);
       begin_ = end_;
       return true;
     }
@@ -122,21 +121,21 @@ bool LineReader::NextLine(size_t& from, size_t& to) {
   }
 }
 
-bool LineReader::ReadLine(std::string_view& line) {
-  size_t from = 0;
-  size_t to = 0;
-  if (!NextLine(from, to)) return false;
-  TakeLine(from, to);
-  line = currentLine_;
-  return true;
+template <bool kRead>
+void LineReader::Take(size_t from, size_t to, std::string_view& line) {
+  if constexpr (kRead) {
+    TakeLine(from, to);
+    line = currentLine_;
+  } else {
+    ++lineNumber_;
+  }
 }
 
+bool LineReader::ReadLine(std::string_view& line) { return NextLine<true>(line); }
+
 bool LineReader::SkipLine() {
-  size_t from = 0;
-  size_t to = 0;
-  if (!NextLine(from, to)) return false;
-  ++lineNumber_;
-  return true;
+  std::string_view unread;
+  return NextLine<false>(unread);
 }
 
 int64_t LineReader::ColumnOf(std::string_view at) const {

@@ -152,9 +152,12 @@ class LineReader {
   // Reads more of the source after end_, making room first; the end of the source clears
   // source_.
   void Refill();
-  // Finds the next line, buffer_[from, to), and moves past it and its line end; false at the
-  // end of the text.
-  bool NextLine(size_t& from, size_t& to);
+  // Finds the next line and moves past it and its line end, handing it out as `line` when
+  // kRead, else only counting it; false at the end of the text.
+  template <bool kRead>
+  bool NextLine(std::string_view& line);
+  template <bool kRead>
+  void Take(size_t from, size_t to, std::string_view& line);
   // Hands out buffer_[from, to) as the next line.
   void TakeLine(size_t from, size_t to);
 };

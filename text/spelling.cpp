@@ -138,16 +138,23 @@ std::string Hint(std::string_view closest) {
   return hint.append(closest).append("\"?)");
 }
 
-// Below this length a word's one-edit neighbours may be shorter than three letters, whose
-// ends FarApart does not judge: such a word reads every candidate.
-constexpr size_t kShortestIndexed = 4;
+// One edit leaves a word's first two letters or its last two as they were, when both words
+// have five letters or more (the edit, a swap included, touches two neighbouring places at
+// most, or shifts what follows it). A shorter word reads every candidate.
+constexpr size_t kShortestIndexed = 6;
 
-// A candidate's length (capped: longer ones share a key, which only widens what is read),
-// which end, and that end's letter without case.
-uint32_t KeyOf(size_t length, bool last, char letter) {
-  constexpr size_t kMostLength = (size_t{1} << 22) - 1;
-  return static_cast<uint32_t>(std::min(length, kMostLength) << 9) | (last ? 1u << 8 : 0u) |
-         static_cast<unsigned char>(Upper(letter));
+// A candidate's length (capped: longer ones share a key, which only widens what is read), which
+// end, and that end's two letters without case.
+uint64_t KeyOf(size_t length, bool last, char first, char second) {
+  constexpr size_t kMostLength = (size_t{1} << 40) - 1;
+  return static_cast<uint64_t>(std::min(length, kMostLength)) << 17 | (last ? 1u << 16 : 0u) |
+         static_cast<uint64_t>(static_cast<unsigned char>(Upper(first))) << 8 |
+         static_cast<unsigned char>(Upper(second));
+}
+
+uint64_t HeadKey(size_t length, std::string_view word) { return KeyOf(length, false, word[0], word[1]); }
+uint64_t TailKey(size_t length, std::string_view word) {
+  return KeyOf(length, true, word[word.size() - 2], word[word.size() - 1]);
 }
 
 }  // namespace
@@ -161,21 +168,21 @@ OneEditSpellings::OneEditSpellings(std::span<const std::string_view> candidates)
     : candidates_(candidates) {
   for (size_t i = 0; i < candidates.size(); ++i) {
     const std::string_view name = candidates[i];
-    if (name.empty()) continue;  // no word of kShortestIndexed letters is one edit from it
-    byEnd_[KeyOf(name.size(), false, name.front())].push_back(static_cast<uint32_t>(i));
-    byEnd_[KeyOf(name.size(), true, name.back())].push_back(static_cast<uint32_t>(i));
+    if (name.size() + 1 < kShortestIndexed) continue;  // too short for any indexed word
+    byEnd_[HeadKey(name.size(), name)].push_back(static_cast<uint32_t>(i));
+    byEnd_[TailKey(name.size(), name)].push_back(static_cast<uint32_t>(i));
   }
 }
 
 std::string_view OneEditSpellings::Closest(std::string_view word) const {
   if (word.size() < kShortestIndexed) return ClosestSpelling(word, candidates_, 1);
   // Every candidate that equals the word, differs from it in letter case only or lies one
-  // edit away has a length within one of its own and shares its first or its last letter
-  // (FarApart): those, in the candidates' order, decide as all of them would.
+  // edit away has a length within one of its own and shares its first two letters or its
+  // last two: those, in the candidates' order, decide as all of them would.
   std::vector<uint32_t> near;
   for (size_t length = word.size() - 1; length <= word.size() + 1; ++length) {
-    for (const bool last : {false, true}) {
-      const auto found = byEnd_.find(KeyOf(length, last, last ? word.back() : word.front()));
+    for (const uint64_t key : {HeadKey(length, word), TailKey(length, word)}) {
+      const auto found = byEnd_.find(key);
       if (found != byEnd_.end()) near.insert(near.end(), found->second.begin(), found->second.end());
     }
   }

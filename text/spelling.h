@@ -26,7 +26,8 @@ std::string DidYouMean(std::string_view word, std::span<const std::string_view> 
 std::string DidYouMean(std::string_view word, std::initializer_list<std::string_view> candidates);
 
 // Many names indexed once for one-edit hints among them: a hint then reads only the names
-// its word's length and its first or last letter allow, where ClosestSpelling reads them all.
+// its word's length and its first or last two letters allow, where ClosestSpelling reads them
+// all.
 class OneEditSpellings {
  public:
   // `candidates` must outlive this.
@@ -38,6 +39,6 @@ class OneEditSpellings {
 
  private:
   std::span<const std::string_view> candidates_;
-  // By length, end and letter (see KeyOf): the candidates' indexes, ascending.
-  std::unordered_map<uint32_t, std::vector<uint32_t>> byEnd_;
+  // By length, end and that end's two letters (see KeyOf): the candidates' indexes, ascending.
+  std::unordered_map<uint64_t, std::vector<uint32_t>> byEnd_;
 };
