@@ -1,6 +1,5 @@
 #include "driver/diagnostic_printer.h"
 
-#include <algorithm>
 #include <charconv>
 
 #include "io/diagnostic_rules.h"
@@ -26,6 +25,11 @@ void PutCaretLine(LineWriter& errors, std::string_view line, int64_t column, boo
       ++pos;
       continue;
     }
+    if (const auto byte = static_cast<unsigned char>(line[pos]); byte >= 0x20 && byte < 0x7F) {
+      errors.Put(' ');  // printable ASCII, one column
+      ++pos;
+      continue;
+    }
     for (size_t blanks = PrintableLength(line, pos); blanks > 0; --blanks) errors.Put(' ');
   }
   for (; at < column; ++at) errors.Put(' ');
@@ -38,10 +42,7 @@ void PutCaretLine(LineWriter& errors, std::string_view line, int64_t column, boo
 // The text as Printable shows it, without making a copy of the common text that needs no
 // escape.
 void PutPrintable(LineWriter& errors, std::string_view text) {
-  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
-    return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F;
-  });
-  if (plain) {
+  if (IsPlainAscii(text)) {
     errors.Put(text);
   } else {
     errors.Put(Printable(text));
