@@ -1,7 +1,7 @@
 # What a run costs beyond compiling once: korvane-sim against korvane-compile on a program of
 # 20,000 rungs (--scans 1 against -o, --html against -o --html), and the peak memory of a
-# listing on standard output against the same listing into a file, on the generator's mixed
-# 1M-line program with its I/O list cut to the entries compiler mode accepts.
+# listing on standard output or a device against the same listing into a file, on the
+# generator's mixed 1M-line program with its I/O list cut to the entries compiler mode accepts.
 # Sourced by run_bench.sh after it has set the shared variables; set -e ends it on a failed cd.
 # shellcheck shell=bash disable=SC2034,SC2154,SC2164
 
@@ -62,6 +62,12 @@ bench_compile_once() {
   echo "   korvane-compile big.ld > out.lst: $(fmt_s "$run_us")  peak $(fmt_mib $(( run_kib * 1024 )))"
   cmp -s out.lst stdout.lst || fail "the listing on standard output differs from the one written by -o"
   judge_ratio stdout-peak "peak(> out.lst)/peak(-o out.lst)" "$run_kib" "$file_kib" 110
-  rm -f big.ld out.lst stdout.lst
+  # A device given to -o: written into as it is made, as standard output is.
+  timed "$dir/device.lst" "$tool" -o /dev/stdout big.ld 2> /dev/null
+  (( run_status == 0 )) || fail "korvane-compile -o /dev/stdout big.ld exited with $run_status"
+  echo "   korvane-compile -o /dev/stdout big.ld > out.lst: $(fmt_s "$run_us")  peak $(fmt_mib $(( run_kib * 1024 )))"
+  cmp -s out.lst device.lst || fail "the listing written into a device differs from the one written by -o"
+  judge_ratio device-peak "peak(-o /dev/stdout)/peak(-o out.lst)" "$run_kib" "$file_kib" 110
+  rm -f big.ld out.lst stdout.lst device.lst
   cd "$scratch"
 }

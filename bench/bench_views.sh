@@ -32,7 +32,7 @@ views_program() {
   }'
 }
 
-declare -A med_view
+declare -A med_view peak_view
 
 # bench_view LABEL PROGRAM OUTPUT ARGS...: median time and peak memory of one view.
 bench_view() {
@@ -50,6 +50,7 @@ bench_view() {
   done
   stats "${times[@]}"
   med_view[$label]=$stat_med
+  peak_view[$label]=$peak
   echo "   $label: $(stat_text)  peak $(fmt_mib $(( peak * 1024 )))"
 }
 
@@ -117,8 +118,11 @@ bench_page_per_rung() {
   per_rung=$(( drawing / rungs ))
   echo "      page $size bytes, $(( size / rungs )) bytes per rung; the drawing $drawing bytes, $per_rung per rung"
   local part part_size
+  # A section and its data: the listing's goes ahead of the sections, as it is made first.
   for part in xref listing; do
-    part_size=$(awk -v id="$part" '/^<section id="/ { on = ($0 == "<section id=\"" id "\">") } on' "p$rungs.html" | wc -c)
+    part_size=$(awk -v id="$part" '/^<section id="/ { on = ($0 == "<section id=\"" id "\">") }
+      $0 ~ "^<script type=\"application/json\" id=\"" id "-data\">" { data = 1 }
+      on || data { print } data && /<\/script>$/ { data = 0 }' "p$rungs.html" | wc -c)
     echo "      the $part $part_size bytes, $(( part_size / rungs )) per rung"
   done
   judge "views:page-per-rung" test $(( size / rungs )) -le 2048
@@ -126,11 +130,37 @@ bench_page_per_rung() {
   judge "views:drawing-per-rung" test "$per_rung" -le 2048
   echo "   drawing of a rung on the page: $per_rung bytes (target <= 2048): $verdict"
   view_tool=$build/korvane-sim
+  bench_view_peaks "p$rungs.ld" "p$rungs.html"
   bench_view "sim-html-$rungs" "p$rungs.ld" "$dir/sim.out" --scans 10 "--html=s$rungs.html"
   size=$(size_of "s$rungs.html")
   judge "views:sim-page-per-rung" test $(( size / rungs )) -le 2048
   echo "   simulation page of 20,000 rungs: $size bytes, $(( size / rungs )) per rung (target <= 2048): $verdict"
   bench_live_page "p$rungs.ld" "$rungs"
+}
+
+# What the views add to the peak of the listing alone (-o) on PROGRAM ($1, whose page is $2),
+# against the largest rung's drawing: its text in the diagram, its description on the page.
+# Peaks are read in KiB and move by some pages from run to run: a difference within 256 KiB
+# of the target counts as met, and is printed as measured. The page keeps the names for its
+# cross-reference (what -o --xref costs too) and the table of the listing's pieces.
+bench_view_peaks() {
+  local program=$1 page=$2 view_tool=$tool largest_text largest_page added names
+  echo "   peaks of the views beside -o alone:"
+  bench_view "peak-o" "$program" "$dir/null.out" -o p.lst
+  bench_view "peak-xref" "$program" "$dir/null.out" -o p.lst --xref=p.xref
+  bench_view "peak-diagram" "$program" "$dir/null.out" -o p.lst --diagram=p.txt --width 100
+  bench_view "peak-html" "$program" "$dir/null.out" -o p.lst --html=peak.html
+  largest_text=$(awk '/^Rung [0-9]+/ { if (n > m) m = n; n = 0 } { n += length($0) + 1 } END { if (n > m) m = n; print m }' p.txt)
+  largest_page=$(awk '/id="rungs-data">/ { on = 1; next } on && /<\/script>/ { on = 0 } on { if (length($0) > m) m = length($0) } END { print m + 0 }' "$page")
+  added=$(( (peak_view[peak-diagram] - peak_view[peak-o]) * 1024 ))
+  judge "views:diagram-peak" test "$added" -le $(( largest_text + 256 * 1024 ))
+  echo "   peak(-o --diagram) - peak(-o) = $(( added / 1024 )) KiB (target <= the largest rung's text, $largest_text bytes): $verdict"
+  added=$(( (peak_view[peak-html] - peak_view[peak-o]) * 1024 ))
+  names=$(( (peak_view[peak-xref] - peak_view[peak-o]) * 1024 ))
+  judge "views:html-peak" test "$added" -le $(( largest_page + 256 * 1024 ))
+  echo "   peak(-o --html) - peak(-o) = $(( added / 1024 )) KiB (target <= the largest rung's description, $largest_page bytes): $verdict"
+  echo "      of which the names and their cross-reference, as -o --xref holds them: $(( names / 1024 )) KiB;"
+  echo "      the listing's table of pieces: $(awk '/"table":\[/ { print length($0) }' "$page") bytes on the page"
 }
 
 # The live monitor's page of PROGRAM ($1, of $2 rungs), as a browser receives it from

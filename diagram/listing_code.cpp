@@ -22,7 +22,10 @@ const std::string& Digits() {
   return digits;
 }
 constexpr uint32_t kBase = 45;
-constexpr size_t kLinesBlock = size_t{1} << 20;
+constexpr size_t kCodeBlock = size_t{1} << 16;  // handed on in pieces about this large
+// The listing's first lines whose pieces are numbered by use: a few hundred lines, where the
+// instructions and words of the code are met; more gains little.
+constexpr size_t kSample = size_t{1} << 14;
 
 // Calls visit(piece) for the runs of blanks and of other characters that make up `line`, but
 // for a single blank between two words, which the reader puts back between any two words.
@@ -33,85 +36,6 @@ void ForEachPiece(std::string_view line, Visit visit) {
     for (end = at; end < line.size() && (line[end] == ' ') == blank; ++end) {
     }
     if (!blank || end - at != 1 || at == 0 || end == line.size()) visit(line.substr(at, end - at));
-  }
-}
-
-}  // namespace
-
-std::string_view ListingCode::Piece(uint32_t slot) const {
-  return std::string_view(text_).substr(start_[slot], start_[slot + 1] - start_[slot]);
-}
-
-void ListingCode::Grow() {
-  table_.assign(table_.empty() ? 1024 : 2 * table_.size(), 0);
-  const size_t mask = table_.size() - 1;
-  for (uint32_t slot = 0; slot < hash_.size(); ++slot) {
-    size_t at = hash_[slot] & mask;
-    while (table_[at] != 0) at = (at + 1) & mask;
-    table_[at] = slot + 1;
-  }
-}
-
-uint32_t ListingCode::SlotOf(std::string_view piece) {
-  if (start_.empty()) start_.push_back(0);
-  if (2 * (hash_.size() + 1) > table_.size()) Grow();
-  const auto hash = static_cast<uint32_t>(hashOf_(piece));
-  const size_t mask = table_.size() - 1;
-  size_t at = hash & mask;
-  for (; table_[at] != 0; at = (at + 1) & mask) {
-    const uint32_t slot = table_[at] - 1;
-    if (hash_[slot] == hash && Piece(slot) == piece) return slot;
-  }
-  const auto slot = static_cast<uint32_t>(hash_.size());
-  table_[at] = slot + 1;
-  hash_.push_back(hash);
-  text_.append(piece);
-  start_.push_back(text_.size());
-  uses_.push_back(0);
-  return slot;
-}
-
-void ListingCode::Add(std::string_view line) {
-  if (lines_.empty() || lines_.back().size() >= kLinesBlock) lines_.emplace_back().reserve(kLinesBlock + 256);
-  std::string& block = lines_.back();
-  ForEachPiece(line, [&](std::string_view piece) {
-    const uint32_t slot = SlotOf(piece);
-    ++uses_[slot];
-    for (uint32_t rest = slot + 1; rest != 0; rest >>= 7) {
-      block.push_back(static_cast<char>((rest & 0x7F) | (rest > 0x7F ? 0x80 : 0)));
-    }
-  });
-  block.push_back('\0');
-}
-
-void ListingCode::Rank() {
-  table_ = {};  // every line is in lines_ by now
-  hash_ = {};
-  order_.resize(uses_.size());
-  std::iota(order_.begin(), order_.end(), 0u);
-  // Ties go by first use, so the same listing always gives the same page.
-  std::stable_sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) { return uses_[a] > uses_[b]; });
-  rankOf_.resize(order_.size());
-  for (uint32_t rank = 0; rank < order_.size(); ++rank) rankOf_[order_[rank]] = rank;
-}
-
-void ListingCode::WriteTable(HtmlWriter& html) const {
-  html.Raw("[");
-  for (size_t i = 0; i < order_.size(); ++i) html.Raw(i > 0 ? "," : "").JsonString(Piece(order_[i]));
-  html.Raw("]");
-}
-
-void ListingCode::WriteDigits(HtmlWriter& html) { html.Raw("\"").Raw(Digits()).Raw("\""); }
-
-namespace {
-
-// The slot + 1 at `at` in a block of lines, read past.
-uint32_t ReadSlot(const std::string& block, size_t& at) {
-  uint32_t value = 0;
-  for (int shift = 0;; shift += 7) {
-    const auto byte = static_cast<unsigned char>(block[at++]);
-    value |= static_cast<uint32_t>(byte & 0x7F) << shift;
-    if (byte < 0x80) return value;
   }
 }
 
@@ -127,22 +51,118 @@ void AppendIndex(std::string& code, uint32_t index) {
 
 }  // namespace
 
-void ListingCode::WriteCode(HtmlWriter& html) {
-  std::string code = "\"";
-  for (const std::string& block : lines_) {
-    for (size_t at = 0; at < block.size();) {
-      if (block[at] == '\0') {
-        code.push_back(' ');
-        ++at;
-      } else {
-        AppendIndex(code, rankOf_[ReadSlot(block, at) - 1]);
-      }
-    }
-    html.Raw(code);
-    code.clear();
-  }
-  html.Raw("\"");
+std::string_view ListingCode::Piece(uint32_t index) const {
+  return std::string_view(text_).substr(start_[index], start_[index + 1] - start_[index]);
 }
+
+void ListingCode::Grow() {
+  table_.assign(table_.empty() ? 1024 : 2 * table_.size(), 0);
+  const size_t mask = table_.size() - 1;
+  for (uint32_t index = 0; index < hash_.size(); ++index) {
+    size_t at = hash_[index] & mask;
+    while (table_[at] != 0) at = (at + 1) & mask;
+    table_[at] = index + 1;
+  }
+}
+
+uint32_t ListingCode::IndexOf(std::string_view piece) {
+  if (start_.empty()) start_.push_back(0);
+  if (2 * (hash_.size() + 1) > table_.size()) Grow();
+  const auto hash = static_cast<uint32_t>(hashOf_(piece));
+  const size_t mask = table_.size() - 1;
+  size_t at = hash & mask;
+  for (; table_[at] != 0; at = (at + 1) & mask) {
+    const uint32_t index = table_[at] - 1;
+    if (hash_[index] == hash && Piece(index) == piece) return index;
+  }
+  const auto index = static_cast<uint32_t>(hash_.size());
+  table_[at] = index + 1;
+  hash_.push_back(hash);
+  text_.append(piece);
+  start_.push_back(text_.size());
+  return index;
+}
+
+void ListingCode::AddLine(std::string_view line) {
+  if (sampling_) {
+    sample_.append(line).push_back('\n');
+    if (sample_.size() >= kSample) EndSample();
+    return;
+  }
+  EncodeLine(line);
+}
+
+void ListingCode::EndSample() {
+  sampling_ = false;
+  // Every piece of the sample with its uses, first numbered as first seen.
+  std::vector<uint64_t> uses;
+  std::string_view lines(sample_);
+  for (size_t end; (end = lines.find('\n')) != std::string_view::npos; lines.remove_prefix(end + 1)) {
+    ForEachPiece(lines.substr(0, end), [&](std::string_view piece) {
+      const uint32_t index = IndexOf(piece);
+      if (index == uses.size()) uses.push_back(0);
+      ++uses[index];
+    });
+  }
+  // Ties go by first use, so the same listing always gives the same page.
+  std::vector<uint32_t> order(uses.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return uses[a] > uses[b]; });
+  const std::string seen = std::move(text_);
+  const std::vector<uint64_t> seenStart = std::move(start_);
+  text_.clear();
+  start_.clear();
+  hash_.clear();
+  table_.clear();
+  for (const uint32_t index : order) {
+    IndexOf(std::string_view(seen).substr(seenStart[index], seenStart[index + 1] - seenStart[index]));
+  }
+  lines = sample_;
+  for (size_t end; (end = lines.find('\n')) != std::string_view::npos; lines.remove_prefix(end + 1)) {
+    EncodeLine(lines.substr(0, end));
+  }
+  std::string().swap(sample_);
+}
+
+void ListingCode::EncodeLine(std::string_view line) {
+  ForEachPiece(line, [&](std::string_view piece) { AppendIndex(code_, IndexOf(piece)); });
+  code_.push_back(' ');
+  if (code_.size() >= kCodeBlock) {
+    html_.Raw(code_);
+    code_.clear();
+  }
+}
+
+bool ListingCode::Write(std::string_view bytes) {
+  size_t start = 0;
+  for (size_t end; (end = bytes.find('\n', start)) != std::string_view::npos; start = end + 1) {
+    const std::string_view piece = bytes.substr(start, end - start);
+    if (split_.empty()) {
+      AddLine(piece);
+    } else {
+      AddLine(split_.append(piece));
+      split_.clear();
+    }
+  }
+  split_.append(bytes.substr(start));
+  return true;
+}
+
+void ListingCode::Finish() {
+  if (!split_.empty()) AddLine(split_);
+  split_.clear();
+  if (sampling_) EndSample();
+  html_.Raw(code_);
+  code_.clear();
+}
+
+void ListingCode::WriteTable(HtmlWriter& html) const {
+  html.Raw("[");
+  for (uint32_t i = 0; i < hash_.size(); ++i) html.Raw(i > 0 ? "," : "").JsonString(Piece(i));
+  html.Raw("]");
+}
+
+void ListingCode::WriteDigits(HtmlWriter& html) { html.Raw("\"").Raw(Digits()).Raw("\""); }
 
 const std::string_view kListingDecodeScript = R"js(
 const decodeListing = (table, digits, code) => {

@@ -12,10 +12,14 @@ class ELEM;
 class VM_COMPILER;
 struct Symbol;
 
-// Byte offsets in a listing: each rung's first line, and just after the last rung's code.
+// Where each rung's code starts in a listing, and where the last rung's code ends: as byte
+// offsets, and as the lines (from 1) that hold them, a rung that starts inside a line (after
+// a label left open) counting from the next line.
 struct RungSpans {
   std::vector<uint64_t> start;
   uint64_t end = 0;
+  std::vector<int64_t> startLine;
+  int64_t endLine = 0;
 };
 
 // Where an element's code ends: the listing line (from 1) that follows it, and the bit that
@@ -44,6 +48,11 @@ class ListingMarks : public OutputSink {
   std::vector<ElementEnd> elementEnds;
 
  private:
+  // The line (from 1) at the next byte written, or after it when that byte continues a line.
+  int64_t LineHere() const { return lineEnds_ + (atLineStart_ ? 1 : 2); }
+
   OutputSink& to_;
   uint64_t written_ = 0;
+  int64_t lineEnds_ = 0;
+  bool atLineStart_ = true;
 };

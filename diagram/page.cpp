@@ -122,6 +122,7 @@ void Page::Write(LineWriter& out) const {
     html.Raw("<a href=\"#").Text(section->Id()).Raw("\">").Text(section->Title()).Raw("</a>");
   }
   html.Raw("</nav>\n<main>\n");
+  for (const auto& section : sections_) section->WriteAhead(html);
   for (const auto& section : sections_) {
     html.Raw("<section id=\"").Text(section->Id()).Raw("\">\n<h2>").Text(section->Title()).Raw("</h2>\n");
     section->WriteBody(html);

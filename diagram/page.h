@@ -44,6 +44,10 @@ class PageSection {
   // the page's escapeHtml(text).
   virtual std::string_view Style() const { return {}; }
   virtual std::string_view Script() const { return {}; }
+  // Data for the section's own script, written ahead of every section (invisible, as a data
+  // script): for data made while it is written, which the sections before this one need what
+  // making it found (the listing, whose emission gives the rungs their lines).
+  virtual void WriteAhead(HtmlWriter&) const {}
 };
 
 class Page {

@@ -1,7 +1,7 @@
 #include "diagram/program_page.h"
 
-#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "diagram/layout.h"
@@ -109,70 +109,11 @@ constexpr std::string_view kListingScript = R"js(
 })();
 )js";
 
-// The line number (from 1) at each of `offsets` (ascending byte offsets into the listing);
-// an offset inside a line counts as the line after it.
-std::vector<int64_t> LineNumbers(const TextBlocks& listing, const std::vector<uint64_t>& offsets) {
-  std::vector<int64_t> lines;
-  lines.reserve(offsets.size());
-  uint64_t blockStart = 0;  // the offset of the block being read
-  int64_t line = 1;         // the line at `counted`
-  uint64_t counted = 0;     // line ends before this offset are counted
-  bool lineStart = true;    // whether the byte at `counted` starts a line
-  size_t next = 0;
-  for (const std::string& block : listing.blocks) {
-    const uint64_t blockEnd = blockStart + block.size();
-    for (; next < offsets.size() && offsets[next] < blockEnd; ++next) {
-      const uint64_t at = std::max(offsets[next], counted);
-      if (at > counted) {
-        const auto from = block.begin() + static_cast<std::ptrdiff_t>(counted - blockStart);
-        const auto to = block.begin() + static_cast<std::ptrdiff_t>(at - blockStart);
-        line += std::count(from, to, '\n');
-        lineStart = *(to - 1) == '\n';
-        counted = at;
-      }
-      lines.push_back(line + (lineStart ? 0 : 1));
-    }
-    if (blockEnd > counted) {
-      const auto from = block.begin() + static_cast<std::ptrdiff_t>(counted - blockStart);
-      line += std::count(from, block.end(), '\n');
-      lineStart = block.back() == '\n';
-      counted = blockEnd;
-    }
-    blockStart = blockEnd;
-  }
-  while (next < offsets.size()) lines.push_back(line + (lineStart ? 0 : 1)), ++next;
+// The line where each rung's code starts, then the line after the last rung's.
+std::vector<int64_t> Boundaries(const RungSpans& spans) {
+  std::vector<int64_t> lines = spans.startLine;
+  lines.push_back(spans.endLine);
   return lines;
-}
-
-// Calls visit(line, offset) for every line of `text` without its line end, with the byte
-// offset where it starts; a line split between blocks is put together, nothing else copied.
-template <typename Visit>
-void ForEachLine(const TextBlocks& text, Visit visit) {
-  std::string split;
-  uint64_t offset = 0;  // where the line being read starts
-  for (const std::string& block : text.blocks) {
-    const std::string_view rest(block);
-    size_t start = 0;
-    for (size_t end; (end = rest.find('\n', start)) != std::string_view::npos; start = end + 1) {
-      const std::string_view piece = rest.substr(start, end - start);
-      if (split.empty()) {
-        visit(piece, offset);
-      } else {
-        visit(split.append(piece), offset);
-        split.clear();
-      }
-      offset += piece.size() + 1;
-    }
-    split.append(rest.substr(start));
-    offset += rest.size() - start;
-  }
-  if (!split.empty()) visit(std::string_view(split), offset - split.size());
-}
-
-std::vector<uint64_t> Boundaries(const RungSpans& spans) {
-  std::vector<uint64_t> offsets = spans.start;
-  offsets.push_back(spans.end);
-  return offsets;
 }
 
 class TargetPart : public PageSection {
@@ -222,8 +163,7 @@ void TargetPart::WriteBody(HtmlWriter& html) const {
 
 class RungsPart : public PageSection {
  public:
-  RungsPart(const PLC& plc, const RungSpans& spans, const TextBlocks& listing)
-      : plc_(plc), spans_(spans), listing_(listing) {}
+  RungsPart(const PLC& plc, const RungSpans& spans) : plc_(plc), spans_(spans) {}
   std::string_view Id() const override { return "rungs"; }
   std::string_view Title() const override { return "Rungs"; }
   std::string_view Style() const override { return kRungsStyle; }
@@ -231,8 +171,7 @@ class RungsPart : public PageSection {
 
  private:
   const PLC& plc_;
-  const RungSpans& spans_;
-  const TextBlocks& listing_;
+  const RungSpans& spans_;  // filled while the listing is written, ahead of the sections
 };
 
 // The rungs are described in a data script and drawn by the script right after it, while the
@@ -243,7 +182,7 @@ void RungsPart::WriteBody(HtmlWriter& html) const {
     html.Raw("<p>The program has no rungs.</p>\n");
     return;
   }
-  const std::vector<int64_t> lines = LineNumbers(listing_, Boundaries(spans_));
+  const std::vector<int64_t> lines = Boundaries(spans_);
   SvgLadder ladder;
   SvgLadder::WriteSymbols(html);
   html.Raw("<div id=\"rung-list\"></div>\n<noscript><p>The rungs are drawn by the page's script, which this ")
@@ -282,59 +221,71 @@ void RungsPart::WriteBody(HtmlWriter& html) const {
 
 class ListingPart : public PageSection {
  public:
-  ListingPart(const TextBlocks& listing, const RungSpans& spans) : listing_(listing), spans_(spans) {}
+  ListingPart(ListingEmission emit, const RungSpans& spans) : emit_(std::move(emit)), spans_(spans) {}
   std::string_view Id() const override { return "listing"; }
   std::string_view Title() const override { return "Listing"; }
   std::string_view Style() const override { return kListingStyle; }
+  void WriteAhead(HtmlWriter& html) const override;
   void WriteBody(HtmlWriter& html) const override;
 
  private:
-  const TextBlocks& listing_;
+  ListingEmission emit_;
   const RungSpans& spans_;
 };
 
-// The listing as a table of pieces and a code (diagram/listing_code.h), with the line where
-// each rung's code starts and the line after the last rung's; the script spells it out again
-// as one block of text per rung, its line numbers beside it.
+// The listing as a code (diagram/listing_code.h) written line by line as it is made, then its
+// table of pieces, and the line where each rung's code starts and the line after the last
+// rung's, which the emission has found by then. It goes ahead of the sections: the rungs and
+// the cross-reference, which come first, need what the emission found.
+void ListingPart::WriteAhead(HtmlWriter& html) const {
+  html.Raw("<script type=\"application/json\" id=\"listing-data\">{\"code\":\"");
+  ListingCode code(html);
+  emit_(code);
+  code.Finish();
+  html.Raw("\",\n\"table\":");
+  code.WriteTable(html);
+  html.Raw(",\n\"digits\":");
+  ListingCode::WriteDigits(html);
+  html.Raw(",\n\"rungs\":[");
+  const std::vector<int64_t> lines = Boundaries(spans_);
+  for (size_t i = 0; i < lines.size(); ++i) html.Raw(i > 0 ? "," : "").Int(lines[i]);
+  html.Raw("]}</script>\n");
+}
+
+// The script spells the listing out again as one block of text per rung, its line numbers
+// beside it.
 void ListingPart::WriteBody(HtmlWriter& html) const {
-  ListingCode code;
-  ForEachLine(listing_, [&](std::string_view line, uint64_t) { code.Add(line); });
-  code.Rank();
   html.Raw("<pre class=\"listing\" id=\"listing-text\"></pre>\n<noscript><p>The listing is written out by the ")
       .Raw("page's script, which this browser does not run.</p></noscript>\n")
-      .Raw("<script type=\"application/json\" id=\"listing-data\">{\"rungs\":[");
-  const std::vector<int64_t> lines = LineNumbers(listing_, Boundaries(spans_));
-  for (size_t i = 0; i < lines.size(); ++i) html.Raw(i > 0 ? "," : "").Int(lines[i]);
-  html.Raw("],\n\"digits\":");
-  ListingCode::WriteDigits(html);
-  html.Raw(",\n\"table\":");
-  code.WriteTable(html);
-  html.Raw(",\n\"code\":");
-  code.WriteCode(html);
-  html.Raw("}</script>\n<script>").Raw(kListingDecodeScript).Raw(kListingScript).Raw("</script>\n");
+      .Raw("<script>").Raw(kListingDecodeScript).Raw(kListingScript).Raw("</script>\n");
 }
 
 }  // namespace
 
 std::unique_ptr<PageSection> TargetSection(const PLC& plc) { return std::make_unique<TargetPart>(plc); }
 
-std::unique_ptr<PageSection> RungsSection(const PLC& plc, const RungSpans& spans, const TextBlocks& listing) {
-  return std::make_unique<RungsPart>(plc, spans, listing);
+std::unique_ptr<PageSection> RungsSection(const PLC& plc, const RungSpans& spans) {
+  return std::make_unique<RungsPart>(plc, spans);
 }
 
-std::unique_ptr<PageSection> ListingSection(const TextBlocks& listing, const RungSpans& spans) {
-  return std::make_unique<ListingPart>(listing, spans);
+std::unique_ptr<PageSection> ListingSection(ListingEmission emit, const RungSpans& spans) {
+  return std::make_unique<ListingPart>(std::move(emit), spans);
 }
 
-std::unique_ptr<Page> ProgramPage(const PLC& plc, std::string_view name, const TextBlocks& listing,
+std::unique_ptr<Page> ProgramPage(const PLC& plc, std::string_view name, ListingEmission emit,
                                   const RungSpans& spans, const CrossReference* xref) {
   const size_t rungs = plc.Program().items.size();
   std::string subtitle = "Ladder program, " + std::to_string(rungs) + (rungs == 1 ? " rung" : " rungs");
   if (plc.SelectedTarget() != nullptr) subtitle += ", for " + plc.SelectedTarget()->micro;
   auto page = std::make_unique<Page>(std::string(name), subtitle);
   page->Add(TargetSection(plc));
-  page->Add(RungsSection(plc, spans, listing));
+  page->Add(RungsSection(plc, spans));
   if (xref != nullptr) page->Add(XrefSection(*xref, plc));
-  page->Add(ListingSection(listing, spans));
+  page->Add(ListingSection(std::move(emit), spans));
   return page;
+}
+
+std::unique_ptr<Page> ProgramPage(const PLC& plc, std::string_view name, const TextBlocks& listing,
+                                  const RungSpans& spans, const CrossReference* xref) {
+  return ProgramPage(plc, name, [&listing](OutputSink& sink) { listing.WriteTo(sink); }, spans, xref);
 }

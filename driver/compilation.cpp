@@ -93,8 +93,8 @@ std::vector<Diagnostic> Compilation::Diagnostics() const {
   return all;
 }
 
-void Compilation::ReleaseFindings() {
-  names_.reset();
+void Compilation::ReleaseFindings(bool keepNames) {
+  if (!keepNames) names_.reset();
   findings_.Clear();
   source_ = {};
 }

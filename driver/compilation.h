@@ -78,8 +78,9 @@ class Compilation {
   // The names and their uses; until ReleaseFindings.
   const ProgramNames& Names() const { return *names_; }
   // Frees the findings and the names' uses, for a caller that has reported the findings and
-  // wants no cross-reference: while code is made, memory then follows the tree alone.
-  void ReleaseFindings();
+  // wants no cross-reference: while code is made, memory then follows the tree alone. With
+  // `keepNames` (for a cross-reference), the names stay and only the findings go.
+  void ReleaseFindings(bool keepNames = false);
   // Forgets the source, for a caller that has read the findings' lines from it already (see
   // SourceLines) and frees it: Diagnostics() then gives the findings without their lines.
   void ForgetSource() { source_ = {}; }

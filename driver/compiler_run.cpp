@@ -29,11 +29,10 @@
 
 namespace {
 
-// What one input gave besides its listing and its 2.0 text: its cross-reference and the
-// listing's notes for its page.
+// What one input gave besides its listing and its 2.0 text: the listing's notes, its rungs'
+// spans and its cross-reference (for --xref and the page).
 struct Compiled {
-  TextBlocks xref;
-  ListingNotes notes;  // the per-rung spans and the cross-reference, for the page
+  ListingNotes notes;
 };
 
 // Standard output as the listing is written to it; remembers that a write failed.
@@ -52,25 +51,49 @@ class StandardOutputSink : public OutputSink {
   bool failed_ = false;
 };
 
+// Text kept whole in memory; a failed write is memory running out.
+class HeldText : public OutputSink {
+ public:
+  bool Write(std::string_view bytes) override {
+    if (!failed_) failed_ = !text.Write(bytes);
+    return !failed_;
+  }
+  bool Failed() const { return failed_; }
+
+  TextBlocks text;
+
+ private:
+  bool failed_ = false;
+};
+
 // Where the listing, or the page, goes while it is made. Every finding of the input is known
-// before it is made, so it goes straight into its file or onto standard output, except into a
-// file that a write left unfinished would spoil (a device: kept whole, then written) and where
-// it is needed again (the listing, for the page, the image and the firmware).
+// before it is made, so it goes straight into its file (a device too) or onto standard
+// output; it is also kept whole where something is made from it (the listing, for the image,
+// the firmware and the C), and the page is kept whole for a device when the listing goes to a
+// device at the same time, so that the two cannot mingle there.
 struct StreamedOutput {
   std::unique_ptr<PendingFile> file;  // its file, once started; null: none, or see `reason`
   std::optional<StandardOutputSink> standardOutput;  // the listing, when it goes there
   std::string reason;                 // why the file could not be started
-  TextBlocks held;                    // the text when it does not go into the file at once
+  HeldText held;                      // the text, when `keep` or `holdForFile`
   NullSink none;                      // when it goes nowhere, or its file failed to start
-  bool unwanted = false;  // --check; the listing: views alone on standard output
-  bool keep = false;      // the page needs the listing
+  CopiesSink copies;                  // where it goes, and `held`
+  bool unwanted = false;    // --check; the listing: views alone on standard output
+  bool keep = false;        // the image, the firmware or the C is made from the listing
+  bool holdForFile = false; // written into its file only once it is whole
 
-  bool Streamed() const { return file != nullptr && !file->Direct() && !keep; }
+  bool Direct() const { return standardOutput.has_value() || (file != nullptr && file->Direct()); }
+  // To be called once.
   OutputSink& Sink() {
     if (unwanted) return none;
-    if (standardOutput) return *standardOutput;
-    if (Streamed()) return *file;
-    return file == nullptr && !reason.empty() && !keep ? static_cast<OutputSink&>(none) : held;
+    if (holdForFile) return held;
+    OutputSink& destination = standardOutput ? *standardOutput
+                              : file != nullptr ? static_cast<OutputSink&>(*file)
+                                                : none;
+    if (!keep) return destination;
+    if (&destination != &none) copies.Add(destination);
+    copies.Add(held);
+    return copies;
   }
 };
 
@@ -80,28 +103,28 @@ void Finished(LineWriter& writer, const OutputSink& sink, const StreamedOutput* 
   if (!writer.Flush() && (output == nullptr || &sink == &output->held)) throw std::bad_alloc();
 }
 
-// Emits the listing of the compiled program, which has no error, then draws its page.
+// Emits the listing of the compiled program, which has no error; with a page, the page is
+// written meanwhile and the listing is made while its data is, so that neither is held.
 void Emit(const Options& options, Compilation& program, const std::string& name,
           StreamedOutput& listing, StreamedOutput& page, Compiled& result) {
   OutputSink& sink = listing.Sink();
-  result.notes = program.EmitListing(
-      sink, {.rungSpans = options.htmlFile.has_value(),
-             .crossReference = options.xref || options.htmlFile.has_value()});
-  if (options.xref) {
-    LineWriter xref(result.xref, LineWriter::LineEnd::kLf);
-    WriteCrossReference(xref, result.notes.crossReference);
-    Finished(xref, result.xref);
-  }
-  if (!result.notes.written && (&sink == &listing.held)) throw std::bad_alloc();
-  // The program's page goes into its file as it is made where it can: it is several times
-  // the listing.
+  const ListingNotesWanted wanted{.rungSpans = options.htmlFile.has_value(),
+                                  .crossReference = options.xref || options.htmlFile.has_value()};
   OutputSink& pageSink = page.Sink();
   if (options.htmlFile && &pageSink != &page.none) {
+    const auto emit = [&](OutputSink& shown) {
+      CopiesSink both;
+      both.Add(sink);
+      both.Add(shown);
+      result.notes = program.EmitListing(both, wanted);
+    };
     LineWriter writer(pageSink, LineWriter::LineEnd::kLf);
-    ProgramPage(program.Plc(), name, listing.held, result.notes.rungSpans,
-                &result.notes.crossReference)->Write(writer);
+    ProgramPage(program.Plc(), name, emit, result.notes.rungSpans, &result.notes.crossReference)->Write(writer);
     Finished(writer, pageSink, &page);
+  } else {
+    result.notes = program.EmitListing(sink, wanted);
   }
+  if (listing.held.Failed()) throw std::bad_alloc();
 }
 
 class CompilerMode {
@@ -119,7 +142,6 @@ class CompilerMode {
   bool Read(const OutputPlan& plan, std::string& content);
   // Prints the findings, with their lines from `lines`; true when one of them is an error.
   bool Report(const OutputPlan& plan, const SourceLines& lines, const Findings& found);
-  bool Write(const std::string& path, const TextBlocks& text);
   // Writes the file at `path` with what `fill` puts into it; false (and reported) on failure.
   template <typename Fill>
   bool WriteFile(const std::string& path, Fill fill);
@@ -127,7 +149,7 @@ class CompilerMode {
   bool Finish(const std::string& path, StreamedOutput& output);
   bool WriteStandardOutput(const TextBlocks& text);
   // The cross-reference, when asked for, to its file or standard output.
-  bool WriteXref(const OutputPlan& plan, const TextBlocks& xref);
+  bool WriteXref(const OutputPlan& plan, const CrossReference& xref);
   // One input from reading to its outputs; whatever fails is that input's alone.
   bool Handle(const OutputPlan& plan);
   bool HandleInput(const OutputPlan& plan);
@@ -202,14 +224,18 @@ bool CompilerMode::Report(const OutputPlan& plan, const SourceLines& lines,
   return failed;
 }
 
-bool CompilerMode::WriteXref(const OutputPlan& plan, const TextBlocks& xref) {
+bool CompilerMode::WriteXref(const OutputPlan& plan, const CrossReference& xref) {
   if (!options_.xref) return true;
-  if (plan.xref) return Write(*plan.xref, xref);
-  return WriteStandardOutput(xref);
-}
-
-bool CompilerMode::Write(const std::string& path, const TextBlocks& text) {
-  return WriteFile(path, [&](OutputSink& file) { text.WriteTo(file); });
+  // Written from the table as it goes out, never held as text.
+  if (plan.xref) {
+    return WriteFile(*plan.xref, [&](OutputSink& file) {
+      LineWriter writer(file, LineWriter::LineEnd::kLf);
+      WriteCrossReference(writer, xref);
+      writer.Flush();
+    });
+  }
+  WriteCrossReference(out_, xref);
+  return WriteStandardOutput(TextBlocks());
 }
 
 template <typename Fill>
@@ -228,7 +254,7 @@ bool CompilerMode::WriteFile(const std::string& path, Fill fill) {
 bool CompilerMode::Finish(const std::string& path, StreamedOutput& output) {
   std::string reason = output.reason;
   if (output.file != nullptr) {
-    if (!output.Streamed()) output.held.WriteTo(*output.file);
+    if (output.holdForFile) output.held.text.WriteTo(*output.file);
     if (output.file->Commit()) return true;
     reason = output.file->Reason();
   }
@@ -292,8 +318,10 @@ bool CompilerMode::WriteOutputs(const OutputPlan& plan, const PLC& plc, Streamed
     }
     standardOutputFailed_ = standardOutputFailed_ || listing.standardOutput->Failed();
     written = !listing.standardOutput->Failed();
-  } else if (ListingToStandardOutput()) {
-    written = WriteStandardOutput(listing.held);
+  } else if (ListingToStandardOutput() && !options_.check) {
+    // Standard output had failed before the listing was made: reported as for every output
+    // meant for it.
+    written = WriteStandardOutput(TextBlocks());
   }
   // The 2.0 text goes straight from the tree into its file, never held whole: deep blocks
   // make it many times larger than the program.
@@ -322,8 +350,8 @@ bool CompilerMode::WriteOutputs(const OutputPlan& plan, const PLC& plc, Streamed
   };
   if (plan.image) written = WriteFile(*plan.image, bytes(*machine.image)) && written;
   if (plan.hex) written = WriteFile(*plan.hex, bytes(*machine.hex)) && written;
-  if (plan.emitC) written = WriteC(plan, plc, listing.held) && written;
-  return WriteXref(plan, compiled.xref) && written;
+  if (plan.emitC) written = WriteC(plan, plc, listing.held.text) && written;
+  return WriteXref(plan, compiled.notes.crossReference) && written;
 }
 
 bool CompilerMode::WriteC(const OutputPlan& plan, const PLC& plc, const TextBlocks& listing) {
@@ -346,9 +374,8 @@ bool CompilerMode::HandleInput(const OutputPlan& plan) {
   std::string content;
   if (!Read(plan, content)) return false;
   StreamedOutput listing;
-  // The page shows the listing; the image, the firmware and the C are made
-  // from it.
-  listing.keep = options_.htmlFile.has_value() || plan.image || plan.hex || plan.emitC;
+  // The image, the firmware and the C are made from the listing.
+  listing.keep = plan.image || plan.hex || plan.emitC;
   listing.unwanted = options_.check || (!plan.listing && !ListingToStandardOutput() && !listing.keep);
   if (plan.listing && !options_.check) listing.file = env_.files.Create(*plan.listing, listing.reason);
   StreamedOutput page;
@@ -367,22 +394,21 @@ bool CompilerMode::HandleInput(const OutputPlan& plan) {
     std::string().swap(content);
     if (Report(plan, lines, program->Found()) || !program->Read()) return false;  // no file is left
   }
-  // What only the findings needed goes before the listing is made.
-  if (!crossReference) program->ReleaseFindings();
-  // Nothing is wrong with the input: only writing can fail from here on.
-  if (!listing.unwanted && !listing.keep && !plan.listing && ListingToStandardOutput()) {
-    if (!out_.Flush()) {
-      listing.unwanted = true;  // fails below as every output meant for standard output does
-    } else {
-      listing.standardOutput.emplace(env_.out);
-    }
+  // What only the findings needed goes before the listing is made; the names stay for a
+  // cross-reference.
+  program->ReleaseFindings(/*keepNames=*/crossReference);
+  // Nothing is wrong with the input: only writing can fail from here on. Should standard
+  // output fail now, it is reported below as for every output meant for it.
+  if (!listing.unwanted && !plan.listing && ListingToStandardOutput() && out_.Flush()) {
+    listing.standardOutput.emplace(env_.out);
   }
+  page.holdForFile = page.file != nullptr && page.file->Direct() && listing.Direct() && !listing.unwanted;
   Compiled compiled;
   Emit(options_, *program, plan.displayName, listing, page, compiled);
-  if (options_.check) return WriteXref(plan, compiled.xref);
+  if (options_.check) return WriteXref(plan, compiled.notes.crossReference);
   MachineOutputs machine;
   const PLC& plc = program->Plc();
-  if (!MakeMachine(plan, plc, listing.held, machine)) return false;
+  if (!MakeMachine(plan, plc, listing.held.text, machine)) return false;
   return WriteOutputs(plan, plc, listing, page, compiled, machine);
 }
 

@@ -76,6 +76,18 @@ TEST(Compilation, NotesWhereEachRungAndElementIs) {
     }
     ASSERT_GE(notes.rungSpans.end, previous);
     ASSERT_LT(notes.rungSpans.end, listing.size());
+    // The same places as lines: the line holding the offset, or the next one when the offset
+    // is inside a line (a rung's code after a label left open).
+    const auto lineAt = [&](uint64_t offset) {
+      const auto at = listing.begin() + static_cast<std::ptrdiff_t>(offset);
+      const bool inside = offset > 0 && listing[offset - 1] != '\n';
+      return std::count(listing.begin(), at, '\n') + 1 + (inside ? 1 : 0);
+    };
+    ASSERT_EQ(notes.rungSpans.startLine.size(), rungs);
+    for (size_t i = 0; i < rungs; ++i) {
+      EXPECT_EQ(notes.rungSpans.startLine[i], lineAt(notes.rungSpans.start[i])) << "rung " << i + 1;
+    }
+    EXPECT_EQ(notes.rungSpans.endLine, lineAt(notes.rungSpans.end));
     // After the last rung's code: an empty line and the bits table, no instruction.
     size_t line = notes.rungSpans.end;
     while (line < listing.size()) {

@@ -340,7 +340,7 @@ TEST(DiagramLayout, APictureFarLargerThanItsRungIsNotDrawn) {
   StringSink sink;
   {
     LineWriter out(sink, LineWriter::LineEnd::kLf);
-    ProgramPage(ladder.project.plc, "t.ld", listing, RungSpans{{0}, 11})->Write(out);
+    ProgramPage(ladder.project.plc, "t.ld", listing, RungSpans{{0}, 11, {1}, 2})->Write(out);
   }
   EXPECT_NE(sink.text.find("\"rungs\":[[2001,\"\",[],1,1,0]]}"), std::string::npos);
   EXPECT_LT(sink.text.size(), 40000u);
@@ -351,7 +351,7 @@ TEST(DiagramPage, HoldsEveryRungLinkedToItsListingLines) {
   TextBlocks listing;
   // In blocks that split lines, as a long listing arrives.
   for (const char* block : {"; head\nli", "ne 2\n; = RUNG =\na\nb\n; = RU", "NG =\nc\n\nbits\n"}) listing.Write(block);
-  RungSpans spans{{14, 29}, 42};
+  RungSpans spans{{14, 29}, 42, {3, 6}, 8};
   StringSink sink;
   {
     LineWriter out(sink, LineWriter::LineEnd::kLf);
@@ -370,11 +370,13 @@ TEST(DiagramPage, HoldsEveryRungLinkedToItsListingLines) {
   EXPECT_NE(html.find("[\"ctu\",\"counter\",\"\",\"\",1]"), std::string::npos);
   EXPECT_NE(html.find("[\"res\",\"reset\",\"\",\"\",0]"), std::string::npos);
   EXPECT_NE(html.find("[[1,0,28,33,0,2,\"Xb\"]"), std::string::npos);
-  // The listing's lines where each rung starts and where the last one ends, and each of its
-  // pieces once, the commonest first; the lines split between blocks are whole again.
-  EXPECT_NE(html.find("{\"rungs\":[3,6,8],"), std::string::npos);
+  // The listing's lines as indexes of its pieces, each piece once, the commonest first (the
+  // lines split between blocks are whole again), and the lines where each rung starts and
+  // where the last one ends.
+  EXPECT_NE(html.find("{\"code\":\"$& '( $#%# ) * $#%# +  , \",\n"), std::string::npos);
   EXPECT_NE(html.find("\"table\":[\"=\",\";\",\"RUNG\",\"head\",\"line\",\"2\",\"a\",\"b\",\"c\",\"bits\"]"),
             std::string::npos);
+  EXPECT_NE(html.find(",\n\"rungs\":[3,6,8]}"), std::string::npos);
   EXPECT_EQ(html.find("listing-rung-1\""), std::string::npos);  // built by the script, not sent
   EXPECT_EQ(html.find("<script src"), std::string::npos);
   EXPECT_EQ(html.find("http:"), std::string::npos);

@@ -121,6 +121,33 @@ run -o /proc/self/fd/9 a.ld 9>>log
 check "descriptor: exit code 0" test "$rc" -eq 0
 check "descriptor: appended after what the log held" \
   eval '{ echo "earlier run"; cat "$ref/a.lst"; } | cmp -s - log'
+# The listing and the page into one FIFO, or one descriptor: the listing goes as it is made,
+# so the page waits whole until it is done; the reader gets one after the other, never mixed
+# (the program is long enough for each to be written in several pieces, which would mix if
+# both went as they are made). The listing on a FIFO with the image made from it: both whole.
+{ program; for ((i = 0; i < 10000; i++)); do printf 'RUNG\r\n    CONTACTS Xa 0\r\n    COIL R%d 0 0 0\r\nEND\r\n' "$i"; done; } > "$ref/big.ld"
+(cd "$ref" && timeout 60 "$binary" -o big.lst --html=big.html --image=big.img big.ld </dev/null)
+fresh && cp "$ref/big.ld" big.ld && mkfifo fifo
+timeout 60 cat fifo > got &
+reader=$!
+run -o fifo --html=fifo big.ld
+wait "$reader"
+check "listing and page on one FIFO: exit code 0" test "$rc" -eq 0
+check "listing and page on one FIFO: the listing, then the page" \
+  eval 'cat "$ref/big.lst" "$ref/big.html" | cmp -s - got'
+fresh && cp "$ref/big.ld" big.ld && printf 'earlier run\n' > log
+run -o /proc/self/fd/9 --html=/proc/self/fd/9 big.ld 9>>log
+check "listing and page on one descriptor: the listing, then the page" \
+  eval '{ echo "earlier run"; cat "$ref/big.lst" "$ref/big.html"; } | cmp -s - log'
+fresh && cp "$ref/big.ld" big.ld && mkfifo fifo
+timeout 60 cat fifo > got &
+reader=$!
+run -o fifo --image=big.img big.ld
+wait "$reader"
+check "listing on a FIFO and the image: exit code 0" test "$rc" -eq 0
+check "listing on a FIFO and the image: both whole" eval 'cmp -s got "$ref/big.lst" && cmp -s big.img "$ref/big.img"'
+
+fresh
 ln -s /proc/self/fd/1 stdout
 timeout 60 "$binary" -o stdout a.ld </dev/null 2>run.err | cat > got
 check "link to standard output (a pipe): the listing comes through" cmp -s got "$ref/a.lst"
