@@ -182,9 +182,13 @@ void ProgramNames::WalkElement(const ELEM& element, int32_t rung, Use& use) cons
 // its name's place, so every name's uses lie together in one array without a vector each.
 ProgramNames::ProgramNames(PLC& plc) : table_(plc.Names()) {
   std::vector<uint32_t> counts;
+  // The symbols of the names that elements hold only as text, in the order the walks meet
+  // them: the second walk takes them from here instead of looking each up again.
+  std::vector<const Symbol*> interned;
   Walk(plc, [&](NameOf name, NameUseKind, const ELEM&, int32_t, int32_t) {
     if (name.text.empty()) return;
     Symbol& symbol = name.symbol != nullptr ? *name.symbol : table_.Intern(name.text);
+    if (name.symbol == nullptr) interned.push_back(&symbol);
     if (Of(symbol) == nullptr) {  // not numbered yet, or left numbered by other names
       names_.push_back({name.text, &symbol, {}});
       counts.push_back(0);
@@ -192,6 +196,9 @@ ProgramNames::ProgramNames(PLC& plc) : table_(plc.Names()) {
     }
     ++counts[symbol.number - 1];
   });
+  // Grown by doubling while the names were found; a large program's names are many
+  // megabytes, held through the checks and the reports.
+  names_.shrink_to_fit();
   size_t total = 0;
   for (uint32_t& count : counts) {
     const size_t first = total;
@@ -199,9 +206,10 @@ ProgramNames::ProgramNames(PLC& plc) : table_(plc.Names()) {
     count = static_cast<uint32_t>(first);  // now where the name's next use goes
   }
   uses_.resize(total);
+  size_t next = 0;
   Walk(plc, [&](NameOf name, NameUseKind kind, const ELEM& element, int32_t field, int32_t rung) {
     if (name.text.empty()) return;
-    const Symbol* symbol = name.symbol != nullptr ? name.symbol : table_.Find(name.text);
+    const Symbol* symbol = name.symbol != nullptr ? name.symbol : interned[next++];
     uses_[counts[symbol->number - 1]++] = {&element, rung, kind, static_cast<uint8_t>(field)};
   });
   size_t first = 0;

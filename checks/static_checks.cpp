@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,9 @@ std::string Quoted(std::string_view text) {
   return quoted;
 }
 
-// Names are many and short: a hint is only worth giving for one letter off. Each hint looks at
-// every name, so only the first few unset names get one and a file of many stays linear.
+// Names are many and short: a hint is only worth giving for one letter off. A hint may still
+// read many names (all of one length and first letter), so only the first few unset names get
+// one and a file of many stays linear.
 constexpr int kNameEdits = 1;
 constexpr int kMaxHints = 20;
 
@@ -301,20 +303,13 @@ class Checker : public DeferredFindings {
     Warn(message, name, *contact);
   }
 
-  // The names something sets, gathered once, their texts side by side: each hint reads them
-  // all, which from the tree's scattered texts cost a cache miss a name.
+  // The names something sets, gathered once, in the order of the names; the hints look them
+  // up through an index made when the first hint is shown.
   void GatherSetNames() {
     if (setNamesGathered_) return;
     setNamesGathered_ = true;
-    size_t bytes = 0;
     for (const NameRecord& other : names_->Names()) {
-      if (FirstUse(other, SetsName) != nullptr) bytes += other.spelling.size();
-    }
-    setText_.reserve(bytes);  // never moves after this, so the views stay valid
-    for (const NameRecord& other : names_->Names()) {
-      if (FirstUse(other, SetsName) == nullptr) continue;
-      setNames_.emplace_back(setText_.data() + setText_.size(), other.spelling.size());
-      setText_.append(other.spelling);
+      if (FirstUse(other, SetsName) != nullptr) setNames_.push_back(other.spelling);
     }
   }
 
@@ -396,8 +391,8 @@ class Checker : public DeferredFindings {
   const PLC& plc_;
   const ProgramNames* names_;
   std::vector<Found> found_;
-  std::string setText_;
-  std::vector<std::string_view> setNames_;  // in setText_
+  std::vector<std::string_view> setNames_;
+  mutable std::unique_ptr<OneEditSpellings> setSpellings_;  // of setNames_, for the hints
   bool setNamesGathered_ = false;
   int hintsGiven_ = 0;
   bool unset_, duplicateCoil_, coilOnInput_, bitAndVariable_, duplicateTimer_, timerDelay_,
@@ -485,7 +480,9 @@ Diagnostic Checker::Make(size_t index) const {
       made.rule = rule::kUnsetContact;
       made.reason = "contact on " + name + ", which no coil, input or move sets";
       if (found.message == Message::kUnsetContactHinted) {
-        made.reason += DidYouMean(found.name->spelling, setNames_, kNameEdits);
+        static_assert(kNameEdits == 1, "the hints' index finds names one edit apart");
+        if (setSpellings_ == nullptr) setSpellings_ = std::make_unique<OneEditSpellings>(setNames_);
+        made.reason += setSpellings_->DidYouMean(found.name->spelling);
       }
       break;
     case Message::kDuplicateCoil:

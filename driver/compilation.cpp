@@ -132,22 +132,25 @@ void Compilation::EmitRecords(CodeRecords& records) {
 ListingNotes Compilation::EmitListing(OutputSink& sink, ListingNotesWanted wanted,
                                       CodeRecords* records) {
   ListingNotes notes;
+  // The marks count every byte and line end of the listing as it passes: only when a view
+  // needs them is the listing written through them.
+  const bool marked = wanted.rungSpans || wanted.elementEnds;
   ListingMarks marks(sink);
-  LineWriter sw(marks, LineWriter::LineEnd::kLf);
+  LineWriter sw(marked ? static_cast<OutputSink&>(marks) : sink, LineWriter::LineEnd::kLf);
   VM_COMPILER vmc(sw, plc_->Names());
   vmc.Mnemo0_1();
   vmc.Reset();
   if (records != nullptr) vmc.RecordInto(*records);
-  // Rung marks flush the writer at each rung: only when a view needs them.
-  if (wanted.rungSpans || wanted.elementEnds) marks.Follow(vmc, sw);
+  // Rung marks flush the writer at each rung.
+  if (marked) marks.Follow(vmc, sw);
   if (wanted.elementEnds) marks.FollowElements(vmc);
   CompileTargetCode(vmc, *plc_, {.parallelAsOr = options_.parallelAsOr});
-  marks.MarkEnd(sw);
+  if (marked) marks.MarkEnd(sw);
   sw.Line("");
   vmc.DumpBitsTable(sw);
   if (records != nullptr) RecordBitsTable(vmc, *records);
   notes.written = sw.Flush();
-  if (wanted.rungSpans || wanted.elementEnds) notes.rungSpans = std::move(marks.spans);
+  if (marked) notes.rungSpans = std::move(marks.spans);
   notes.elementEnds.reserve(marks.elementEnds.size());
   for (const ElementEnd& end : marks.elementEnds) {
     notes.elementEnds.push_back({end.element, end.nextLine, end.state});

@@ -83,6 +83,9 @@ class Compilation {
   // wants no cross-reference: while code is made, memory then follows the tree alone. With
   // `keepNames` (for a cross-reference), the names stay and only the findings go.
   void ReleaseFindings(bool keepNames = false);
+  // Forgets the source, for a caller that has read the findings' lines from it already (see
+  // SourceLines) and frees it: Diagnostics() then gives the findings without their lines.
+  void ForgetSource() { source_ = {}; }
   // The target the program selects, if any.
   const ELEM_TARGET* Target() const;
   // The cycle its timers are timed by: the file's CYCLE=, else the default 10000 us.

@@ -11,6 +11,7 @@
 #include "diagram/text_diagram.h"
 #include "driver/compilation.h"
 #include "driver/diagnostic_output.h"
+#include "driver/freed_memory.h"
 #include "driver/machine_outputs.h"
 #include "driver/options.h"
 #include "driver/output_plan.h"
@@ -139,9 +140,8 @@ class CompilerMode {
 
  private:
   bool Read(const OutputPlan& plan, std::string& content);
-  // Prints the findings; true when one of them is an error.
-  // Prints the findings, with their lines from `content`; true when one of them is an error.
-  bool Report(const OutputPlan& plan, const std::string& content, const Findings& found);
+  // Prints the findings, with their lines from `lines`; true when one of them is an error.
+  bool Report(const OutputPlan& plan, const SourceLines& lines, const Findings& found);
   // Writes the file at `path` with what `fill` puts into it; false (and reported) on failure.
   template <typename Fill>
   bool WriteFile(const std::string& path, Fill fill);
@@ -211,10 +211,8 @@ bool CompilerMode::Read(const OutputPlan& plan, std::string& content) {
   return false;
 }
 
-bool CompilerMode::Report(const OutputPlan& plan, const std::string& content,
+bool CompilerMode::Report(const OutputPlan& plan, const SourceLines& lines,
                           const Findings& found) {
-  if (found.Empty()) return false;
-  const SourceLines lines(content, found);
   bool failed = false;
   for (size_t i = 0; i < found.Count(); ++i) {
     Diagnostic finding = found.Get(i);
@@ -388,11 +386,17 @@ bool CompilerMode::HandleInput(const OutputPlan& plan) {
       content, plan.displayName,
       {.parallelAsOr = !options_.legacyParallel,
        .warningShown = [this](std::string_view rule) { return WarningShown(options_, rule); }});
-  if (Report(plan, content, program->Found()) || !program->Read()) return false;  // no file is left
+  {
+    // The text is needed no more once the findings' lines are taken from it: it goes before
+    // they are printed.
+    const SourceLines lines(content, program->Found());
+    program->ForgetSource();
+    std::string().swap(content);
+    if (Report(plan, lines, program->Found()) || !program->Read()) return false;  // no file is left
+  }
   // What only the findings needed goes before the listing is made; the names stay for a
   // cross-reference.
   program->ReleaseFindings(/*keepNames=*/crossReference);
-  std::string().swap(content);
   // Nothing is wrong with the input: only writing can fail from here on. Should standard
   // output fail now, it is reported below as for every output meant for it.
   if (!listing.unwanted && !plan.listing && ListingToStandardOutput() && out_.Flush()) {
@@ -446,5 +450,6 @@ int CompilerMode::Run() {
 }  // namespace
 
 int RunCompilerMode(const Options& options, RunEnvironment& env) {
+  KeepLargeBlocksApart();
   return CompilerMode(options, env).Run();
 }

@@ -1,5 +1,7 @@
 #include "driver/diagnostic_printer.h"
 
+#include <charconv>
+
 #include "io/diagnostic_rules.h"
 #include "io/line_writer.h"
 #include "text/printable.h"
@@ -23,6 +25,11 @@ void PutCaretLine(LineWriter& errors, std::string_view line, int64_t column, boo
       ++pos;
       continue;
     }
+    if (const auto byte = static_cast<unsigned char>(line[pos]); byte >= 0x20 && byte < 0x7F) {
+      errors.Put(' ');  // printable ASCII, one column
+      ++pos;
+      continue;
+    }
     for (size_t blanks = PrintableLength(line, pos); blanks > 0; --blanks) errors.Put(' ');
   }
   for (; at < column; ++at) errors.Put(' ');
@@ -32,10 +39,25 @@ void PutCaretLine(LineWriter& errors, std::string_view line, int64_t column, boo
   errors.EndLine();
 }
 
+// The text as Printable shows it, without making a copy of the common text that needs no
+// escape.
+void PutPrintable(LineWriter& errors, std::string_view text) {
+  if (IsPlainAscii(text)) {
+    errors.Put(text);
+  } else {
+    errors.Put(Printable(text));
+  }
+}
+
+void PutNumber(LineWriter& errors, int64_t number) {
+  char digits[24];
+  errors.Put(std::string_view(digits, std::to_chars(digits, digits + sizeof digits, number).ptr));
+}
+
 void PutPlace(LineWriter& errors, std::string_view fileName, int64_t line, int64_t column) {
-  errors.Put(Printable(fileName));
-  if (line > 0) errors.Put(':').Put(std::to_string(line));
-  if (line > 0 && column > 0) errors.Put(':').Put(std::to_string(column));
+  PutPrintable(errors, fileName);
+  if (line > 0) PutNumber(errors.Put(':'), line);
+  if (line > 0 && column > 0) PutNumber(errors.Put(':'), column);
   errors.Put(": ");
 }
 
@@ -49,7 +71,8 @@ void PutSeverity(LineWriter& errors, std::string_view word, std::string_view col
 void PutSource(LineWriter& errors, int64_t line, int64_t column, std::string_view source,
                bool color) {
   if (line <= 0) return;
-  errors.Put(Printable(source)).EndLine();
+  PutPrintable(errors, source);
+  errors.EndLine();
   if (column > 0) PutCaretLine(errors, source, column, color);
 }
 
@@ -71,14 +94,15 @@ void PrintDiagnostic(LineWriter& errors, std::string_view fileName, const Diagno
   const bool error = found.severity == Diagnostic::Severity::kError;
   PutPlace(errors, fileName, found.line, found.column);
   PutSeverity(errors, error ? "error" : "warning", error ? kErrorColor : kWarningColor, color);
-  errors.Put(Printable(found.reason));
+  PutPrintable(errors, found.reason);
   PutRule(errors, found);
   errors.EndLine();
   PutSource(errors, found.line, found.column, found.sourceLine, color);
   for (const DiagnosticNote& note : found.notes) {
     PutPlace(errors, fileName, note.line, note.column);
     PutSeverity(errors, "note", kNoteColor, color);
-    errors.Put(Printable(note.reason)).EndLine();
+    PutPrintable(errors, note.reason);
+    errors.EndLine();
     PutSource(errors, note.line, note.column, note.sourceLine, color);
   }
 }

@@ -62,20 +62,31 @@ SourceLines::SourceLines(std::string_view content, const Findings& findings) {
   TextSource source(content);  // read in place, not copied
   LineReader sr(source, console, "");
   std::string_view line;
-  std::vector<size_t> ends;
+  texts_.reserve(lines_.size());
   auto next = lines_.begin();
-  while (next != lines_.end() && sr.ReadLine(line)) {
-    if (*next != sr.LineNumber()) continue;
-    text_.append(line);
-    ends.push_back(text_.size());
+  // Only the lines named are read as the reader read them; the others are only counted.
+  while (next != lines_.end()) {
+    if (sr.LineNumber() + 1 < *next) {
+      if (!sr.SkipLine()) break;
+      continue;
+    }
+    if (!sr.ReadLine(line)) break;
+    texts_.push_back(Keep(line));
     ++next;
   }
-  lines_.resize(ends.size());  // those past the end of the text have none
-  size_t start = 0;
-  for (const size_t end : ends) {
-    texts_.emplace_back(text_.data() + start, end - start);
-    start = end;
+  lines_.resize(texts_.size());  // those past the end of the text have none
+}
+
+std::string_view SourceLines::Keep(std::string_view line) {
+  // Kept in blocks that never move, so the views stay valid and no block is copied to grow.
+  constexpr size_t kBlockBytes = size_t{256} << 10;  // mapped apart, so given back when freed
+  if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < line.size()) {
+    blocks_.emplace_back().reserve(std::max(kBlockBytes, line.size()));
   }
+  std::string& block = blocks_.back();
+  const size_t at = block.size();
+  block.append(line);
+  return std::string_view(block).substr(at);
 }
 
 const std::string_view* SourceLines::Find(int64_t line) const {

@@ -25,7 +25,10 @@ class SourceLines {
   // The text of `line`, or null when it was not kept.
   const std::string_view* Find(int64_t line) const;
 
+  // A copy of `line` in blocks_.
+  std::string_view Keep(std::string_view line);
+
   std::vector<int64_t> lines_;  // ascending
-  std::vector<std::string_view> texts_;  // lines_[i]'s, in text_
-  std::string text_;
+  std::vector<std::string_view> texts_;  // lines_[i]'s, in blocks_
+  std::vector<std::string> blocks_;
 };

@@ -34,9 +34,16 @@ bool IsFlag(const Ld2Field& field) {
 
 // A tab or an empty field among the fields the kind reads: one error, at the field.
 bool ReportFieldError(const KindRow& row, LineReader& sr, const LineTokens& tokens) {
+  if (tokens.count < 2) return false;
+  // The fields lie side by side in the line: one search tells whether any holds a tab.
+  const std::string_view last = tokens.token[tokens.count - 1];
+  const char* const first = tokens.token[1].data();
+  const std::string_view fields(first, static_cast<size_t>(last.data() + last.size() - first));
+  const bool tabbed = fields.find('\t') != std::string_view::npos;
   for (size_t i = 1; i < tokens.count; ++i) {
     const std::string_view token = tokens.token[i];
-    if (const size_t tab = token.find('\t'); tab != std::string_view::npos) {
+    const size_t tab = tabbed ? token.find('\t') : std::string_view::npos;
+    if (tab != std::string_view::npos) {
       sr.Report(Diagnostic::Severity::kError, rule::kSyntax, token.substr(tab),
                 "a tab separates the fields of " + std::string(row.keyword) +
                     "; fields are separated by single blanks");

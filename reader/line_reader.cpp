@@ -80,7 +80,8 @@ void LineReader::TakeLine(size_t from, size_t to) {
          currentLine_.substr(replacements_.front()), "invalid UTF-8, read as U+FFFD");
 }
 
-bool LineReader::ReadLine(std::string_view& line) {
+template <bool kRead>
+bool LineReader::NextLine(std::string_view& line) {
   if (!started_) SkipByteOrderMark();
   for (;;) {
     // The next LF is remembered: a text with CR-only line ends would otherwise be searched
@@ -90,10 +91,14 @@ bool LineReader::ReadLine(std::string_view& line) {
       const void* lf = std::memchr(buffer_.data() + lfScanned_, '\n', end_ - lfScanned_);
       lfScanned_ = lf ? static_cast<size_t>(static_cast<const char*>(lf) - buffer_.data()) : end_;
     }
+    // The next CR is remembered too, searched for up to end_: in text without CRs one search
+    // covers every line of the buffer, and in text with them each search stops at the next.
     crScanned_ = std::max(crScanned_, begin_);
-    const void* cr = std::memchr(buffer_.data() + crScanned_, '\r', lfScanned_ - crScanned_);
-    crScanned_ = cr ? static_cast<size_t>(static_cast<const char*>(cr) - buffer_.data()) : lfScanned_;
-    const size_t stop = crScanned_;  // the first CR or LF, or end_
+    if (crScanned_ < lfScanned_) {
+      const void* cr = std::memchr(buffer_.data() + crScanned_, '\r', end_ - crScanned_);
+      crScanned_ = cr ? static_cast<size_t>(static_cast<const char*>(cr) - buffer_.data()) : end_;
+    }
+    const size_t stop = std::min(crScanned_, lfScanned_);  // the first CR or LF, or end_
     if (stop < end_) {
       const bool atCr = buffer_[stop] == '\r';
       if (atCr && stop + 1 == end_ && source_ != nullptr) {
@@ -102,20 +107,35 @@ bool LineReader::ReadLine(std::string_view& line) {
       }
       size_t next = stop + 1;
       if (atCr && next < end_ && buffer_[next] == '\n') ++next;
-      TakeLine(begin_, stop);
+      Take<kRead>(begin_, stop, line);
       begin_ = next;
-      line = currentLine_;
       return true;
     }
     if (source_ == nullptr) {
       if (begin_ == end_) return false;
-      TakeLine(begin_, end_);
+      Take<kRead>(begin_, end_, line);
       begin_ = end_;
-      line = currentLine_;
       return true;
     }
     Refill();
   }
+}
+
+template <bool kRead>
+void LineReader::Take(size_t from, size_t to, std::string_view& line) {
+  if constexpr (kRead) {
+    TakeLine(from, to);
+    line = currentLine_;
+  } else {
+    ++lineNumber_;
+  }
+}
+
+bool LineReader::ReadLine(std::string_view& line) { return NextLine<true>(line); }
+
+bool LineReader::SkipLine() {
+  std::string_view unread;
+  return NextLine<false>(unread);
 }
 
 int64_t LineReader::ColumnOf(std::string_view at) const {

@@ -40,6 +40,9 @@ class LineReader {
   // The next line without its line end; false at the end of the text. The view stays valid
   // until the next call only.
   bool ReadLine(std::string_view& line);
+  // Passes over the next line: counted, but neither checked nor handed out (CurrentLine stays
+  // the last line read). False at the end of the text.
+  bool SkipLine();
   // 1-based number of the last line handed out; 0 before the first.
   int64_t LineNumber() const { return lineNumber_; }
   // The last line handed out, as read; still there after ReadLine found the end.
@@ -114,8 +117,9 @@ class LineReader {
   size_t begin_ = 0;
   size_t end_ = 0;
   bool started_ = false;
-  // Where the search for the current line's end stopped: no LF in [begin_, lfScanned_), where
-  // an LF is when it is before end_; no CR in [begin_, crScanned_). Refills search only the
+  // Where the searches for the current line's end stopped: no LF in [begin_, lfScanned_), where
+  // an LF is when it is before end_; no CR in [begin_, crScanned_), which may reach past that
+  // LF (then the line ends there without a search for CR). Refills search only the
   // new bytes, so CR-only text and lines longer than a refill cost no rescans.
   size_t lfScanned_ = 0;
   size_t crScanned_ = 0;
@@ -148,6 +152,12 @@ class LineReader {
   // Reads more of the source after end_, making room first; the end of the source clears
   // source_.
   void Refill();
+  // Finds the next line and moves past it and its line end, handing it out as `line` when
+  // kRead, else only counting it; false at the end of the text.
+  template <bool kRead>
+  bool NextLine(std::string_view& line);
+  template <bool kRead>
+  void Take(size_t from, size_t to, std::string_view& line);
   // Hands out buffer_[from, to) as the next line.
   void TakeLine(size_t from, size_t to);
 };

@@ -38,6 +38,26 @@ ReadResultOfText ReadWith(LineReader& sr, StringSink& sink, LineWriter& console)
   return result;
 }
 
+// Lines skipped with SkipLine are counted as ReadLine counts them: reading every other line
+// (starting with the first or the second) gives those lines of `all`, under their numbers, and
+// the count at the end is the same.
+void ExpectSkippingCountsAsReading(LineReader& sr, const std::vector<std::string>& all, bool readFirst) {
+  std::string_view line;
+  for (bool read = readFirst;; read = !read) {
+    if (!read) {
+      if (!sr.SkipLine()) break;
+      continue;
+    }
+    if (!sr.ReadLine(line)) break;
+    ASSERT_GE(sr.LineNumber(), 1);
+    ASSERT_LE(sr.LineNumber(), static_cast<int64_t>(all.size()));
+    EXPECT_EQ(line, all[static_cast<size_t>(sr.LineNumber() - 1)]) << "line " << sr.LineNumber();
+  }
+  EXPECT_EQ(sr.LineNumber(), static_cast<int64_t>(all.size()));
+  EXPECT_FALSE(sr.SkipLine());
+  EXPECT_FALSE(sr.ReadLine(line));
+}
+
 // `content` read from memory, after checking that reading it through a source that hands
 // out 1, 2 or 3 bytes at a time into buffers of 1 to 5 bytes (so that every line end, mark and
 // sequence is cut somewhere, and lines outgrow the buffer) gives the same lines, findings and
@@ -56,6 +76,11 @@ ReadResultOfText ReadEveryWay(const std::string& content) {
       EXPECT_EQ(got.lines, expected.lines);
       EXPECT_EQ(got.findings, expected.findings);
       EXPECT_EQ(got.lastLine, expected.lastLine);
+      for (const bool readFirst : {true, false}) {
+        ChoppedSource again(content, piece);
+        LineReader skipping(again, console, "blink.ld", buffer);
+        ExpectSkippingCountsAsReading(skipping, expected.lines, readFirst);
+      }
     }
   }
   return expected;

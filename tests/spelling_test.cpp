@@ -99,7 +99,10 @@ std::string_view ThreePassClosest(std::string_view word, const std::vector<std::
 TEST(Spelling, ClosestIsTheFirstByTheRuleOfHints) {
   std::mt19937 random(1214);
   for (int round = 0; round < 5000; ++round) {
-    const std::string word = RandomWord(random, 6);
+    // Words of up to 6 letters, and of up to 9 for the index, which reads all candidates for
+    // words under 6.
+    const size_t longest = round % 4 < 2 ? 6 : 9;
+    const std::string word = RandomWord(random, longest);
     std::vector<std::string> texts;
     const size_t count = std::uniform_int_distribution<size_t>(0, 12)(random);
     for (size_t i = 0; i < count; ++i) {
@@ -111,7 +114,7 @@ TEST(Spelling, ClosestIsTheFirstByTheRuleOfHints) {
           texts.push_back(other);
           break;
         }
-        case 3: case 4: texts.push_back(RandomWord(random, 6)); break;
+        case 3: case 4: texts.push_back(RandomWord(random, longest)); break;
         default: texts.push_back(Edited(random, word)); break;
       }
     }
@@ -122,6 +125,11 @@ TEST(Spelling, ClosestIsTheFirstByTheRuleOfHints) {
     ASSERT_EQ(found, expected) << '"' << word << "\" with " << count << " candidates";
     // The very candidate, not an equal one: the first by the rule.
     if (!expected.empty()) EXPECT_EQ(found.data(), expected.data());
+    if (maxEdits == 1) {
+      const std::string_view indexed = OneEditSpellings(candidates).Closest(word);
+      ASSERT_EQ(indexed, expected) << '"' << word << "\" by the index, " << count << " candidates";
+      if (!expected.empty()) EXPECT_EQ(indexed.data(), expected.data());
+    }
   }
 }
 

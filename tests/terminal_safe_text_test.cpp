@@ -2,6 +2,7 @@
 // output escapes them the same way, and the JSON formats keep JSON's own escapes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,23 @@ TEST(Printable, ControlsEscapedEverythingElseKept) {
       {"caf\xC3\xA9 \xE6\xBC\xA2", "caf\xC3\xA9 \xE6\xBC\xA2"},
   };
   for (const Case& c : cases) EXPECT_EQ(Printable(c.text), c.printed) << c.printed;
+}
+
+// The eight-bytes-at-a-time test against one byte at a time: every byte at the edges of
+// printable ASCII, at every place of texts longer and shorter than a word.
+TEST(Printable, PlainAsciiFoundByWordsAsByBytes) {
+  const unsigned char edges[] = {0x00, 0x09, 0x1F, 0x20, 0x41, 0x7E, 0x7F, 0x80, 0xC3, 0xFF};
+  for (size_t length = 0; length <= 19; ++length) {
+    for (size_t place = 0; place < std::max<size_t>(length, 1); ++place) {
+      for (const unsigned char edge : edges) {
+        std::string text(length, 'a');
+        if (length > 0) text[place] = static_cast<char>(edge);
+        const bool plain = length == 0 || (edge >= 0x20 && edge < 0x7F);
+        EXPECT_EQ(IsPlainAscii(text), plain) << "length " << length << " byte " << int{edge} << " at " << place;
+        if (plain) EXPECT_EQ(Printable(text), text);
+      }
+    }
+  }
 }
 
 bool HasRawControl(const std::string& text) {

@@ -1,5 +1,8 @@
 #include "text/printable.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "text/utf8.h"
 
 namespace {
@@ -40,6 +43,26 @@ void AppendPrintable(std::string& out, std::string_view text) {
     plain = pos;
   }
   out.append(text.substr(plain));
+}
+
+bool IsPlainAscii(std::string_view text) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kHighs = 0x8080808080808080;
+  size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    // A byte below the blank borrows into its high bit; DEL carries into it; the bytes from
+    // 0x80 have it already. A borrow or carry across bytes starts only at a byte that counts.
+    const uint64_t belowBlank = (word - 0x20 * kOnes) & ~word & kHighs;
+    const uint64_t delOrHigh = ((word + kOnes) | word) & kHighs;
+    if ((belowBlank | delOrHigh) != 0) return false;
+  }
+  for (; at < text.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x20 || byte >= 0x7F) return false;
+  }
+  return true;
 }
 
 std::string Printable(std::string_view text) {

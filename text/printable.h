@@ -10,6 +10,9 @@
 // \x1b, C1 as \u009b. Bytes that are not UTF-8 become U+FFFD.
 void AppendPrintable(std::string& out, std::string_view text);
 std::string Printable(std::string_view text);
+// True when `text` is printable ASCII alone (blank to tilde), which Printable leaves as it is:
+// the common text, checked eight bytes at a time.
+bool IsPlainAscii(std::string_view text);
 
 // How many characters the code point at text[pos] takes once printable (1 unless escaped),
 // and pos moved past it: for lining up a caret under printable text.

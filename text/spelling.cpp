@@ -31,6 +31,18 @@ int DistanceUpToOne(std::string_view a, std::string_view b) {
   return swapped ? 1 : 2;
 }
 
+// True when `a` and `b` are certainly more than `maxEdits` edits apart, by a test cheap enough
+// to run on every name of a program before measuring: lengths further apart than the edits
+// allowed, or, with one edit, words of three letters or more whose first letters and last
+// letters both differ (one edit changes at most one end of such a word, a swap included).
+bool FarApart(std::string_view a, std::string_view b, int maxEdits) {
+  const size_t longer = std::max(a.size(), b.size());
+  const size_t shorter = std::min(a.size(), b.size());
+  if (maxEdits < 0 || longer - shorter > static_cast<size_t>(maxEdits)) return true;
+  if (maxEdits != 1 || shorter < 3) return false;
+  return Upper(a.front()) != Upper(b.front()) && Upper(a.back()) != Upper(b.back());
+}
+
 }  // namespace
 
 int SpellingDistance(std::string_view a, std::string_view b, int limit) {
@@ -94,8 +106,11 @@ std::string_view ClosestSpelling(std::string_view word, std::span<const std::str
   std::string_view closest;
   int closestDistance = maxEdits + 1;
   for (const std::string_view candidate : candidates) {
+    if (!sameLetters.empty() || FarApart(word, candidate, maxEdits)) {
+      if (candidate == word) return {};
+      continue;
+    }
     if (candidate == word) return {};
-    if (!sameLetters.empty()) continue;
     if (EqualIgnoringCase(candidate, word)) {
       sameLetters = candidate;
       continue;
@@ -115,12 +130,72 @@ std::string_view ClosestSpelling(std::string_view word,
   return ClosestSpelling(word, std::span<const std::string_view>(candidates.begin(), candidates.size()));
 }
 
-std::string DidYouMean(std::string_view word, std::span<const std::string_view> candidates,
-                       int maxEdits) {
-  const std::string_view closest = ClosestSpelling(word, candidates, maxEdits);
+namespace {
+
+std::string Hint(std::string_view closest) {
   if (closest.empty()) return {};
   std::string hint = " (did you mean \"";
   return hint.append(closest).append("\"?)");
+}
+
+// One edit leaves a word's first two letters or its last two as they were, when both words
+// have five letters or more (the edit, a swap included, touches two neighbouring places at
+// most, or shifts what follows it). A shorter word reads every candidate.
+constexpr size_t kShortestIndexed = 6;
+
+// A candidate's length (capped: longer ones share a key, which only widens what is read), which
+// end, and that end's two letters without case.
+uint64_t KeyOf(size_t length, bool last, char first, char second) {
+  constexpr size_t kMostLength = (size_t{1} << 40) - 1;
+  return static_cast<uint64_t>(std::min(length, kMostLength)) << 17 | (last ? 1u << 16 : 0u) |
+         static_cast<uint64_t>(static_cast<unsigned char>(Upper(first))) << 8 |
+         static_cast<unsigned char>(Upper(second));
+}
+
+uint64_t HeadKey(size_t length, std::string_view word) { return KeyOf(length, false, word[0], word[1]); }
+uint64_t TailKey(size_t length, std::string_view word) {
+  return KeyOf(length, true, word[word.size() - 2], word[word.size() - 1]);
+}
+
+}  // namespace
+
+std::string DidYouMean(std::string_view word, std::span<const std::string_view> candidates,
+                       int maxEdits) {
+  return Hint(ClosestSpelling(word, candidates, maxEdits));
+}
+
+OneEditSpellings::OneEditSpellings(std::span<const std::string_view> candidates)
+    : candidates_(candidates) {
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    const std::string_view name = candidates[i];
+    if (name.size() + 1 < kShortestIndexed) continue;  // too short for any indexed word
+    byEnd_[HeadKey(name.size(), name)].push_back(static_cast<uint32_t>(i));
+    byEnd_[TailKey(name.size(), name)].push_back(static_cast<uint32_t>(i));
+  }
+}
+
+std::string_view OneEditSpellings::Closest(std::string_view word) const {
+  if (word.size() < kShortestIndexed) return ClosestSpelling(word, candidates_, 1);
+  // Every candidate that equals the word, differs from it in letter case only or lies one
+  // edit away has a length within one of its own and shares its first two letters or its
+  // last two: those, in the candidates' order, decide as all of them would.
+  std::vector<uint32_t> near;
+  for (size_t length = word.size() - 1; length <= word.size() + 1; ++length) {
+    for (const uint64_t key : {HeadKey(length, word), TailKey(length, word)}) {
+      const auto found = byEnd_.find(key);
+      if (found != byEnd_.end()) near.insert(near.end(), found->second.begin(), found->second.end());
+    }
+  }
+  std::sort(near.begin(), near.end());
+  near.erase(std::unique(near.begin(), near.end()), near.end());
+  std::vector<std::string_view> texts;
+  texts.reserve(near.size());
+  for (const uint32_t at : near) texts.push_back(candidates_[at]);
+  return ClosestSpelling(word, texts, 1);
+}
+
+std::string OneEditSpellings::DidYouMean(std::string_view word) const {
+  return Hint(Closest(word));
 }
 
 std::string DidYouMean(std::string_view word, std::initializer_list<std::string_view> candidates) {
