@@ -10,6 +10,7 @@
 #include "driver/compilation.h"
 #include "driver/diagnostic_output.h"
 #include "driver/diagnostic_printer.h"
+#include "driver/freed_memory.h"
 #include "driver/options.h"
 #include "driver/output_plan.h"
 #include "elements/plc.h"
@@ -468,6 +469,9 @@ int RunSimulator(const std::vector<std::string>& args, RunEnvironment& env) {
     out.Put(options->help ? kSimHelpText : "korvane-sim 1.0.0\n");
     return out.Flush() ? 0 : 1;
   }
+  // As compiler mode: the program's text, findings and names, freed before the machine's
+  // listing is built, give their memory back instead of adding to the peak again.
+  KeepLargeBlocksApart();
   try {
     return SimulatorRun(*options, env).Run();
   } catch (const Stop& stop) {
