@@ -25,7 +25,7 @@ class VM_COMPILER;
 struct CompileOptions {
   bool parallelAsOr = true;  // false: --legacy-parallel, a PARALLEL block as a series
   // The warnings that will be shown; those of no other rule are not looked for. Null: all.
-  std::function<bool(std::string_view rule)> warningShown;
+  std::function<bool(std::string_view rule)> warningShown = nullptr;
 };
 
 // What the listing's emission notes besides the text, when asked for.
