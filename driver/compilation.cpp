@@ -126,6 +126,9 @@ void Compilation::EmitRecords(CodeRecords& records) {
   vmc.Reset();
   vmc.RecordOnly(records);
   CompileTargetCode(vmc, *plc_, {.parallelAsOr = options_.parallelAsOr});
+  // The bits table's texts are the compiler's and the symbols': the tree can go before its
+  // rows are recorded, so that the records' tables grow where it was.
+  plc_->ReleaseTree();
   RecordBitsTable(vmc, records);
 }
 

@@ -101,7 +101,9 @@ class Compilation {
   ListingNotes EmitListing(OutputSink& sink, ListingNotesWanted wanted = {},
                            CodeRecords* records = nullptr);
   // The listing's code and bits table as records alone, as EmitListing hands them over, for
-  // a caller that wants no text: none is made. Once only, instead of EmitListing.
+  // a caller that wants no text: none is made. Once only, instead of EmitListing. The tree is
+  // freed once its code is made (PLC::ReleaseTree): Plc(), Target() and the cycle times are
+  // gone afterwards.
   void EmitRecords(CodeRecords& records);
 
  private:

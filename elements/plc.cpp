@@ -11,6 +11,15 @@ PLC::PLC(LineWriter& console)
   console_.Line("PLC created");
 }
 
+void PLC::ReleaseTree() {
+  // The nodes first: their destructors run while the arena they live in is still there.
+  selTarget = nullptr;
+  unlistedTarget_.reset();
+  program.reset();
+  targets.reset();
+  arena_.Clear();
+}
+
 int32_t PLC::FileCycleTime() const {
   if (selTarget == nullptr || selTarget->cycleTime <= 0) return kLegacyCycle;
   return selTarget->cycleTime;

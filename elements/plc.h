@@ -63,6 +63,11 @@ class PLC {
   // A copy of `text` that lives as long as the project's nodes.
   std::string_view KeepText(std::string_view text) { return arena_.Keep(text); }
 
+  // Frees the element tree, its targets and the texts kept for them; the names (Names())
+  // stay. For a caller that has made the program's code and needs only the symbols after it:
+  // nothing but Names(), the counts above and the destructor may be used afterwards.
+  void ReleaseTree();
+
   LineWriter& Console() const { return console_; }
   SymbolTable& Names() { return names_; }
   const ELEM_TARGET* SelectedTarget() const { return selTarget; }

@@ -23,6 +23,13 @@ void* Arena::AllocateInNewRegion(size_t size) {
   return Take(size == 0 ? kAlign : size);
 }
 
+void Arena::Clear() {
+  std::vector<Region>().swap(regions_);
+  nextRegion_ = kFirstRegion;
+  next_ = nullptr;
+  left_ = 0;
+}
+
 std::string_view Arena::Keep(std::string_view text) {
   if (text.empty()) return {};
   std::byte* const at = Take(text.size());

@@ -33,6 +33,8 @@ class Arena {
   }
   // A copy of `text` that lives as long as the arena.
   std::string_view Keep(std::string_view text);
+  // Gives every region back: all that was handed out is gone; the arena starts afresh.
+  void Clear();
 
  private:
   // A small program stays in the first region, a heap block; after it each region is twice
