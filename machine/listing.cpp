@@ -63,9 +63,7 @@ std::vector<std::string_view> Listing::UserNames() const {
 
 uint32_t Listing::InstructionAtLine(int64_t line) const {
   if (line > UINT32_MAX) return static_cast<uint32_t>(lines_.size());
-  const auto at = std::lower_bound(lines_.begin(), lines_.end(),
-                                   static_cast<uint32_t>(std::max<int64_t>(line, 0)));
-  return static_cast<uint32_t>(at - lines_.begin());
+  return static_cast<uint32_t>(lines_.FirstAtOrAfter(static_cast<uint32_t>(std::max<int64_t>(line, 0))));
 }
 
 std::vector<std::pair<std::string_view, uint32_t>> Listing::BitsTableRows() const {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "io/diagnostic.h"
+#include "machine/line_table.h"
 #include "machine/name_index.h"
 #include "machine/text_list.h"
 
@@ -93,7 +94,7 @@ class Listing {
   }
 
   std::vector<Op> code_;
-  std::vector<uint32_t> lines_;  // per instruction (a listing has fewer than 2^31 lines)
+  LineTable lines_;  // per instruction (a listing has fewer than 2^31 lines)
   TextList addresses_;  // per bit slot
   // The variables by slot, as first spelled, and the slot of each case key.
   TextList variableNames_;

@@ -128,7 +128,7 @@ void ListingBuilder::ReserveRows(size_t rows) {
 
 void ListingBuilder::Reserve(size_t instructions) {
   out_.code_.reserve(instructions + 2);
-  out_.lines_.reserve(instructions);
+  out_.lines_.Reserve(instructions);
 }
 
 void ThrowListingError(const ListingPlace& where, std::string reason) {
@@ -158,7 +158,7 @@ void ListingBuilder::AddLabel(std::string_view label, const ListingPlace& where)
 }
 
 [[gnu::always_inline]] inline void ListingBuilder::Push(Op op, int64_t line) {
-  out_.lines_.push_back(static_cast<uint32_t>(std::clamp<int64_t>(line, 0, UINT32_MAX)));
+  out_.lines_.Push(static_cast<uint32_t>(std::clamp<int64_t>(line, 0, UINT32_MAX)));
   out_.code_.push_back(op);
 }
 
