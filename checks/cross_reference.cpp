@@ -1,6 +1,8 @@
 #include "checks/cross_reference.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 
 #include "checks/name_uses.h"
 #include "io/line_writer.h"
@@ -75,14 +77,50 @@ size_t Width(std::string_view text) {
   }));
 }
 
-std::string Lines(const std::vector<int64_t>& lines) {
-  if (lines.empty()) return "-";
-  std::string text;
-  for (const int64_t line : lines) {
-    if (!text.empty()) text += ' ';
-    text += std::to_string(line);
+void PutNumber(LineWriter& out, int64_t value) {
+  char digits[24];
+  out.Put(std::string_view(digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits)));
+}
+
+// Lines as the table writes them: "3 17 42", or "-" for none.
+void PutLines(LineWriter& out, const std::vector<int64_t>& lines) {
+  if (lines.empty()) out.Put('-');
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) out.Put(' ');
+    PutNumber(out, lines[i]);
   }
-  return text;
+}
+
+size_t Digits(int64_t value) {
+  size_t digits = value < 0 ? 2 : 1;
+  for (; value <= -10 || value >= 10; value /= 10) ++digits;
+  return digits;
+}
+
+// The width of PutLines' text, counted without making it.
+size_t LinesWidth(const std::vector<int64_t>& lines) {
+  if (lines.empty()) return 1;
+  size_t width = lines.size() - 1;
+  for (const int64_t line : lines) width += Digits(line);
+  return width;
+}
+
+constexpr std::string_view kHeading[6] = {"NAME", "KIND", "ADDRESS", "DECLARED", "READ", "WRITTEN"};
+constexpr size_t kAligned = 5;  // the last column is not padded
+// A column is as wide as its widest cell up to kWidestAligned; a wider cell (a name read on
+// thousands of lines) overruns its own row only, so the table stays linear in its cells.
+constexpr size_t kWidestAligned = 40;
+
+// The widths of a row's aligned cells; the row is made again when written rather than kept,
+// so the table costs no memory beyond the cross-reference itself.
+std::array<size_t, kAligned> CellWidths(const CrossReferenceEntry& entry) {
+  return {Width(Printable(entry.name)), Width(NameKindText(entry.kind)),
+          entry.address.empty() ? 1 : Width(Printable(entry.address)),
+          entry.declaredAt > 0 ? Digits(entry.declaredAt) : 1, LinesWidth(entry.readAt)};
+}
+
+void Pad(LineWriter& out, size_t used, size_t width) {
+  for (size_t pad = std::min(used, width); pad < width + 2; ++pad) out.Put(' ');
 }
 
 }  // namespace
@@ -119,36 +157,33 @@ CrossReference BuildCrossReference(const ProgramNames& names,
 }
 
 void WriteCrossReference(LineWriter& out, const CrossReference& xref) {
-  struct Row {
-    std::string name;  // printable: the cross-reference goes to terminals
-    std::string_view kind;
-    std::string address, declared, read, written;
+  std::array<size_t, kAligned> width{};
+  const auto widen = [&width](const std::array<size_t, kAligned>& cells) {
+    for (size_t i = 0; i < kAligned; ++i) width[i] = std::max(width[i], std::min(cells[i], kWidestAligned));
   };
-  std::vector<Row> rows;
-  rows.push_back({"NAME", "KIND", "ADDRESS", "DECLARED", "READ", "WRITTEN"});
+  std::array<size_t, kAligned> heading{};
+  for (size_t i = 0; i < kAligned; ++i) heading[i] = Width(kHeading[i]);
+  widen(heading);
+  for (const CrossReferenceEntry& entry : xref.entries) widen(CellWidths(entry));
+
+  for (size_t i = 0; i < kAligned; ++i) {
+    out.Put(kHeading[i]);
+    Pad(out, heading[i], width[i]);
+  }
+  out.Put(kHeading[kAligned]).EndLine();
   for (const CrossReferenceEntry& entry : xref.entries) {
-    rows.push_back({Printable(entry.name), NameKindText(entry.kind),
-                    entry.address.empty() ? "-" : Printable(entry.address),
-                    entry.declaredAt > 0 ? std::to_string(entry.declaredAt) : "-",
-                    Lines(entry.readAt), Lines(entry.writtenAt)});
-  }
-  // A column is as wide as its widest cell up to kWidestAligned; a wider cell (a name read on
-  // thousands of lines) overruns its own row only, so the table stays linear in its cells.
-  constexpr size_t kWidestAligned = 40;
-  size_t width[5] = {};
-  for (const Row& row : rows) {
-    const std::string_view cells[5] = {row.name, row.kind, row.address, row.declared, row.read};
-    for (size_t i = 0; i < 5; ++i) {
-      width[i] = std::max(width[i], std::min(Width(cells[i]), kWidestAligned));
-    }
-  }
-  for (const Row& row : rows) {
-    const std::string_view cells[5] = {row.name, row.kind, row.address, row.declared, row.read};
-    for (size_t i = 0; i < 5; ++i) {
-      out.Put(cells[i]);
-      const size_t used = std::min(Width(cells[i]), width[i]);
-      for (size_t pad = used; pad < width[i] + 2; ++pad) out.Put(' ');
-    }
-    out.Put(row.written).EndLine();
+    const std::array<size_t, kAligned> cells = CellWidths(entry);
+    out.Put(Printable(entry.name));
+    Pad(out, cells[0], width[0]);
+    out.Put(NameKindText(entry.kind));
+    Pad(out, cells[1], width[1]);
+    out.Put(entry.address.empty() ? "-" : Printable(entry.address));
+    Pad(out, cells[2], width[2]);
+    if (entry.declaredAt > 0) PutNumber(out, entry.declaredAt); else out.Put('-');
+    Pad(out, cells[3], width[3]);
+    PutLines(out, entry.readAt);
+    Pad(out, cells[4], width[4]);
+    PutLines(out, entry.writtenAt);
+    out.EndLine();
   }
 }

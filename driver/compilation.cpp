@@ -110,6 +110,25 @@ int32_t Compilation::GivenCycleTime() const {
   return target != nullptr && target->cycleTime > 0 ? target->cycleTime : 0;
 }
 
+void Compilation::RecordBitsTable(const VM_COMPILER& vmc, CodeRecords& records) {
+  int64_t line = vmc.LineNumber() + 2;  // after the empty line and the table's header
+  records.BitsTableSize(vmc.BitsTable().size());
+  for (const VM_BIT_INFO& row : vmc.BitsTable()) {
+    records.BitsTableRow(row.BitName(), row.AssemblyName(), line++);
+  }
+}
+
+void Compilation::EmitRecords(CodeRecords& records) {
+  NullSink nowhere;
+  LineWriter sw(nowhere, LineWriter::LineEnd::kLf);
+  VM_COMPILER vmc(sw, plc_->Names());
+  vmc.Mnemo0_1();
+  vmc.Reset();
+  vmc.RecordOnly(records);
+  CompileTargetCode(vmc, *plc_, {.parallelAsOr = options_.parallelAsOr});
+  RecordBitsTable(vmc, records);
+}
+
 ListingNotes Compilation::EmitListing(OutputSink& sink, ListingNotesWanted wanted,
                                       CodeRecords* records) {
   ListingNotes notes;
@@ -129,17 +148,12 @@ ListingNotes Compilation::EmitListing(OutputSink& sink, ListingNotesWanted wante
   if (marked) marks.MarkEnd(sw);
   sw.Line("");
   vmc.DumpBitsTable(sw);
-  if (records != nullptr) {
-    int64_t line = vmc.LineNumber() + 2;  // after the empty line and the table's header
-    for (const VM_BIT_INFO& row : vmc.BitsTable()) {
-      records->BitsTableRow(row.BitName(), row.AssemblyName(), line++);
-    }
-  }
+  if (records != nullptr) RecordBitsTable(vmc, *records);
   notes.written = sw.Flush();
   if (marked) notes.rungSpans = std::move(marks.spans);
   notes.elementEnds.reserve(marks.elementEnds.size());
   for (const ElementEnd& end : marks.elementEnds) {
-    notes.elementEnds.push_back({end.element, end.nextLine, std::string(vmc.BitName(*end.state))});
+    notes.elementEnds.push_back({end.element, end.nextLine, end.state});
   }
   if (wanted.crossReference && names_) notes.crossReference = BuildCrossReference(*names_, vmc);
   return notes;

@@ -20,6 +20,7 @@ class CodeRecords;
 class ELEM;
 class ELEM_TARGET;
 class PLC;
+class VM_COMPILER;
 
 struct CompileOptions {
   bool parallelAsOr = true;  // false: --legacy-parallel, a PARALLEL block as a series
@@ -34,11 +35,12 @@ struct ListingNotesWanted {
   bool crossReference = false;  // for --xref and the page
 };
 
-// Where an element's code ends in the listing, with its state bit by the bits table's name.
+// Where an element's code ends in the listing, with its state bit: a name of the program's
+// own, whose row (Symbol::rowNumber) is the state's row of this listing's bits table.
 struct ElementCodeEnd {
   const ELEM* element;
   int64_t nextLine;  // the listing line (from 1) after its code
-  std::string stateBit;
+  const Symbol* state;
 };
 
 struct ListingNotes {
@@ -98,9 +100,14 @@ class Compilation {
   // Once only.
   ListingNotes EmitListing(OutputSink& sink, ListingNotesWanted wanted = {},
                            CodeRecords* records = nullptr);
+  // The listing's code and bits table as records alone, as EmitListing hands them over, for
+  // a caller that wants no text: none is made. Once only, instead of EmitListing.
+  void EmitRecords(CodeRecords& records);
 
  private:
   explicit Compilation(CompileOptions options);
+  // Hands the bits table of `vmc`, which has emitted the code, to `records`.
+  static void RecordBitsTable(const VM_COMPILER& vmc, CodeRecords& records);
 
   CompileOptions options_;
   NullSink nowhere_;

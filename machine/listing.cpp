@@ -18,16 +18,15 @@ std::optional<Watched> Listing::Find(std::string_view name) const {
 }
 
 std::optional<Watched> Listing::FindBit(std::string_view name) const {
-  const auto bit = rowOfKey_.find(NameKey(name));
-  if (bit == rowOfKey_.end()) return std::nullopt;
-  const Row& row = rows_[bit->second];
-  return Watched{Watched::Kind::kBit, row.slot, row.name};
+  const std::optional<uint32_t> row = rowOfKey_.Find(NameKey(name), rowNames_);
+  if (!row) return std::nullopt;
+  return RowWatch(*row);
 }
 
 std::optional<Watched> Listing::FindVariable(std::string_view name) const {
-  const auto variable = variableOfKey_.find(NameKey(name));
-  if (variable == variableOfKey_.end()) return std::nullopt;
-  return Watched{Watched::Kind::kVariable, variable->second, variableNames_[variable->second]};
+  const std::optional<uint32_t> slot = variableOfKey_.Find(NameKey(name), variableNames_);
+  if (!slot) return std::nullopt;
+  return Watched{Watched::Kind::kVariable, *slot, std::string(variableNames_[*slot])};
 }
 
 std::vector<Watched> Listing::DefaultWatches() const {
@@ -36,27 +35,29 @@ std::vector<Watched> Listing::DefaultWatches() const {
   };
   std::vector<Watched> watches;
   std::vector<bool> taken(addresses_.size());
-  for (const Row& row : rows_) {
-    if (isStorage(row.slot) || row.name.starts_with('$') || taken[row.slot]) continue;
-    taken[row.slot] = true;
-    watches.push_back({Watched::Kind::kBit, row.slot, row.name});
+  for (uint32_t row = 0; row < rowSlots_.size(); ++row) {
+    const uint32_t slot = rowSlots_[row];
+    if (isStorage(slot) || rowNames_[row].starts_with('$') || taken[slot]) continue;
+    taken[slot] = true;
+    watches.push_back(RowWatch(row));
   }
-  for (const Row& row : rows_) {
-    if (!isStorage(row.slot) || row.name.starts_with('$') || taken[row.slot]) continue;
-    if (!written_[row.slot]) continue;
-    taken[row.slot] = true;
-    watches.push_back({Watched::Kind::kBit, row.slot, row.name});
+  for (uint32_t row = 0; row < rowSlots_.size(); ++row) {
+    const uint32_t slot = rowSlots_[row];
+    if (!isStorage(slot) || rowNames_[row].starts_with('$') || taken[slot]) continue;
+    if (!written_[slot]) continue;
+    taken[slot] = true;
+    watches.push_back(RowWatch(row));
   }
   return watches;
 }
 
 std::vector<std::string_view> Listing::UserNames() const {
   std::vector<std::string_view> names;
-  names.reserve(rows_.size() + variableNames_.size());
-  for (const Row& row : rows_) {
-    if (!row.name.starts_with('$')) names.push_back(row.name);
+  names.reserve(rowSlots_.size() + variableNames_.size());
+  for (uint32_t row = 0; row < rowSlots_.size(); ++row) {
+    if (!rowNames_[row].starts_with('$')) names.push_back(rowNames_[row]);
   }
-  names.insert(names.end(), variableNames_.begin(), variableNames_.end());
+  for (uint32_t slot = 0; slot < variableNames_.size(); ++slot) names.push_back(variableNames_[slot]);
   return names;
 }
 
@@ -69,7 +70,7 @@ uint32_t Listing::InstructionAtLine(int64_t line) const {
 
 std::vector<std::pair<std::string_view, uint32_t>> Listing::BitsTableRows() const {
   std::vector<std::pair<std::string_view, uint32_t>> rows;
-  rows.reserve(rows_.size());
-  for (const Row& row : rows_) rows.emplace_back(row.name, row.slot);
+  rows.reserve(rowSlots_.size());
+  for (uint32_t row = 0; row < rowSlots_.size(); ++row) rows.emplace_back(rowNames_[row], rowSlots_[row]);
   return rows;
 }

@@ -8,12 +8,12 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "io/diagnostic.h"
-#include "text/seeded_hash.h"
+#include "machine/name_index.h"
+#include "machine/text_list.h"
 
 // The first line of a listing that the machine cannot run: the reason, its line and column.
 class ListingError : public std::runtime_error {
@@ -88,21 +88,22 @@ class Listing {
 
  private:
   friend class ListingBuilder;
-  struct Row {
-    std::string name;
-    uint32_t slot;
-    friend bool operator==(const Row&, const Row&) = default;
-  };
+  Watched RowWatch(uint32_t row) const {
+    return {Watched::Kind::kBit, rowSlots_[row], std::string(rowNames_[row])};
+  }
 
   std::vector<Op> code_;
   std::vector<uint32_t> lines_;  // per instruction (a listing has fewer than 2^31 lines)
-  std::vector<std::string> addresses_;  // per bit slot
-  std::vector<std::string> variableNames_;
-  std::vector<Row> rows_;  // the bits table, in order
+  TextList addresses_;  // per bit slot
+  // The variables by slot, as first spelled, and the slot of each case key.
+  TextList variableNames_;
+  NameIndex variableOfKey_;
+  // The bits table in order, each name's first row only: its name, its slot, and the row of
+  // each case key.
+  TextList rowNames_;
+  std::vector<uint32_t> rowSlots_;
+  NameIndex rowOfKey_;
   std::vector<bool> written_;  // per bit slot: some instruction writes it
-  using NameMap = std::unordered_map<std::string, uint32_t, SeededHash, std::equal_to<>>;
-  NameMap rowOfKey_;  // case key to its first row
-  NameMap variableOfKey_;
 };
 
 // The case key names are compared by, for bits and variables alike.

@@ -32,7 +32,7 @@ Op::Code SkipCode(Condition condition) {
 }
 
 // The decoded code of an instruction; `number` for a value given as a number.
-Op::Code CodeOf(Instruction id, bool number) {
+[[gnu::always_inline]] inline Op::Code CodeOf(Instruction id, bool number) {
   switch (id) {
     case Instruction::kSetBit: return Op::kSetBit;
     case Instruction::kClearBit: return Op::kClearBit;
@@ -117,6 +117,15 @@ ListingBuilder::ListingBuilder() : texts_(std::make_unique<TextStore>()) {
 
 ListingBuilder::~ListingBuilder() = default;
 
+void ListingBuilder::ReserveRows(size_t rows) {
+  // Names of a dozen bytes or so, as the compiler makes them.
+  constexpr size_t kNameBytes = 16;
+  out_.rowNames_.Reserve(rows, rows * kNameBytes);
+  out_.rowSlots_.reserve(rows);
+  out_.rowOfKey_.Reserve(rows);
+  if (slotOfRow_.size() < rows) slotOfRow_.resize(rows, kNoRow);
+}
+
 void ListingBuilder::Reserve(size_t instructions) {
   out_.code_.reserve(instructions + 2);
   out_.lines_.reserve(instructions);
@@ -137,10 +146,53 @@ void ListingBuilder::AddLabel(std::string_view label, const ListingPlace& where)
   labels_.Add(texts_->Keep(label), static_cast<uint32_t>(out_.code_.size()));
 }
 
-void ListingBuilder::AddInstruction(const InstructionRecord& record) {
-  const Op op = Decode(record);
-  out_.lines_.push_back(static_cast<uint32_t>(std::clamp<int64_t>(record.where.line, 0, UINT32_MAX)));
+// Inlined into the per-instruction paths, which run once for every instruction.
+[[gnu::always_inline]] inline uint32_t ListingBuilder::OperandSlot(uint32_t row, std::string_view address,
+                                     const ListingPlace& where) {
+  const uint32_t slot = RowSlot(row, address);
+  if (firstUseLine_[slot] == 0) [[unlikely]] {
+    firstUseLine_[slot] = static_cast<uint32_t>(std::clamp<int64_t>(where.line, 0, UINT32_MAX - 1)) + 1;
+    if (!transientTexts_) firstUsePlace_[slot] = where;
+  }
+  return slot;
+}
+
+[[gnu::always_inline]] inline void ListingBuilder::Push(Op op, int64_t line) {
+  out_.lines_.push_back(static_cast<uint32_t>(std::clamp<int64_t>(line, 0, UINT32_MAX)));
   out_.code_.push_back(op);
+}
+
+void ListingBuilder::AddNumberedLabel(std::string_view label, uint32_t number,
+                                      const ListingPlace& where) {
+  if (number >= codeOfNumber_.size()) {
+    codeOfNumber_.resize(std::max<size_t>(number + 1, codeOfNumber_.size() * 2), kNoRow);
+  }
+  uint32_t& code = codeOfNumber_[number];
+  if (code != kNoRow) Fail(where, "label " + Quoted(label) + " is defined twice");
+  code = static_cast<uint32_t>(out_.code_.size());
+}
+
+void ListingBuilder::AddNumberedGoto(std::string_view label, uint32_t number,
+                                     const ListingPlace& where) {
+  numberedUses_.push_back({number, static_cast<uint32_t>(out_.code_.size())});
+  numberedTexts_.Add(label);
+  Push({Op::kGoto}, where.line);
+}
+
+void ListingBuilder::AddInstruction(const InstructionRecord& record) {
+  Push(Decode(record), record.where.line);
+}
+
+void ListingBuilder::AddBitInstruction(Instruction id, uint32_t row, std::string_view address,
+                                       const ListingPlace& where) {
+  // What Decode does for a bit's instruction, without the steps any other instruction needs.
+  if (RowOf(id).operand != OperandShape::kBit || address.empty()) {
+    return AddInstruction({id, Operand::Text(address), where, row});
+  }
+  const uint32_t slot = OperandSlot(row, address, where);
+  const Op::Code code = CodeOf(id, false);
+  if (code == Op::kSetBit || code == Op::kClearBit || code == Op::kPutBit) out_.written_[slot] = true;
+  Push({code, slot}, where.line);
 }
 
 Op ListingBuilder::Decode(const InstructionRecord& record) {
@@ -152,7 +204,7 @@ Op ListingBuilder::Decode(const InstructionRecord& record) {
   switch (row.operand) {
     case OperandShape::kBit: {
       if (!isText || operand.text.empty()) Fail(where, std::string(name) + " needs a bit's address");
-      const uint32_t slot = OperandSlot(operand.text, where);
+      const uint32_t slot = OperandSlot(record.row, operand.text, where);
       const Op::Code code = CodeOf(row.id, false);
       if (code == Op::kSetBit || code == Op::kClearBit || code == Op::kPutBit) {
         out_.written_[slot] = true;
@@ -193,12 +245,11 @@ ListingPlace ListingBuilder::Kept(const ListingPlace& where) const {
   return transientTexts_ ? ListingPlace{where.line, {}, 0} : where;
 }
 
-uint32_t ListingBuilder::OperandSlot(std::string_view address, const ListingPlace& where) {
-  const uint32_t slot = BitSlot(address);
-  if (firstUseLine_[slot] == 0) {
-    firstUseLine_[slot] = static_cast<uint32_t>(std::clamp<int64_t>(where.line, 0, UINT32_MAX - 1)) + 1;
-    if (!transientTexts_) firstUsePlace_[slot] = where;
-  }
+uint32_t ListingBuilder::NewRowSlot(uint32_t row, std::string_view address) {
+  if (row == kNoRow) return BitSlot(address);
+  if (row >= slotOfRow_.size()) slotOfRow_.resize(std::max<size_t>(row + 1, slotOfRow_.size() * 2), kNoRow);
+  uint32_t& slot = slotOfRow_[row];
+  if (slot == kNoRow) slot = BitSlot(address);
   return slot;
 }
 
@@ -211,16 +262,29 @@ uint32_t ListingBuilder::BitSlot(std::string_view address) {
       if (kSystemBits[slot].address == address) return slot;
     }
   }
+  if (storage >= 0 && static_cast<uint64_t>(storage) < denseStorageSlots_.size() &&
+      denseStorageSlots_[storage] != kNoRow) {
+    return denseStorageSlots_[storage];
+  }
   const uint32_t* known =
       storage >= 0 ? storageSlots_.Find(static_cast<uint64_t>(storage)) : slotOfAddress_.Find(address);
   if (known != nullptr) return *known;
   const auto slot = static_cast<uint32_t>(out_.addresses_.size());
-  if (storage >= 0) {
+  // The compiler numbers its storage bits from 0 up: those are kept by number in a plain
+  // array, as long as the array stays within a few words per slot; any other in the table.
+  const uint64_t denseLimit = 8 * (static_cast<uint64_t>(slot) + 4096);
+  if (storage >= 0 && static_cast<uint64_t>(storage) < denseLimit) {
+    if (static_cast<uint64_t>(storage) >= denseStorageSlots_.size()) {
+      denseStorageSlots_.resize(
+          std::min(denseLimit, std::max<uint64_t>(storage + 1, 2 * denseStorageSlots_.size())), kNoRow);
+    }
+    denseStorageSlots_[storage] = slot;
+  } else if (storage >= 0) {
     storageSlots_.Add(static_cast<uint64_t>(storage), slot);
   } else {
     slotOfAddress_.Add(texts_->Keep(address), slot);
   }
-  out_.addresses_.emplace_back(address);
+  out_.addresses_.Add(address);
   out_.written_.push_back(false);
   inBitsTable_.push_back(false);
   firstUseLine_.push_back(0);
@@ -244,30 +308,39 @@ uint32_t ListingBuilder::VariableSlot(std::string_view mnemonic, const Operand& 
   }
   key_.clear();
   AppendCaseKey(variable, key_);
-  if (const auto known = out_.variableOfKey_.find(key_); known != out_.variableOfKey_.end()) {
-    return known->second;
-  }
-  const auto slot = static_cast<uint32_t>(out_.variableNames_.size());
-  out_.variableOfKey_.emplace(key_, slot);
-  out_.variableNames_.emplace_back(variable);
+  bool added = false;
+  const uint32_t slot = out_.variableOfKey_.Add(key_, out_.variableNames_, added);
+  if (added) out_.variableNames_.Add(variable);
   return slot;
 }
 
 void ListingBuilder::AddBitsTableRow(std::string_view name, std::string_view address,
                                      const ListingPlace& where) {
   if (address.empty()) Fail(where, "the row gives no address");
-  const uint32_t slot = BitSlot(address);
+  const uint32_t row = tableRows_++;
+  const uint32_t slot = RowSlot(row, address);
   inBitsTable_[slot] = true;
   // The first row of a name is the one its instructions use.
-  const auto row = static_cast<uint32_t>(out_.rows_.size());
   key_.clear();
   AppendCaseKey(name, key_);
-  if (out_.rowOfKey_.emplace(key_, row).second) {
-    out_.rows_.push_back({std::string(name), slot});
+  bool added = false;
+  out_.rowOfKey_.Add(key_, out_.rowNames_, added);
+  if (added) {
+    out_.rowNames_.Add(name);
+    out_.rowSlots_.push_back(slot);
   }
 }
 
 Listing ListingBuilder::Finish() {
+  for (size_t i = 0; i < numberedUses_.size(); ++i) {
+    const NumberedUse& use = numberedUses_[i];
+    if (use.number >= codeOfNumber_.size() || codeOfNumber_[use.number] == kNoRow) {
+      Fail({out_.LineOf(use.index), {}, 0}, "unknown label " + Quoted(numberedTexts_[i]));
+    }
+    Op& op = out_.code_[use.index];
+    op.operand = codeOfNumber_[use.number];
+    if (op.operand <= use.index) op.code = Op::kGotoBack;
+  }
   for (const Fixup& fixup : labelUses_) {
     const uint32_t* target = labels_.Find(fixup.label);
     if (target == nullptr) Fail(fixup.where, "unknown label " + Quoted(fixup.label));

@@ -34,8 +34,24 @@ void ListingRecorder::Code(::Instruction id, int32_t number, int64_t line) {
   Take([&] { builder_.AddInstruction({id, Operand::Number(number), {line, {}, 0}}); });
 }
 
+void ListingRecorder::BitCode(::Instruction id, uint32_t row, std::string_view address, int64_t line) {
+  Take([&] { builder_.AddBitInstruction(id, row, address, {line, {}, 0}); });
+}
+
+void ListingRecorder::NumberedLabel(std::string_view label, uint32_t number, int64_t line) {
+  Take([&] { builder_.AddNumberedLabel(label, number, {line, {}, 0}); });
+}
+
+void ListingRecorder::GotoNumbered(std::string_view label, uint32_t number, int64_t line) {
+  Take([&] { builder_.AddNumberedGoto(label, number, {line, {}, 0}); });
+}
+
 void ListingRecorder::Unreadable(std::string_view word, int64_t line) {
   Take([&] { ThrowListingError({line, {}, 0}, "unknown instruction " + Quoted(word)); });
+}
+
+void ListingRecorder::BitsTableSize(size_t rows) {
+  Take([&] { builder_.ReserveRows(rows); });
 }
 
 void ListingRecorder::BitsTableRow(std::string_view name, std::string_view address, int64_t line) {

@@ -4,12 +4,12 @@
 
 uint32_t RunRecording::Add(Signal signal) {
   const uint64_t key = (uint64_t{static_cast<uint8_t>(signal.kind)} << 32) | signal.index;
-  const auto [at, added] = numberOf_.try_emplace(key, static_cast<uint32_t>(signals_.size()));
-  if (added) {
-    signals_.push_back(signal);
-    values_.push_back(0);
-  }
-  return at->second;
+  if (const uint32_t* known = numberOf_.Find(key)) return *known;
+  const auto number = static_cast<uint32_t>(signals_.size());
+  numberOf_.Add(key, number);
+  signals_.push_back(signal);
+  values_.push_back(0);
+  return number;
 }
 
 int32_t RunRecording::Value(const Signal& signal) const {

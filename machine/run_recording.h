@@ -6,9 +6,9 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "machine/number_table.h"
 #include "machine/simulation.h"
 
 class RunRecording : public ScanObserver {
@@ -45,7 +45,7 @@ class RunRecording : public ScanObserver {
 
   const Machine& machine_;
   std::vector<Signal> signals_;
-  std::unordered_map<uint64_t, uint32_t> numberOf_;  // by kind and index
+  NumberTable numberOf_;  // by kind and index: a flat table, one slot per signal
   std::vector<int32_t> values_;     // after the last scan
   std::vector<uint32_t> changed_;   // during a scan: the signals that changed
   std::string changes_;

@@ -37,7 +37,7 @@ static_assert(SameCodes(), "Step's first codes are Op's, in Op's order");
 bool IsForcedBit(const ForcedSlots& forced, uint32_t slot) { return forced.bits[slot] != 0; }
 
 // The step of one instruction, with writes to forced slots kept out.
-Step PlainStep(const Op& op, const ForcedSlots& forced) {
+[[gnu::always_inline]] inline Step PlainStep(const Op& op, const ForcedSlots& forced) {
   Step step{static_cast<Step::Code>(op.code), 1, op.operand, 0};
   switch (op.code) {
     case Op::kSetBit:
@@ -73,7 +73,7 @@ Step PlainStep(const Op& op, const ForcedSlots& forced) {
   return step;
 }
 
-bool IsSkip(Step::Code code) {
+[[gnu::always_inline]] inline bool IsSkip(Step::Code code) {
   switch (code) {
     case Step::kSubSkip:
     case Step::kSkipIfBitSet: case Step::kSkipIfBitClear: case Step::kSkipIfLessOrEqual:
@@ -101,7 +101,7 @@ std::optional<uint32_t> ConditionTable(Step::Code skip) {
 
 // The step that runs `first` then `second`, when one exists. Both are plain steps with
 // forcing applied, so a write kept from a forced slot (kKeep) is never fused.
-std::optional<Step> Fused(const Step& first, const Step& second) {
+[[gnu::always_inline]] inline std::optional<Step> Fused(const Step& first, const Step& second) {
   const auto pair = [&](Step::Code code) { return Step{code, 2, first.a, second.a}; };
   switch (first.code) {
     case Step::kSkipIfBitSet:

@@ -1,7 +1,8 @@
 #include "sim/sim_page.h"
 
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
-#include <unordered_map>
 
 #include "diagram/layout.h"
 #include "diagram/program_page.h"
@@ -53,25 +54,37 @@ RunRecording::Signal SignalOf(const Watched& watched) {
 }  // namespace
 
 SimPage::SimPage(std::unique_ptr<Compilation> program, const std::string& name,
-                 TextBlocks listingText, ListingNotes notes, const Listing& listing)
+                 TextBlocks listingText, ListingNotes notes, const Listing& listing,
+                 const std::vector<std::optional<uint32_t>>& stateSlots)
     : name_(name),
       listing_(listing),
       program_(std::move(program)),
       listingText_(std::move(listingText)),
       spans_(std::move(notes.rungSpans)),
       xref_(std::move(notes.crossReference)) {
+  if (stateSlots.size() != notes.elementEnds.size()) {
+    throw std::runtime_error("the element ends and their states differ in number");
+  }
   ends_.reserve(notes.elementEnds.size());
-  for (const ElementCodeEnd& end : notes.elementEnds) {
-    const std::optional<Watched> state = listing.FindBit(end.stateBit);
-    if (!state) throw std::runtime_error("an element's state bit is not in the listing");
-    ends_.push_back({end.element, {listing.InstructionAtLine(end.nextLine), state->slot}});
+  for (size_t i = 0; i < notes.elementEnds.size(); ++i) {
+    const ElementCodeEnd& end = notes.elementEnds[i];
+    if (!stateSlots[i]) throw std::runtime_error("an element's state bit is not in the listing");
+    ends_.push_back({end.element, {listing.InstructionAtLine(end.nextLine), *stateSlots[i]}});
   }
 }
 
 SimPage::~SimPage() = default;
 
 void SimPage::Record(Machine& machine, RunRecording& recording, std::span<const Watched> watches) {
-  const std::unordered_map<const ELEM*, ElementProbe> probeOf(ends_.begin(), ends_.end());
+  // Sorted by element, an element's first end (in the order compiled) first.
+  std::stable_sort(ends_.begin(), ends_.end(),
+                   [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); });
+  const auto probeOf = [&](const ELEM* node) -> const ElementProbe* {
+    const auto at = std::lower_bound(
+        ends_.begin(), ends_.end(), node,
+        [](const auto& end, const ELEM* element) { return std::less<>()(end.first, element); });
+    return at != ends_.end() && at->first == node ? &at->second : nullptr;
+  };
   RungLayout layout;
   RungGrid grid;
   for (const ELEM* node : program_->Plc().Program().items) {
@@ -82,8 +95,8 @@ void SimPage::Record(Machine& machine, RunRecording& recording, std::span<const 
     signals.reserve(grid.elements.size() * 2);
     for (const GridElement& element : grid.elements) {
       int32_t power = -1;
-      if (const auto at = probeOf.find(element.node); at != probeOf.end()) {
-        const uint32_t probe = machine.AddProbe(at->second.instruction, at->second.stateSlot);
+      if (const ElementProbe* at = probeOf(element.node)) {
+        const uint32_t probe = machine.AddProbe(at->instruction, at->stateSlot);
         power = static_cast<int32_t>(recording.Add({RunRecording::Signal::Kind::kProbe, probe}));
       }
       int32_t bit = -1;

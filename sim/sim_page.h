@@ -3,6 +3,7 @@
 // machine can probe the power leaving every element.
 #pragma once
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,11 +20,12 @@ class Machine;
 class SimPage {
  public:
   // The page of `program`, the file `name`, whose listing is `listingText`, emitted with
-  // `notes` of its rung spans, element ends and cross-reference; `listing` is that listing
-  // decoded, which the machine runs. Throws std::runtime_error when an element's state bit
-  // is not in it.
+  // `notes` of its rung spans, element ends and cross-reference; `listing` is that listing as
+  // the machine runs it, and `stateSlots` the bit slot of each element end's state there.
+  // Throws std::runtime_error when an element's state bit is not in it.
   SimPage(std::unique_ptr<Compilation> program, const std::string& name, TextBlocks listingText,
-          ListingNotes notes, const Listing& listing);
+          ListingNotes notes, const Listing& listing,
+          const std::vector<std::optional<uint32_t>>& stateSlots);
   // What `Compilation::EmitListing` is to note for a page.
   static constexpr ListingNotesWanted kNotes{
       .rungSpans = true, .elementEnds = true, .crossReference = true};
@@ -58,7 +60,8 @@ class SimPage {
   TextBlocks listingText_;
   RungSpans spans_;
   CrossReference xref_;
-  std::vector<std::pair<const ELEM*, ElementProbe>> ends_;  // by element, in the order compiled
+  // By element, in the order compiled; Record sorts them by element.
+  std::vector<std::pair<const ELEM*, ElementProbe>> ends_;
   std::vector<std::vector<int32_t>> rungSignals_;
   std::vector<RunView::Watch> watches_;
 };

@@ -10,10 +10,12 @@
 #include "driver/compilation.h"
 #include "driver/diagnostic_output.h"
 #include "driver/diagnostic_printer.h"
+#include "driver/freed_memory.h"
 #include "driver/options.h"
 #include "driver/output_plan.h"
 #include "elements/plc.h"
 #include "driver/run.h"
+#include "driver/source_lines.h"
 #include "image/image_listing.h"
 #include "io/file_system.h"
 #include "io/line_writer.h"
@@ -46,6 +48,7 @@ struct PageParts {
   std::unique_ptr<Compilation> program;
   TextBlocks listingText;
   ListingNotes notes;
+  std::vector<std::optional<uint32_t>> stateSlots;  // per element end, in the machine's listing
 };
 
 // Ends the run after the first scan whose rows could not be written: a closed pipe or a full
@@ -83,9 +86,9 @@ class SimulatorRun {
   Listing ListingOf(std::string& content, int32_t& cycle, PageParts* forPage);
   // The listing of a program, compiled once.
   Listing CompiledListing(std::string& content, int32_t& cycle, PageParts* forPage);
-  // Reports the compiled program's findings as compiler mode reports them; stops the run
-  // when one is an error.
-  void Report(Compilation& program);
+  // Reports the compiled program's findings as compiler mode reports them, one at a time,
+  // their lines read from `content`; stops the run when one is an error.
+  void Report(const Compilation& program, const std::string& content);
   // The listing `machine` was given, or the run stopped.
   Listing Built(ListingRecorder& machine);
   std::vector<Watched> WatchesOf(const Listing& listing);
@@ -169,7 +172,7 @@ int32_t SimulatorRun::CycleOf(int32_t cycle) {
   return cycle;
 }
 
-void SimulatorRun::Report(Compilation& program) {
+void SimulatorRun::Report(const Compilation& program, const std::string& content) {
   std::string usageError;
   std::vector<std::string> args = options_.warningOptions;
   args.insert(args.end(), {"--", program_});
@@ -177,10 +180,17 @@ void SimulatorRun::Report(Compilation& program) {
   if (!warnings) Fail("error: " + usageError, 2);
   const std::unique_ptr<DiagnosticOutput> report = MakeDiagnosticOutput(*warnings, errors_, false);
   bool failed = !program.Read();
-  for (Diagnostic& finding : program.Diagnostics()) {
-    if (!ApplyWarningOptions(*warnings, finding)) continue;
-    failed = failed || finding.severity == Diagnostic::Severity::kError;
-    report->Finding(program_, finding);
+  const Findings& found = program.Found();
+  if (!found.Empty()) {
+    // Made whole one by one, as they are printed: never all at once.
+    const SourceLines lines(content, found);
+    for (size_t i = 0; i < found.Count(); ++i) {
+      Diagnostic finding = found.Get(i);
+      if (!ApplyWarningOptions(*warnings, finding)) continue;
+      lines.Attach(finding);
+      failed = failed || finding.severity == Diagnostic::Severity::kError;
+      report->Finding(program_, finding);
+    }
   }
   report->Finish();
   // Said now: a run, or a server, may go on for long.
@@ -236,22 +246,30 @@ Listing SimulatorRun::CompiledListing(std::string& content, int32_t& cycle, Page
   const std::string& path = program_;
   std::unique_ptr<Compilation> program = Compilation::Compile(content, path);
   cycle = CycleOf(program->GivenCycleTime());
-  Report(*program);  // the findings' lines are read from the text
+  Report(*program, content);
+  const size_t sourceSize = content.size();
   std::string().swap(content);  // the tree holds all the run needs of it
   countNames_ = CountNames(program->Names());
   // The machine's listing is built from the compiler's records as the text is written,
-  // never read back from the text.
+  // never read back from the text. Room for its code is made once, for more than a program
+  // of this size compiles to (about one instruction per 6 bytes of a typical program), so
+  // it is never copied to grow; the room no instruction takes is never touched.
   ListingRecorder machine;
+  machine.Reserve(sourceSize / 4);
   if (forPage == nullptr) {
     program->ReleaseFindings();
-    NullSink text;
-    program->EmitListing(text, {}, &machine);
+    program->EmitRecords(machine);
     return Built(machine);
   }
   forPage->notes = program->EmitListing(forPage->listingText, SimPage::kNotes, &machine);
   if (!forPage->notes.written) throw std::bad_alloc();  // text in memory fails for want of it
   forPage->program = std::move(program);
-  return Built(machine);
+  Listing listing = Built(machine);
+  forPage->stateSlots.reserve(forPage->notes.elementEnds.size());
+  for (const ElementCodeEnd& end : forPage->notes.elementEnds) {
+    forPage->stateSlots.push_back(machine.SlotOfRow(end.state->rowNumber));
+  }
+  return listing;
 }
 
 std::vector<Watched> SimulatorRun::WatchesOf(const Listing& listing) {
@@ -294,7 +312,8 @@ std::unique_ptr<SimPage> SimulatorRun::PageOf(PageParts parts, const Listing& li
   if (parts.program == nullptr) return nullptr;
   try {
     return std::make_unique<SimPage>(std::move(parts.program), program_,
-                                     std::move(parts.listingText), std::move(parts.notes), listing);
+                                     std::move(parts.listingText), std::move(parts.notes), listing,
+                                     parts.stateSlots);
   } catch (const std::runtime_error& error) {
     Fail(std::string("internal error: ") + error.what());
   }
@@ -450,6 +469,9 @@ int RunSimulator(const std::vector<std::string>& args, RunEnvironment& env) {
     out.Put(options->help ? kSimHelpText : "korvane-sim 1.0.0\n");
     return out.Flush() ? 0 : 1;
   }
+  // As compiler mode: the program's text, findings and names, freed before the machine's
+  // listing is built, give their memory back instead of adding to the peak again.
+  KeepLargeBlocksApart();
   try {
     return SimulatorRun(*options, env).Run();
   } catch (const Stop& stop) {

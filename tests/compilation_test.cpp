@@ -10,6 +10,7 @@
 #include "elements/lists.h"
 #include "elements/plc.h"
 #include "machine/listing.h"
+#include "machine/listing_builder.h"
 #include "random_ladder.h"
 #include "tests/test_support.h"
 
@@ -61,8 +62,10 @@ TEST(Compilation, NotesWhereEachRungAndElementIs) {
     size_t rungs = 0;
     for (const ELEM* item : compiled->Plc().Program().items) rungs += AsRung(item) != nullptr;
     StringSink text;
+    ListingRecorder records;
     const ListingNotes notes = compiled->EmitListing(
-        text, {.rungSpans = true, .elementEnds = true, .crossReference = true});
+        text, {.rungSpans = true, .elementEnds = true, .crossReference = true}, &records);
+    ASSERT_TRUE(records.Finish() == Listing::Decode(text.text));
     const std::string& listing = text.text;
     ASSERT_EQ(notes.rungSpans.start.size(), rungs);
     uint64_t previous = 0;
@@ -100,7 +103,11 @@ TEST(Compilation, NotesWhereEachRungAndElementIs) {
     const int64_t codeLines = std::count(listing.begin(), listing.begin() + notes.rungSpans.end, '\n');
     EXPECT_FALSE(notes.elementEnds.empty() && rungs > 0);
     for (const ElementCodeEnd& end : notes.elementEnds) {
-      EXPECT_TRUE(decoded.FindBit(end.stateBit).has_value()) << end.stateBit;
+      const std::string_view state = end.state->Spelling();
+      const std::optional<Watched> found = decoded.FindBit(state);
+      ASSERT_TRUE(found.has_value()) << state;
+      // The machine built from the records finds the state by its row, as the text by its name.
+      EXPECT_EQ(records.SlotOfRow(end.state->rowNumber), found->slot) << state;
       EXPECT_GE(end.nextLine, 1);
       EXPECT_LE(end.nextLine, codeLines + 1);
     }

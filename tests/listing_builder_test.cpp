@@ -267,10 +267,80 @@ TEST(ListingBuilder, KeepsNoViewOfTheCallersTexts) {
   EXPECT_EQ(listing.LineOf(2), 3);
 }
 
+// Storage bits are found by their number, near or far, and however they came: by address
+// alone or by a row of the bits table. Each address keeps one slot.
+TEST(ListingBuilder, GivesEachStorageAddressOneSlot) {
+  const std::vector<std::string> addresses = {
+      "$Bits0:#0", "$Bits999999999999999:#7", "$Bits40000:#3", "$Bits1:#1", "$Bits300000:#0",
+      "$Bits2:#5", "PortD:#2"};
+  ListingBuilder builder;
+  int64_t line = 1;
+  // Each address twice by text, then once more by the row it will have in the table.
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string& address : addresses) {
+      builder.AddInstruction({::Instruction::kSetBit, Operand::Text(address), At(line++)});
+    }
+  }
+  const auto firstRow = static_cast<uint32_t>(std::size(kSystemBits));
+  for (uint32_t i = 0; i < addresses.size(); ++i) {
+    builder.AddBitInstruction(::Instruction::kClearBit, firstRow + i, addresses[i], At(line++));
+  }
+  int64_t tableLine = 1000;
+  for (const SystemBit& bit : kSystemBits) builder.AddBitsTableRow(bit.name, bit.address, At(tableLine++));
+  for (uint32_t i = 0; i < addresses.size(); ++i) {
+    builder.AddBitsTableRow("b" + std::to_string(i), addresses[i], At(tableLine++));
+  }
+  const Listing listing = builder.Finish();
+  const size_t n = addresses.size();
+  ASSERT_EQ(listing.InstructionCount(), 3 * n);
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t slot = listing.Code()[i].operand;
+    EXPECT_EQ(listing.Address(slot), addresses[i]);
+    EXPECT_EQ(listing.Code()[n + i].operand, slot) << addresses[i];
+    EXPECT_EQ(listing.Code()[2 * n + i].operand, slot) << addresses[i];
+    EXPECT_EQ(listing.FindBit("b" + std::to_string(i))->slot, slot) << addresses[i];
+    for (size_t j = 0; j < i; ++j) EXPECT_NE(listing.Code()[j].operand, slot);
+  }
+}
+
+// Names are found whatever their letter case, among many, and the first row of a name counts;
+// variables likewise.
+TEST(ListingBuilder, FindsEachNameByItsCaseKeyAmongMany) {
+  constexpr int kNames = 2000;
+  ListingBuilder builder;
+  int64_t line = 1;
+  for (int i = 0; i < kNames; ++i) {
+    builder.AddInstruction({::Instruction::kInc, Operand::Text("count" + std::to_string(i)), At(line++)});
+  }
+  builder.AddInstruction({::Instruction::kInc, Operand::Text("COUNT7"), At(line++)});
+  for (const SystemBit& bit : kSystemBits) builder.AddBitsTableRow(bit.name, bit.address, At(line++));
+  for (int i = 0; i < kNames; ++i) {
+    builder.AddBitsTableRow("xIn" + std::to_string(i), "$Bits" + std::to_string(i) + ":#0", At(line++));
+  }
+  builder.AddBitsTableRow("XIN5", "$Bits99999:#1", At(line++));  // a later row of a name
+  const Listing listing = builder.Finish();
+  ASSERT_EQ(listing.VariableSlots(), static_cast<size_t>(kNames));
+  for (int i = 0; i < kNames; ++i) {
+    const std::string n = std::to_string(i);
+    const std::optional<Watched> bit = listing.FindBit("XIN" + n);
+    ASSERT_TRUE(bit.has_value()) << n;
+    EXPECT_EQ(listing.Address(bit->slot), "$Bits" + n + ":#0");
+    EXPECT_EQ(bit->name, "xIn" + n);
+    const std::optional<Watched> variable = listing.FindVariable("Count" + n);
+    ASSERT_TRUE(variable.has_value()) << n;
+    EXPECT_EQ(variable->slot, static_cast<uint32_t>(i));
+    EXPECT_EQ(variable->name, "count" + n);
+  }
+  EXPECT_FALSE(listing.FindBit("xin" + std::to_string(kNames)).has_value());
+  EXPECT_FALSE(listing.FindVariable("count-1").has_value());
+  EXPECT_FALSE(listing.FindBit("count1").has_value());
+}
+
 }  // namespace
 
 // The listing built from the compiler's records as it writes its text is the listing that
-// text decodes to, line numbers included, whatever the compiler writes.
+// text decodes to, line numbers included, whatever the compiler writes; so is the one built
+// from the records when no text is written.
 TEST(ListingRecorder, BuildsTheListingTheEmittedTextDecodes) {
   for (uint64_t seed = 1; seed <= 200; ++seed) {
     for (const bool parallelAsOr : {true, false}) {
@@ -281,7 +351,14 @@ TEST(ListingRecorder, BuildsTheListingTheEmittedTextDecodes) {
       StringSink text;
       ListingRecorder records;
       compiled->EmitListing(text, {}, &records);
-      ASSERT_TRUE(records.Finish() == Listing::Decode(text.text)) << "seed " << seed;
+      const Listing decoded = Listing::Decode(text.text);
+      ASSERT_TRUE(records.Finish() == decoded) << "seed " << seed;
+      // And when the records are all that is wanted, and no text is made.
+      const std::unique_ptr<Compilation> again =
+          Compilation::Compile(program, "p.ld", {.parallelAsOr = parallelAsOr});
+      ListingRecorder alone;
+      again->EmitRecords(alone);
+      ASSERT_TRUE(alone.Finish() == decoded) << "records alone, seed " << seed;
     }
   }
 }
@@ -315,6 +392,16 @@ TEST(ListingRecorder, RefusesAtTheFirstBadRecordsLine) {
          r.Code(I::kAddR, "", 7);
          r.Label("Twice", 8);
        }, 8, "defined twice"},
+      {[](ListingRecorder& r) {
+         r.NumberedLabel("L0", 0, 1);
+         r.GotoNumbered("L0", 0, 1);
+         r.GotoNumbered("END_Lbl5", 5, 2);
+       }, 2, "unknown label \"END_Lbl5\""},
+      {[](ListingRecorder& r) {
+         r.NumberedLabel("L3", 3, 6);
+         r.Code(I::kAddR, "", 6);
+         r.NumberedLabel("L3", 3, 9);
+       }, 9, "label \"L3\" is defined twice"},
   };
   for (const Case& c : cases) {
     ListingRecorder recorder;

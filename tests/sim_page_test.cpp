@@ -11,6 +11,7 @@
 #include "driver/compilation.h"
 #include "elements/counter.h"
 #include "listing_semantics.h"
+#include "machine/listing_builder.h"
 #include "machine/run_recording.h"
 #include "sim/sim_page.h"
 #include "sim/sim_run.h"
@@ -135,10 +136,16 @@ TEST(SimPage, ThePowerShownOnEveryElementIsTheLaddersOwn) {
       const std::string name = format2_0 ? "p.ld2" : "p.ld";
       std::unique_ptr<Compilation> compiled = Compilation::Compile(program, name);
       ASSERT_FALSE(compiled->HasError());
+      // Built as the simulator builds it: from the records, each state found by its row.
       TextBlocks text;
-      ListingNotes notes = compiled->EmitListing(text, SimPage::kNotes);
-      const Listing listing = Listing::Decode(text.Joined());
-      SimPage page(std::move(compiled), name, std::move(text), std::move(notes), listing);
+      ListingRecorder records;
+      ListingNotes notes = compiled->EmitListing(text, SimPage::kNotes, &records);
+      const Listing listing = records.Finish();
+      std::vector<std::optional<uint32_t>> states;
+      for (const ElementCodeEnd& end : notes.elementEnds) {
+        states.push_back(records.SlotOfRow(end.state->rowNumber));
+      }
+      SimPage page(std::move(compiled), name, std::move(text), std::move(notes), listing, states);
       Machine machine(listing);
       RunRecording recording(machine);
       page.Record(machine, recording, {});

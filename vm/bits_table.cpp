@@ -67,6 +67,7 @@ void VM_COMPILER::AppendBitRow(Symbol& bit, std::string_view bitName,
   if (!bit.HasRow()) {
     bit.row = &row;
     bit.storageBit = storageBit;
+    bit.rowNumber = static_cast<uint32_t>(bits.size() - 1);
   }
 }
 

@@ -36,6 +36,11 @@ using S = OperandShape;
   }
 }
 
+[[gnu::always_inline]] inline void VM_COMPILER::RecordBit(std::string_view mnemonic, const Symbol& bit,
+                                                         std::string_view address) {
+  if (records_ != nullptr) records_->BitCode(IdOf(mnemonic), bit.rowNumber, address, line_);
+}
+
 [[gnu::always_inline]] inline void VM_COMPILER::Record(std::string_view mnemonic, int32_t number) {
   if (records_ != nullptr) records_->Code(IdOf(mnemonic), number, line_);
 }
@@ -64,17 +69,36 @@ void VM_COMPILER::RecordUnreadable(std::string_view word) {
 
 [[gnu::always_inline]] inline void VM_COMPILER::EmitBitOp(std::string_view mnemonic, const Symbol& bit,
                             std::string_view comment) {
+  if (textless_ && bit.HasRow()) {
+    // The row holds the address as the listing spells it.
+    RecordBit(mnemonic, bit, bit.row->AssemblyName());
+    ++line_;
+    return;
+  }
   // Storage bits, nearly every operand, are spelled from the symbol alone: no row is read.
-  if (bit.storageBit < 0) return EmitTextOp(mnemonic, BitAssemblyName(bit), comment);
+  if (bit.storageBit < 0) {
+    // A bit without a row is written as an error, which only its text can show.
+    if (!bit.HasRow()) return EmitTextOp(mnemonic, BitAssemblyName(bit), comment);
+    const std::string_view address = bit.row->AssemblyName();
+    TextCursor line = StartInstruction(mnemonic, address.size(), comment);
+    line.Put(address);
+    RecordBit(mnemonic, bit, address);
+    return EndInstruction(line, comment);
+  }
   TextCursor line = StartInstruction(mnemonic, StorageName::kRoom, comment);
   const char* const operand = line.at();
   StorageName::Put(line, bit.storageBit);
-  Record(mnemonic, operand, line.at());
+  RecordBit(mnemonic, bit, std::string_view(operand, static_cast<size_t>(line.at() - operand)));
   EndInstruction(line, comment);
 }
 
 [[gnu::always_inline]] inline void VM_COMPILER::EmitTextOp(std::string_view mnemonic, std::string_view operand,
                              std::string_view comment) {
+  if (textless_) {
+    Record(mnemonic, operand.data(), operand.data() + operand.size());
+    ++line_;
+    return;
+  }
   TextCursor line = StartInstruction(mnemonic, operand.size(), comment);
   line.Put(operand);
   Record(mnemonic, operand.data(), operand.data() + operand.size());
@@ -82,6 +106,11 @@ void VM_COMPILER::RecordUnreadable(std::string_view word) {
 }
 
 void VM_COMPILER::EmitIntOp(std::string_view mnemonic, int32_t operand, std::string_view comment) {
+  if (textless_) {
+    Record(mnemonic, operand);
+    ++line_;
+    return;
+  }
   TextCursor line = StartInstruction(mnemonic, TextCursor::kNumberRoom, comment);
   line.PutInt(operand);
   Record(mnemonic, operand);
@@ -164,7 +193,9 @@ void VM_COMPILER::vmGoto(Label l, std::string_view c) {
   TextCursor line = StartInstruction(mnemonic, l.prefix.size() + TextCursor::kNumberRoom, c);
   const char* const operand = line.at();
   line.Put(l.prefix).PutHex(l.number);
-  Record(mnemonic, operand, line.at());
+  if (records_ != nullptr) {
+    records_->GotoNumbered(std::string_view(operand, static_cast<size_t>(line.at() - operand)), l.number, line_);
+  }
   EndInstruction(line, c);
 }
 void VM_COMPILER::vmInc(std::string_view v, std::string_view c) {
@@ -198,7 +229,9 @@ void VM_COMPILER::vmLabel(Label label) {
   TextCursor line = out_.Room(label.prefix.size() + TextCursor::kNumberRoom + kLabelEnd.size());
   const char* const text = line.at();
   line.Put(label.prefix).PutHex(label.number);
-  if (records_ != nullptr) records_->Label(std::string_view(text, static_cast<size_t>(line.at() - text)), line_);
+  if (records_ != nullptr) {
+    records_->NumberedLabel(std::string_view(text, static_cast<size_t>(line.at() - text)), label.number, line_);
+  }
   out_.Advance(line.Put(kLabelEnd));
 }
 
@@ -209,6 +242,10 @@ void VM_COMPILER::vmInitVar(std::string_view, int32_t, std::string_view) {
 void VM_COMPILER::Comment(std::string_view msg) { Comment({msg}); }
 
 void VM_COMPILER::Comment(std::initializer_list<std::string_view> parts) {
+  if (textless_) {
+    ++line_;
+    return;
+  }
   size_t room = kCommentMargin.size() + TextCursor::kLineEndRoom;
   for (std::string_view part : parts) room += part.size();
   TextCursor line = out_.Room(room).Put(kCommentMargin);

@@ -34,6 +34,9 @@ struct Symbol {
   uint32_t keySize = 0;
   uint32_t spellingAt = 0;   // from the key's first byte
   uint32_t spellingSize = 0;
+  // With a row: that row's place in the bits table, counted from 0 (it fills what would be
+  // padding too).
+  uint32_t rowNumber = 0;
 
  private:
   const char* Texts() const { return reinterpret_cast<const char*>(this + 1); }

@@ -192,6 +192,12 @@ class VM_COMPILER {
   // Hands every instruction, label and line that is no instruction to `records` too, as
   // it is written: the code without its text, for the machine of the same run.
   void RecordInto(CodeRecords& records) { records_ = &records; }
+  // The same, for a caller that wants the records alone: the instructions and comment lines
+  // are counted but not written (labels and the rare lines written otherwise still are).
+  void RecordOnly(CodeRecords& records) {
+    records_ = &records;
+    textless_ = true;
+  }
   // The listing line being written, from 1, as far as the emitter wrote the listing.
   int64_t LineNumber() const { return line_; }
 
@@ -221,6 +227,8 @@ class VM_COMPILER {
   // Hands the instruction being written, whose operand's text is [from, to), to the records.
   void Record(std::string_view mnemonic, const char* from, const char* to);
   void Record(std::string_view mnemonic, int32_t number);
+  // Hands over an instruction on `bit`, which has a row, whose address `address` is.
+  void RecordBit(std::string_view mnemonic, const Symbol& bit, std::string_view address);
   void RecordUnreadable(std::string_view word);
   void EmitBitOp(std::string_view mnemonic, const Symbol& bit, std::string_view comment);
   void EmitTextOp(std::string_view mnemonic, std::string_view operand, std::string_view comment);
@@ -237,6 +245,7 @@ class VM_COMPILER {
 
   LineWriter& out_;
   CodeRecords* records_ = nullptr;
+  bool textless_ = false;  // RecordOnly
   int64_t line_ = 1;
   std::unique_ptr<SymbolTable> ownNames_;
   SymbolTable& names_;
