@@ -83,7 +83,7 @@ void RequirePlainDelays(const KindRow& row, std::string_view line) {
     return field.type == Ld2Field::Type::kDelay;
   });
   if (!hasDelay) return;
-  const LineTokens tokens = SplitTokens(line, row.ld2Fields.size() + 1);
+  const LineTokens tokens = TokensOf(line, row.ld2Fields.size() + 1);
   for (size_t i = 1; i < tokens.count; ++i) {
     if (row.ld2Fields[i - 1].type == Ld2Field::Type::kDelay) {
       NumberToken(tokens.token[i], row.ld2Fields[i - 1].what);
@@ -127,10 +127,11 @@ std::unique_ptr<ELEM> ReadElement(const KindRow& row, PLC* owner, LineReader& sr
     RequirePlainDelays(row, line);
     return row.make(owner, line);
   }
-  const LineTokens tokens = TakesFields(row) ? SplitTokens(line, row.ld2Fields.size() + 1)
-                                             : LineTokens{};
+  const size_t fields = TakesFields(row) ? row.ld2Fields.size() + 1 : 0;
+  const LineTokens tokens = fields != 0 ? SplitTokens(line, fields) : LineTokens{};
   if (ReportFieldError(row, sr, tokens)) return nullptr;
   std::unique_ptr<ELEM> element;
+  const SplitLine split(line, tokens, fields);
   try {
     RequirePlainDelays(row, line);
     element = row.make(owner, line);

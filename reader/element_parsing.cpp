@@ -6,6 +6,7 @@
 // the node instead of from a symbol anywhere in memory (on the 1M-line programs, 2 to 7% less
 // time for 4 to 6 MB more memory). The name is interned last, when nothing can fail any more:
 // within a rung being read the lookup may come a few names later.
+#include <algorithm>
 #include <string>
 
 #include "elements/plc.h"
@@ -33,6 +34,33 @@ LineTokens SplitTokens(std::string_view line, size_t wanted) {
     start = blank + 1;
   }
   return result;
+}
+
+namespace {
+
+thread_local const SplitLine* innermostSplit = nullptr;
+
+}  // namespace
+
+SplitLine::SplitLine(std::string_view line, const LineTokens& tokens, size_t wanted)
+    : line_(line), tokens_(tokens), wanted_(std::min(wanted, LineTokens::kMax)), outer_(innermostSplit) {
+  innermostSplit = this;
+}
+
+SplitLine::~SplitLine() { innermostSplit = outer_; }
+
+LineTokens TokensOf(std::string_view line, size_t wanted) {
+  const SplitLine* split = innermostSplit;
+  wanted = std::min(wanted, LineTokens::kMax);
+  if (split == nullptr || split->line_.data() != line.data() || split->line_.size() != line.size() ||
+      split->wanted_ < wanted) {
+    return SplitTokens(line, wanted);
+  }
+  // Cutting fewer tokens cuts the same first ones: the tokens end at blanks, not at the line.
+  LineTokens first = split->tokens_;
+  if (first.count > wanted) first.count = wanted;
+  for (size_t i = first.count; i < LineTokens::kMax; ++i) first.token[i] = {};
+  return first;
 }
 
 bool FlagToken(std::string_view token, std::string_view word) {
@@ -76,7 +104,7 @@ namespace {
 // The first `needed` tokens; a shorter line fails, at its end, saying that its keyword needs
 // `fields`. The reason is only built on failure: this runs for every element line.
 LineTokens RequireTokens(std::string_view line, size_t needed, std::string_view fields) {
-  LineTokens tokens = SplitTokens(line, needed);
+  LineTokens tokens = TokensOf(line, needed);
   if (tokens.count < needed) {
     throw ParseError(std::string(tokens.token[0]) + " needs " + std::string(fields),
                      line.substr(line.size()));

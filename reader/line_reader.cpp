@@ -183,12 +183,30 @@ void LineReader::EnterBlock(std::string_view line) {
 void LineReader::OpenedBlock(std::string_view keyword, std::string_view at) {
   if (!rules.trackOpenBlocks) return;
   openBlocks_.push_back({keyword, lineNumber_, ColumnOf(at)});
-  ++openColumns_[openBlocks_.back().column];
+  openColumns_.Add(openBlocks_.back().column);
+}
+
+int& LineReader::OpenColumns::Count(int64_t column) {
+  if (column >= 0 && column < kCounted) return counted_[static_cast<size_t>(column)];
+  return deeper_[column];
+}
+
+void LineReader::OpenColumns::Remove(int64_t column) {
+  if (column >= 0 && column < kCounted) {
+    --counted_[static_cast<size_t>(column)];
+    return;
+  }
+  const auto deeper = deeper_.find(column);
+  if (--deeper->second == 0) deeper_.erase(deeper);
+}
+
+bool LineReader::OpenColumns::Has(int64_t column) const {
+  if (column >= 0 && column < kCounted) return counted_[static_cast<size_t>(column)] != 0;
+  return deeper_.count(column) != 0;
 }
 
 void LineReader::PopBlock() {
-  const auto column = openColumns_.find(openBlocks_.back().column);
-  if (--column->second == 0) openColumns_.erase(column);
+  openColumns_.Remove(openBlocks_.back().column);
   openBlocks_.pop_back();
 }
 
@@ -202,7 +220,7 @@ void LineReader::ClosedBlock(std::string_view at) {
     return;
   }
   if (likelyUnclosed_.line != 0 || column == closed.column) return;
-  if (openColumns_.count(column) != 0) {
+  if (openColumns_.Has(column)) {
     likelyUnclosed_ = closed;
     likelyUnclosedDepth_ = openBlocks_.size();
   }

@@ -139,7 +139,21 @@ class LineReader {
     int64_t column;
   };
   std::vector<OpenBlock> openBlocks_;
-  std::unordered_map<int64_t, int> openColumns_;  // how many open blocks start at a column
+  // How many open blocks start at each column: a counter per column for the indentations
+  // programs use, a map for deeper ones, so opening and closing a block allocates nothing.
+  class OpenColumns {
+   public:
+    void Add(int64_t column) { ++Count(column); }
+    void Remove(int64_t column);
+    bool Has(int64_t column) const;
+
+   private:
+    static constexpr int64_t kCounted = 256;
+    int& Count(int64_t column);
+    std::vector<int> counted_ = std::vector<int>(kCounted, 0);
+    std::unordered_map<int64_t, int> deeper_;
+  };
+  OpenColumns openColumns_;
   // The block an END at an enclosing block's indentation closed, and how deep it was.
   OpenBlock likelyUnclosed_{};
   size_t likelyUnclosedDepth_ = 0;

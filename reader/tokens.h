@@ -15,6 +15,28 @@ struct LineTokens {
 // Splits `line` into its first `wanted` (at most LineTokens::kMax) tokens.
 LineTokens SplitTokens(std::string_view line, size_t wanted);
 
+// While one is alive, `line` has been split into `tokens` (its first `wanted`) by whoever
+// reads it, and TokensOf takes them from there instead of splitting the line again: the
+// reader that checks a line's fields hands them to the element made from it. One per thread;
+// they nest.
+class SplitLine {
+ public:
+  SplitLine(std::string_view line, const LineTokens& tokens, size_t wanted);
+  ~SplitLine();
+  SplitLine(const SplitLine&) = delete;
+  SplitLine& operator=(const SplitLine&) = delete;
+
+ private:
+  friend LineTokens TokensOf(std::string_view line, size_t wanted);
+  std::string_view line_;
+  const LineTokens& tokens_;
+  size_t wanted_;
+  const SplitLine* outer_;
+};
+
+// The first `wanted` tokens of `line`, as SplitTokens gives them.
+LineTokens TokensOf(std::string_view line, size_t wanted);
+
 // The flag rule: true when the token holds a "1" or the flag's own word.
 bool FlagToken(std::string_view token, std::string_view word);
 

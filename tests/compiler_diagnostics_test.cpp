@@ -163,6 +163,30 @@ TEST(CompilerReading, IoListNotClosedBeforeProgram) {
             "p.ld:4:1: note: PROGRAM starts here\nPROGRAM\n^\n");
 }
 
+// An END indented as an enclosing block closes that block in its author's mind: the block it
+// actually closes is the one reported as lacking its END, at every depth of indentation. An
+// END at a column no open block starts at says nothing, and the innermost block is reported.
+TEST(CompilerReading, UnclosedBlockFoundByIndentation) {
+  for (const size_t indent : {0, 254, 255, 256, 300, 4000}) {
+    SCOPED_TRACE(indent);
+    const std::string at(indent, ' ');
+    const auto program = [&at](std::string_view endIndent) {
+      return "PROGRAM\n" + at + "RUNG\n" + at + "  PARALLEL\n" + at + "    CONTACTS Xa 0\n" + at +
+             "    CONTACTS Xb 0\n" + at + "  COIL Yc 0 0 0\n" + std::string(endIndent) + "END\n" + at +
+             "RUNG\n" + at + "  CONTACTS Xa 0\n" + at + "  COIL Yd 0 0 0\n" + at + "END\nEND\n";
+    };
+    const std::string parallel = "p.ld:3:" + std::to_string(indent + 3) +
+                                 ": error: PARALLEL is not closed before the next RUNG\n";
+    const ToolRun asRung = Check(program(at));
+    EXPECT_EQ(asRung.err.find(parallel), 0u) << asRung.err;
+    const std::string astray(indent + 1, ' ');
+    const ToolRun elsewhere = Check(program(astray));
+    const std::string rung = "p.ld:2:" + std::to_string(indent + 1) +
+                             ": error: RUNG is not closed before the next RUNG\n";
+    EXPECT_EQ(elsewhere.err.find(rung), 0u) << elsewhere.err;
+  }
+}
+
 // The 2.0 reader too reports a block that lacks its END where it opens, and starts the next
 // rung at the RUNG line.
 TEST(CompilerReading, Ld2RungInsideRung) {

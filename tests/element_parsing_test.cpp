@@ -251,4 +251,39 @@ TEST(LineTokens, SplitsAtSingleBlanksOnly) {
   EXPECT_EQ(trailing.token[2], "");
 }
 
+// A line split once by its reader gives its element the same tokens as splitting it again,
+// for every count of tokens asked, fewer or more than were split; a line that is not the one
+// split (same text elsewhere, or a part of it) is split afresh, and a scope's end restores
+// the one around it.
+TEST(LineTokens, HeldSplitGivesWhatSplittingGives) {
+  const std::vector<std::string> lines = {"A", "A b", "A b ", "A  b\tc d e f g", "COIL Yc 0 0 0", "", " x"};
+  for (const std::string& line : lines) {
+    for (size_t split = 0; split <= LineTokens::kMax + 1; ++split) {
+      const LineTokens held = SplitTokens(line, split);
+      const SplitLine scope(line, held, split);
+      for (size_t wanted = 0; wanted <= LineTokens::kMax + 1; ++wanted) {
+        SCOPED_TRACE("\"" + line + "\" split " + std::to_string(split) + " wanted " + std::to_string(wanted));
+        const LineTokens fresh = SplitTokens(line, wanted);
+        const LineTokens given = TokensOf(line, wanted);
+        EXPECT_EQ(given.count, fresh.count);
+        EXPECT_EQ(given.token, fresh.token);
+      }
+    }
+  }
+  const std::string first = "CONTACTS Xa 0";
+  const std::string copy = first;
+  const std::string other = "CONTACTS Xb 1 extra";
+  const LineTokens held = SplitTokens(first, 3);
+  const SplitLine outer(first, held, 3);
+  EXPECT_EQ(TokensOf(copy, 3).token[1].data(), copy.data() + 9);
+  EXPECT_EQ(TokensOf(std::string_view(first).substr(0, 10), 3).count, 2u);
+  {
+    const LineTokens inner = SplitTokens(other, 4);
+    const SplitLine scope(other, inner, 4);
+    EXPECT_EQ(TokensOf(other, 4).token[3], "extra");
+    EXPECT_EQ(TokensOf(first, 3).token[1].data(), first.data() + 9);
+  }
+  EXPECT_EQ(TokensOf(first, 3).token[2], "0");
+}
+
 }  // namespace

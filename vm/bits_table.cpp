@@ -112,10 +112,7 @@ Symbol& VM_COMPILER::NewOneShotBit(OneShotPrefix prefix) {
   // one is still taken and the search may resume there.
   Numbering& numbering = names_.NumberingOf(prefix.symbol);
   for (;; ++numbering.nextFree) {
-    char digits[24];
-    const char* const end = std::to_chars(digits, digits + sizeof digits, numbering.nextFree).ptr;
-    oneShotName_.assign(1, '$').append(prefix.spelling).append(1, '_').append(digits, static_cast<size_t>(end - digits));
-    Symbol& candidate = names_.Numbered(prefix.symbol, numbering.nextFree, oneShotName_);
+    Symbol& candidate = names_.Numbered(prefix.symbol, numbering.nextFree, prefix.spelling, oneShotName_);
     if (candidate.HasRow()) continue;
     ++numbering.nextFree;
     AppendAllocatedBit(candidate, oneShotName_);

@@ -12,6 +12,17 @@ namespace {
 // A numbered name's suffix has at most this many digits, so it fits an int64_t.
 constexpr size_t kMaxSuffixDigits = 18;
 
+// Writes "$<prefix>_<digits>" over `out`'s text: sized once, then its pieces copied.
+void WriteNumberedName(std::string& out, std::string_view prefix, std::string_view digits) {
+  out.resize(prefix.size() + digits.size() + 2);
+  char* at = out.data();
+  *at++ = '$';
+  if (!prefix.empty()) std::memcpy(at, prefix.data(), prefix.size());
+  at += prefix.size();
+  *at++ = '_';
+  std::memcpy(at, digits.data(), digits.size());
+}
+
 }  // namespace
 
 SymbolTable::Slot& SymbolTable::Probe(std::string_view key, uint64_t hash) {
@@ -205,11 +216,16 @@ Numbering& SymbolTable::NumberingOf(Symbol& prefix) {
   return *prefix.numbering;
 }
 
-Symbol& SymbolTable::Numbered(Symbol& prefix, int64_t number, std::string_view spelling) {
+Symbol& SymbolTable::Numbered(Symbol& prefix, int64_t number, std::string_view prefixSpelling,
+                              std::string& name) {
   Numbering& numbering = NumberingOf(prefix);
   const auto at = static_cast<uint64_t>(number);
+  char digits[24];
+  const char* const digitsEnd = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  const std::string_view suffix(digits, static_cast<size_t>(digitsEnd - digits));
+  WriteNumberedName(name, prefixSpelling, suffix);
   if (at < numbering.count) return *numbering.made[at];
-  if (numbering.byText || at != numbering.count) return Intern(spelling);
+  if (numbering.byText || at != numbering.count) return Intern(name);
   // No interned name has this form, so none can equal it: made without a lookup.
   if (numbering.count == numbering.capacity) {
     const size_t capacity = numbering.capacity == 0 ? 16 : numbering.capacity * 2;
@@ -218,10 +234,14 @@ Symbol& SymbolTable::Numbered(Symbol& prefix, int64_t number, std::string_view s
     numbering.made = made;
     numbering.capacity = capacity;
   }
-  char digits[24];
-  const char* const digitsEnd = std::to_chars(digits, digits + sizeof digits, number).ptr;
-  scratch_.assign(1, '$').append(prefix.Key()).append(1, '_').append(digits, static_cast<size_t>(digitsEnd - digits));
-  Symbol& made = Add(scratch_, spelling);
+  // The key is the name itself when the prefix is spelled as its key, as the compiler's own
+  // prefixes are: then it is not made a second time.
+  std::string_view key = name;
+  if (prefixSpelling != prefix.Key()) {
+    WriteNumberedName(scratch_, prefix.Key(), suffix);
+    key = scratch_;
+  }
+  Symbol& made = Add(key, name);
   numbering.made[numbering.count++] = &made;
   return made;
 }

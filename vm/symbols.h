@@ -91,9 +91,9 @@ class SymbolTable {
   Symbol* Find(std::string_view name);
   // The numbering of `prefix`'s numbered names.
   Numbering& NumberingOf(Symbol& prefix);
-  // The symbol of "$<prefix>_<number>", whose text `spelling` is: made directly when no name of
-  // the form can exist yet, else interned.
-  Symbol& Numbered(Symbol& prefix, int64_t number, std::string_view spelling);
+  // The symbol of "$<prefix>_<number>", whose text, spelled with `prefixSpelling`, is written
+  // into `name`: made directly when no name of the form can exist yet, else interned.
+  Symbol& Numbered(Symbol& prefix, int64_t number, std::string_view prefixSpelling, std::string& name);
   // Forgets every row and numbering: the bits table starts again.
   void ForgetRows();
 
