@@ -1,5 +1,6 @@
 // One row of the bits table: a bit name as the program writes it and the assembly name the
-// listing prints for it ("storage:#bit"). The texts live as long as the table that made the row.
+// listing prints for it ("storage:#bit"). The texts live as long as both the table that made
+// the row and the symbol table it compiled with: a name spelt as its symbol is not copied.
 #pragma once
 #include <string_view>
 
