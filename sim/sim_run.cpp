@@ -67,8 +67,8 @@ class StopOnFailedOutput : public ScanObserver {
 
 class SimulatorRun {
  public:
-  SimulatorRun(const SimOptions& options, RunEnvironment& env)
-      : options_(options), env_(env), out_(env.out, LineWriter::LineEnd::kLf),
+  SimulatorRun(const SimOptions& options, RunEnvironment& env, ServeFunction serve)
+      : options_(options), env_(env), serve_(serve), out_(env.out, LineWriter::LineEnd::kLf),
         errors_(env.err, LineWriter::LineEnd::kLf), program_(Shown(options.program)),
         stimulusName_(Shown(options.stimulus.value_or(""))) {}
   ~SimulatorRun() { errors_.Flush(); }
@@ -102,6 +102,7 @@ class SimulatorRun {
 
   const SimOptions& options_;
   RunEnvironment& env_;
+  const ServeFunction serve_;
   LineWriter out_;
   LineWriter errors_;
   const std::string program_;       // as messages name it
@@ -336,9 +337,10 @@ void SimulatorRun::WritePage(SimPage& page, RunView view) {
 int SimulatorRun::Serve(SimPage& page, const Listing& listing, const ScanClock& clock,
                         const Stimulus& stimulus) {
   try {
-    return ServeProgram({page, listing, clock, stimulus, stimulusName_, WatchesOf(listing),
-                         {options_.listen, *options_.serve}},
-                        out_, errors_);
+    if (serve_ == nullptr) Fail("internal error: no live server in this program");
+    return serve_({page, listing, clock, stimulus, stimulusName_, WatchesOf(listing),
+                   {options_.listen, *options_.serve}},
+                  out_, errors_);
   } catch (const std::runtime_error& error) {
     Fail(std::string("internal error: ") + error.what());
   }
@@ -454,7 +456,8 @@ int SimulatorRun::Run() {
 
 }  // namespace
 
-int RunSimulator(const std::vector<std::string>& args, RunEnvironment& env) {
+int RunSimulatorServedBy(const std::vector<std::string>& args, RunEnvironment& env,
+                         ServeFunction serve) {
   std::string usageError;
   const std::optional<SimOptions> options = ParseSimOptions(args, usageError);
   if (!options) {
@@ -473,7 +476,7 @@ int RunSimulator(const std::vector<std::string>& args, RunEnvironment& env) {
   // listing is built, give their memory back instead of adding to the peak again.
   KeepLargeBlocksApart();
   try {
-    return SimulatorRun(*options, env).Run();
+    return SimulatorRun(*options, env, serve).Run();
   } catch (const Stop& stop) {
     return stop.exitCode;
   } catch (const std::bad_alloc&) {

@@ -16,6 +16,7 @@ check "cmake --install succeeds" test $? -eq 0
 
 installed="$stage/usr/bin/korvane-compile"
 check "the binary is in bin/" test -x "$installed"
+check "korvane-sim's live server beside korvane-sim" test -x "$stage/usr/bin/korvane-sim-serve"
 check "formats.md is under share/doc" test -f "$stage/usr/share/doc/korvane-compile/formats.md"
 check "nothing is installed outside the prefix" \
   test "$(cd "$stage" && find . -mindepth 1 -maxdepth 1)" = "./usr"
